@@ -1,0 +1,48 @@
+#include "driver/open_files.h"
+
+#include <string>
+
+#include "driver/screen.h"
+#include "platform/console.h"
+#include "platform/file_system.h"
+
+namespace zev {
+
+namespace {
+
+void ReportRefusal(std::string_view before, std::string_view name, std::string_view after) {
+  FailureSignal();
+  ClearStatusRow();
+  std::string text(before);
+  text += name;
+  text += after;
+  console::WriteText(text);
+}
+
+}  // namespace
+
+bool OpenFiles(Run& run) {
+  if (run.CommandLine()) {
+    // Whole names: a path of any length is tested and opened as given.
+    run.input_name = run.params[1];
+    run.output_name = run.params[2];
+  }
+  if (!FileIsPresent(run.input_name)) {
+    ReportRefusal(" ZEV Error. Input file [", run.input_name, "] was not found.");
+    return false;
+  }
+  if (!run.output_name.empty() && IsSameFile(run.input_name, run.output_name)) {
+    // Creating the output would empty the input before it is read.
+    ReportRefusal(" ZEV Error. Output file [", run.output_name, "] is the input file.");
+    return false;
+  }
+  run.input.Open(run.input_name);
+  if (run.output_name.empty()) {
+    run.output.BindStandardOutput();
+  } else {
+    run.output.Create(run.output_name);
+  }
+  return true;
+}
+
+}  // namespace zev

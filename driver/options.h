@@ -1,0 +1,43 @@
+// The twenty options in one table: for each letter the routine that does its
+// work and the text that the command line shows when it is done.
+#ifndef ZEV_DRIVER_OPTIONS_H_
+#define ZEV_DRIVER_OPTIONS_H_
+
+#include <string_view>
+
+#include "driver/run.h"
+#include "toolkit/short_string.h"
+
+namespace zev {
+
+enum class LineAction {
+  kWrite,       // write `result` as one line
+  kWriteInput,  // write the input line unchanged
+  kSkip,        // write nothing for this line
+  kEnd,         // the filter ended the run; its exit code is in run.exit_code
+};
+
+// A line filter turns one input line into one output line.
+using LineFilter = LineAction (*)(std::string_view line, ShortString& result, Run& run);
+
+// A whole-file operation takes over the run on its first line (in
+// run.current_line), does all the reading and writing, closes both files and
+// writes its own messages. It returns the exit code.
+using WholeFileOperation = int (*)(Run& run);
+
+struct OptionEntry {
+  char letter;
+  LineFilter filter;             // or
+  WholeFileOperation operation;  // exactly one of the two is set once built
+  std::string_view done_message;  // command line, before the upper-cased output name
+};
+
+// The entry of `letter`, or nullptr when the letter is not an option.
+const OptionEntry* FindOption(char letter);
+
+// The twenty letters A B C D E F G H I J L N P Q R S T U W Z.
+bool IsValidOption(char letter);
+
+}  // namespace zev
+
+#endif  // ZEV_DRIVER_OPTIONS_H_

@@ -1,0 +1,51 @@
+// The state of one run: what the parameters or the menu chose, the two files
+// and the counters that the options share. The driver owns it; option
+// routines read and write it.
+#ifndef ZEV_DRIVER_RUN_H_
+#define ZEV_DRIVER_RUN_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/text_file.h"
+#include "toolkit/short_string.h"
+
+namespace zev {
+
+enum class RunMode {
+  kNone,         // 2, or 4 and more parameters: nothing is taken from them
+  kInteractive,  // no parameters: the menu and its prompts
+  kHelp,         // one parameter
+  kCommandLine,  // option letter, input file, output file
+};
+
+// Exit codes of the ends that the program handles itself.
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitReportedFailure = 1;
+
+struct Run {
+  RunMode mode = RunMode::kNone;
+  std::vector<std::string> params;  // the command-line parameters, argv[1] on
+  char option = 0;                  // the upper-case option letter, 0 until taken
+  // Command line: the whole second and third parameters. Menu: the names as
+  // typed (at most 12 characters); an empty output name means standard output.
+  std::string input_name;
+  std::string output_name;
+  TextReader input;
+  TextWriter output;
+  // The first line, read by the line loop before it hands the run to a
+  // whole-file operation.
+  ShortString current_line;
+  // Option N's running number.
+  int64_t line_counter = 0;
+  // Set by a line filter that ends the run early.
+  int exit_code = kExitSuccess;
+
+  bool Interactive() const { return mode == RunMode::kInteractive; }
+  bool CommandLine() const { return mode == RunMode::kCommandLine; }
+};
+
+}  // namespace zev
+
+#endif  // ZEV_DRIVER_RUN_H_

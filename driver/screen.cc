@@ -1,0 +1,47 @@
+#include "driver/screen.h"
+
+#include <string>
+
+#include "platform/console.h"
+
+namespace zev {
+
+void ClearStatusRow() { console::ClearStretch(2, kStatusRow, 74); }
+
+void ShowStatus(std::string_view text) {
+  ClearStatusRow();
+  console::WriteText(text);
+}
+
+void ShowCommandLineText(std::string_view text) {
+  console::SetBackColour(0);
+  console::SetTextColour(15);
+  console::WriteText(text);
+}
+
+void FailureSignal() { console::Beep(); }
+
+int ReportIoError(const IoError& error) {
+  if (console::Column() != 1) console::WriteLineEnd();
+  std::string digits = std::to_string(error.number);
+  while (digits.size() < 3) digits.insert(digits.begin(), '0');
+  console::WriteText("Runtime error " + digits + " at " + error.where + ".");
+  console::WriteLineEnd();
+  return error.number;
+}
+
+int ReportKeyboardInputEnded(const Run& run) {
+  static constexpr std::string_view kText = "Error. Keyboard input ended before an answer was given.";
+  if (run.Interactive()) {
+    ClearStatusRow();
+    console::WriteText(" ");
+    console::WriteText(kText);
+  } else {
+    if (console::Column() != 1) console::WriteLineEnd();
+    console::WriteText(kText);
+    console::WriteLineEnd();
+  }
+  return kExitReportedFailure;
+}
+
+}  // namespace zev

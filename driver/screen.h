@@ -1,0 +1,39 @@
+// Screen texts that several parts of the program share: the status row of
+// the menu, the failure signal, and the common ends of a run.
+#ifndef ZEV_DRIVER_SCREEN_H_
+#define ZEV_DRIVER_SCREEN_H_
+
+#include <string_view>
+
+#include "driver/run.h"
+#include "platform/io_error.h"
+
+namespace zev {
+
+inline constexpr int kStatusRow = 23;
+
+// Blanks columns 2 to 75 of the status row and leaves the cursor at column 2;
+// columns 76 to 78 keep what they hold.
+void ClearStatusRow();
+
+// ClearStatusRow, then `text` at column 2 of the status row, no line end.
+void ShowStatus(std::string_view text);
+
+// White on black, then `text` at the cursor: the command-line form of a
+// progress or completion text.
+void ShowCommandLineText(std::string_view text);
+
+// The short rising signal that comes before a failure report.
+void FailureSignal();
+
+// The input/output error stop: "Runtime error NNN at <where>." on its own
+// line. Returns the exit code, the error number.
+int ReportIoError(const IoError& error);
+
+// Keyboard input ended at a prompt: a report on the status row (menu) or at
+// the cursor (command line). Returns the exit code, 1.
+int ReportKeyboardInputEnded(const Run& run);
+
+}  // namespace zev
+
+#endif  // ZEV_DRIVER_SCREEN_H_

@@ -1,0 +1,59 @@
+// The screen. On a terminal (standard output is a tty) the operations become
+// ANSI/VT sequences on an 80 x 25 screen, the PC colour numbers mapped to the
+// 16 ANSI colours. Without a terminal (pipes, files, CI) the same texts come
+// out in the same order as plain lines: no escape sequences, no filler
+// blanks, and a text that a terminal would show on another row starts on a
+// new line.
+//
+// Output is gathered and written when the program waits for a key, when
+// Flush is called and when the run ends.
+#ifndef ZEV_PLATFORM_CONSOLE_H_
+#define ZEV_PLATFORM_CONSOLE_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace zev::console {
+
+inline constexpr int kColumns = 80;
+inline constexpr int kRows = 25;
+
+// Chooses terminal or plain output by looking at standard output.
+void Start();
+// Forces a mode (tests of the plain form).
+void StartPlain();
+bool IsTerminal();
+
+void MoveCursor(int column, int row);
+// PC colours: 0 black, 1 blue, 2 green, 3 cyan, 4 red, 5 magenta, 6 brown,
+// 7 light grey, 8-15 their bright forms (14 yellow, 15 white).
+void SetTextColour(int colour);
+void SetBackColour(int colour);
+// The whole screen blank in the current background colour, cursor at 1,1.
+void ClearScreen();
+// Bytes as they are (user text such as file names is written back as typed).
+void WriteText(std::string_view bytes);
+// A code page 437 graphic that the program draws itself, shown as its
+// Unicode glyph.
+void WriteGlyph(unsigned char cp437);
+// Blanks that only fill out the screen; plain output leaves them out.
+void WritePadding(size_t count);
+void WriteLineEnd();
+// Blanks `count` cells from (column, row) in the current colours and leaves
+// the cursor at (column, row); the cells behind the stretch keep what they
+// hold.
+void ClearStretch(int column, int row, size_t count);
+// The terminal bell; nothing in plain output.
+void Beep();
+void Flush();
+// The end of a run: attributes reset and, if the cursor is not at column 1,
+// a line end so that what follows starts on its own line.
+void Finish();
+
+// The tracked cursor column (1-based) of the line being written.
+int Column();
+
+}  // namespace zev::console
+
+#endif  // ZEV_PLATFORM_CONSOLE_H_

@@ -1,0 +1,130 @@
+// Text files as the program reads and writes them.
+//
+// Reading: a line ends at CR LF, at a lone CR or at a lone LF; a reader takes
+// at most its maximum length and skips the rest of the line; the input ends at
+// its physical end or at its first byte 26 (Ctrl-Z). A last line without a
+// line end is still a line. Lines are handed out as views into the read
+// buffer whenever they lie in it whole, so the line loop copies nothing.
+//
+// Writing: every line is followed by CR LF; output is gathered in a large
+// buffer and written in big blocks. Every failure throws IoError.
+#ifndef ZEV_PLATFORM_TEXT_FILE_H_
+#define ZEV_PLATFORM_TEXT_FILE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace zev {
+
+inline constexpr char kEndOfFileMark = 26;
+
+class TextReader {
+ public:
+  static constexpr size_t kBufferSize = 64 * 1024;
+
+  TextReader();
+  ~TextReader();
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
+
+  // Opens `name` for reading from its start.
+  void Open(std::string_view name);
+  // Reads over memory instead of a file (tests and fuzzing).
+  void OpenMemory(std::string_view bytes);
+  // Starts again from the first byte of the file.
+  void Rewind();
+  bool IsOpen() const { return fd_ >= 0 || memory_; }
+  // True at the physical end of the data or when the next byte is a 26.
+  bool AtEnd();
+  // The next line, at most `max_length` characters of it; the rest of the
+  // line and its line end are consumed. The view stays valid until the next
+  // call on this reader. At the end it is empty.
+  std::string_view ReadLine(size_t max_length = 255);
+  // The next run of raw bytes (line ends included) before the end of the
+  // input; empty at the end. Valid until the next call on this reader.
+  std::string_view ReadChunk();
+  void Close();
+  const std::string& name() const { return name_; }
+
+ private:
+  bool Refill();
+  void Settle();
+
+  int fd_ = -1;
+  bool memory_ = false;
+  std::string name_;
+  std::unique_ptr<char[]> buffer_;
+  const char* data_ = nullptr;  // buffer_ or the memory being read
+  size_t pos_ = 0;
+  size_t end_ = 0;
+  bool physical_end_ = false;
+  bool skip_lf_ = false;  // the last line ended with CR; an LF next belongs to it
+  char line_[256];        // a line that crossed a buffer refill
+};
+
+class TextWriter {
+ public:
+  static constexpr size_t kBufferSize = 64 * 1024;
+
+  TextWriter();
+  ~TextWriter();
+  TextWriter(const TextWriter&) = delete;
+  TextWriter& operator=(const TextWriter&) = delete;
+
+  // Creates `name`, emptying a file of that name that exists already.
+  void Create(std::string_view name);
+  // Binds the writer to the standard output of the process.
+  void BindStandardOutput();
+  bool IsOpen() const { return fd_ >= 0; }
+
+  void WriteLine(std::string_view line) {
+    if (line.size() + 2 > kBufferSize - used_) Flush();
+    if (line.size() + 2 > kBufferSize) {
+      WriteDirect(line);
+      Write("\r\n");
+      return;
+    }
+    char* out = buffer_.get() + used_;
+    if (!line.empty()) __builtin_memcpy(out, line.data(), line.size());
+    out[line.size()] = '\r';
+    out[line.size() + 1] = '\n';
+    used_ += line.size() + 2;
+  }
+  void Write(std::string_view bytes) {
+    if (bytes.size() > kBufferSize - used_) Flush();
+    if (bytes.size() > kBufferSize) {
+      WriteDirect(bytes);
+      return;
+    }
+    if (!bytes.empty()) __builtin_memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+  }
+  // Room for `n` bytes (n <= kBufferSize) to be filled in place; Commit says
+  // how many were used.
+  char* Reserve(size_t n) {
+    if (n > kBufferSize - used_) Flush();
+    return buffer_.get() + used_;
+  }
+  void Commit(size_t n) { used_ += n; }
+
+  void Flush();
+  // Flushes and closes; a failure of either throws IoError.
+  void Close();
+  const std::string& name() const { return name_; }
+
+ private:
+  void WriteDirect(std::string_view bytes);
+
+  int fd_ = -1;
+  bool owns_fd_ = false;
+  std::string name_;
+  std::unique_ptr<char[]> buffer_;
+  size_t used_ = 0;
+};
+
+}  // namespace zev
+
+#endif  // ZEV_PLATFORM_TEXT_FILE_H_

@@ -1,0 +1,86 @@
+// Helpers shared by the tests: a scoped temporary directory, running the
+// built zev binary on files (plain mode, standard output captured), and
+// running it in a pseudo-terminal whose output goes through libvterm.
+#ifndef ZEV_TESTS_TEST_UTIL_H_
+#define ZEV_TESTS_TEST_UTIL_H_
+
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "toolkit/short_string.h"
+
+namespace zev {
+// Lets test failures show a ShortString as its text.
+inline void PrintTo(const ShortString& s, std::ostream* os) { *os << '"' << s.View() << '"'; }
+}  // namespace zev
+
+namespace zev::test {
+
+// A fresh directory, removed with everything in it at the end of the scope.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  // The full path of `name` inside the directory.
+  std::string File(std::string_view name) const;
+  // Writes `bytes` to `name` and returns its full path.
+  std::string Write(std::string_view name, std::string_view bytes) const;
+  std::string Read(std::string_view name) const;
+  bool Exists(std::string_view name) const;
+
+ private:
+  std::string path_;
+};
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, std::string_view bytes);
+std::string FixturePath(std::string_view name);
+
+struct RunResult {
+  int exit_code = -1;   // the exit status, or 128 + signal
+  std::string output;   // everything written to standard output
+};
+
+// Runs the zev binary with `args` in directory `cwd`, standard input fed from
+// `input` (closed after it), standard output captured; no terminal involved.
+// `env` entries ("NAME=value") are added to the environment.
+RunResult RunZev(const std::vector<std::string>& args, const std::string& cwd,
+                 std::string_view input = {}, const std::vector<std::string>& env = {});
+
+// One cell of the emulated screen; colours are PC colour numbers (0-15), -1
+// for the terminal's default colour.
+struct Cell {
+  std::string text;  // UTF-8; " " for an empty cell
+  int fg = -1;
+  int bg = -1;
+};
+
+// The 80 x 25 screen after a run in a pseudo-terminal.
+struct Screen {
+  int exit_code = -1;
+  int cursor_column = 0;  // 1-based
+  int cursor_row = 0;     // 1-based
+  std::string raw;        // every byte the program wrote
+  std::vector<std::vector<Cell>> cells;  // [row - 1][column - 1]
+
+  const Cell& At(int column, int row) const { return cells[row - 1][column - 1]; }
+  // The text of `row` from `column`, `length` cells long (UTF-8).
+  std::string Text(int row, int column = 1, int length = 80) const;
+};
+
+// Runs zev with `args` in `cwd` in an 80 x 25 pseudo-terminal. The emulated
+// screen first shows a shell prompt line (`prompt`), so the program starts
+// at column 1 of row 2. Each entry of `keys` is typed once the program's
+// output has settled.
+Screen RunInTerminal(const std::vector<std::string>& args, const std::string& cwd,
+                     const std::vector<std::string>& keys = {},
+                     std::string_view prompt = "$ zev");
+
+}  // namespace zev::test
+
+#endif  // ZEV_TESTS_TEST_UTIL_H_
