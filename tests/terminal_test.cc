@@ -1,5 +1,8 @@
 // The binary in a pseudo-terminal, its output read back through libvterm:
 // positions and colours as a user sees them.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "tests/test_util.h"
@@ -45,6 +48,25 @@ TEST(Terminal, MissingInputReportedOnTheStatusRowInWhiteOnBlue) {
   EXPECT_LT(s.raw.find('\a'), s.raw.find("ZEV Error"));
   EXPECT_EQ(s.cursor_row, 24);
   EXPECT_EQ(s.cursor_column, 1);
+}
+
+TEST(Terminal, CtrlCDuringALongRunResetsTheAttributes) {
+  TempDir dir;
+  // 8 GiB of holes: a long run, cheap to make.
+  int fd = ::open(dir.File("big.txt").c_str(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, off_t{8} << 30), 0);
+  ::close(fd);
+  Screen s = RunInTerminal({"Z", "big.txt", "out.txt"}, dir.path(), {"\x03"});
+  EXPECT_EQ(s.exit_code, 130);
+  EXPECT_EQ(s.Text(2, 1, 10), "Working...");
+  // The colours are reset after the interruption and the prompt that
+  // follows starts on a line of its own.
+  size_t reset = s.raw.rfind("\x1b[0m");
+  ASSERT_NE(reset, std::string::npos);
+  EXPECT_GT(reset, s.raw.find("Working..."));
+  EXPECT_EQ(s.cursor_column, 1);
+  EXPECT_EQ(s.cursor_row, 3);
 }
 
 }  // namespace
