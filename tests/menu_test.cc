@@ -215,12 +215,14 @@ class Pty {
     ::tcgetattr(slave_, &t);
     return t;
   }
-  pid_t Start(const std::string& cwd) {
+  // Starts zev without parameters; `stdin_fd`, when given, replaces the
+  // terminal as its standard input.
+  pid_t Start(const std::string& cwd, int stdin_fd = -1) {
     pid_t pid = ::fork();
     if (pid == 0) {
       ::setsid();
       ::ioctl(slave_, TIOCSCTTY, 0);
-      ::dup2(slave_, 0);
+      ::dup2(stdin_fd >= 0 ? stdin_fd : slave_, 0);
       ::dup2(slave_, 1);
       ::dup2(slave_, 2);
       ::close(master_);
@@ -301,6 +303,30 @@ TEST(MenuInputEnded, CtrlDOnAnEmptyLineEndsTheRunWithAReport) {
   EXPECT_EQ(s.exit_code, 1);
   EXPECT_EQ(s.Text(23, 2, static_cast<int>(kInputEnded.size())), kInputEnded);
   EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"notes.txt"});
+}
+
+// Answers piped into a run that draws on a terminal are shown after their
+// prompts, as typed answers would be.
+TEST(MenuPiped, AnswersFromAPipeAreEchoedOnTheTerminal) {
+  TempDir dir;
+  dir.Write("notes.txt", kNotes);
+  int in[2];
+  ASSERT_EQ(::pipe(in), 0);
+  const std::string script = "notes.txt\nout.txt\nz\n";
+  ASSERT_EQ(::write(in[1], script.data(), script.size()), static_cast<ssize_t>(script.size()));
+  ::close(in[1]);
+  Pty pty;
+  pid_t pid = pty.Start(dir.path(), in[0]);
+  ::close(in[0]);
+  int status = 0;
+  pty.Drain();
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  pty.Drain(100);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_NE(pty.raw().find(" Name of Input file: notes.txt\r"), std::string::npos);
+  EXPECT_NE(pty.raw().find("Output file? out.txt\r"), std::string::npos);
+  EXPECT_NE(pty.raw().find(kOptionPrompt + "z\r"), std::string::npos);
+  EXPECT_EQ(dir.Read("out.txt"), "a\r\nb\r\n");
 }
 
 // The same dialogue without a terminal: the box and the prompts as plain
