@@ -61,8 +61,7 @@ void EndRow(unsigned char right) {
   console::WriteLineEnd();
 }
 
-// A full-width frame row: corners or tees at the ends, `joint` at column 7
-// (title rows) or `joints` at columns 4, 39 and 41 (option table rows).
+// The frame rows above and below the title: `joint` at column 7.
 void TitleFrameRow(unsigned char left, unsigned char joint, unsigned char right) {
   console::WriteGlyph(left);
   Glyphs(kHorizontal, 5);
@@ -71,6 +70,7 @@ void TitleFrameRow(unsigned char left, unsigned char joint, unsigned char right)
   EndRow(right);
 }
 
+// The frame rows of the option table: `joint` at columns 4, 39 and 41.
 void TableFrameRow(unsigned char joint) {
   console::WriteGlyph(kTeeRight);
   Glyphs(kHorizontal, 2);
@@ -170,19 +170,21 @@ void OptionTableRow(const OptionRow& row) {
   }
 }
 
+// The 24 rows of the box, each ended by a line end; fill-out blanks are
+// padding, so plain output carries only the texts and the frame.
 void DrawBox() {
-  TitleFrameRow(kTopLeft, kTeeDown, kTopRight);                                           // row 1
-  TitleRow();                                                                             // row 2
-  TitleFrameRow(kTeeRight, kTeeUp, kTeeLeft);                                             // row 3
+  TitleFrameRow(kTopLeft, kTeeDown, kTopRight);  // row 1
+  TitleRow();                                    // row 2
+  TitleFrameRow(kTeeRight, kTeeUp, kTeeLeft);    // row 3
   TextRow("ZEV filters ASCII files, creating an output file with the result of its work.");  // 4
   TextRow("As the prompts appear below, enter the name of your input and output files,");    // 5
   TextRow("Then select processing option & enter its letter code (LUFAPNCZRSIBGWQ or T).");  // 6
-  TableFrameRow(kTeeDown);                                                                // row 7
-  for (const OptionRow& row : kOptionRows) OptionTableRow(row);                           // 8-20
-  TableFrameRow(kTeeUp);                                                                  // row 21
-  TextRow("");                                                                            // row 22
-  TextRow("");                                                                            // row 23
-  console::WriteGlyph(kBottomLeft);                                                       // row 24
+  TableFrameRow(kTeeDown);                                       // row 7
+  for (const OptionRow& row : kOptionRows) OptionTableRow(row);  // 8-20
+  TableFrameRow(kTeeUp);                                         // row 21
+  TextRow("");                                                   // row 22
+  TextRow("");                                                   // row 23
+  console::WriteGlyph(kBottomLeft);                              // row 24
   Glyphs(kHorizontal, kInnerWidth);
   EndRow(kBottomRight);
 }

@@ -103,7 +103,9 @@ bool ReadPlainLine(std::string& line) {
   // terminal.
   if (console::IsTerminal()) {
     for (char c : line) {
-      if (static_cast<unsigned char>(c) >= 32 && c != 127) console::WriteText(std::string_view(&c, 1));
+      if (static_cast<unsigned char>(c) >= 32 && c != 127) {
+        console::WriteText(std::string_view(&c, 1));
+      }
     }
   }
   // The terminal would echo Enter as a line end.

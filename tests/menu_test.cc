@@ -1,6 +1,7 @@
 // The run without parameters: the boxed menu, its prompts and the answers,
 // on a terminal (through libvterm) and as plain lines from a script.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -8,8 +9,6 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <sstream>
@@ -49,13 +48,16 @@ std::vector<std::string> Cells(const std::string& line) {
 
 size_t Count(const std::string& haystack, const std::string& needle) {
   size_t n = 0;
-  for (size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++n;
+  for (size_t at = haystack.find(needle); at != std::string::npos;
+       at = haystack.find(needle, at + 1))
+    ++n;
   return n;
 }
 
 std::vector<std::string> Entries(const std::string& dir) {
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename());
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    names.push_back(e.path().filename());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -137,7 +139,8 @@ TEST(MenuPrompts, EachPromptAndEchoAtItsColumns) {
 TEST(MenuOption, EveryTypedCharacterGetsItsOwnPromptUntilOneIsAnOption) {
   TempDir dir;
   dir.Write("notes.txt", kNotes);
-  Screen s = RunInTerminal({}, dir.path(), {"notes.txt\r", "out.txt\r", "x\r", "kmovxy\r", "k z\r"});
+  Screen s =
+      RunInTerminal({}, dir.path(), {"notes.txt\r", "out.txt\r", "x\r", "kmovxy\r", "k z\r"});
   EXPECT_EQ(s.exit_code, 0);
   // 1 at the start, 3 for x, 8 for kmovxy, 2 for k and the blank.
   EXPECT_EQ(Count(s.raw, kOptionPrompt), 14u);
@@ -204,7 +207,8 @@ class Pty {
     struct winsize size = {};
     size.ws_row = 25;
     size.ws_col = 80;
-    if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
+    if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0)
+      throw std::runtime_error("openpty");
   }
   ~Pty() {
     ::close(master_);
@@ -332,8 +336,8 @@ TEST(MenuPiped, AnswersFromAPipeAreEchoedOnTheTerminal) {
 // The same dialogue without a terminal: the box and the prompts as plain
 // lines, the answers read as lines.
 TEST(MenuPlain, ScriptedRunWritesThePromptsAsLines) {
-  for (const char* script : {"notes.txt\nout.txt\nz\n", "notes.txt\r\nout.txt\r\nz\r\n",
-                             "notes.txt\nout.txt\nz"}) {
+  for (const char* script :
+       {"notes.txt\nout.txt\nz\n", "notes.txt\r\nout.txt\r\nz\r\n", "notes.txt\nout.txt\nz"}) {
     SCOPED_TRACE(script);
     TempDir dir;
     dir.Write("notes.txt", kNotes);
@@ -348,8 +352,8 @@ TEST(MenuPlain, ScriptedRunWritesThePromptsAsLines) {
     EXPECT_EQ(lines[21], "││");
     EXPECT_EQ(lines[23].substr(0, 3), "└");
     const std::vector<std::string> dialogue = {
-        " Name of Input file: ", kHint, "Output file? ", kOptionPrompt,
-        " Working...", " Done. Option performed: Z"};
+        " Name of Input file: ", kHint,         "Output file? ",
+        kOptionPrompt,           " Working...", " Done. Option performed: Z"};
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 24, lines.end()), dialogue);
     EXPECT_EQ(r.output.find('\x1b'), std::string::npos);
     EXPECT_EQ(r.output.back(), '\n');
