@@ -2,7 +2,8 @@
 // and echoed: Backspace removes the last character, Esc the whole line, other
 // control characters are ignored, Enter ends the line (echoed as a line end),
 // and Ctrl-D on an empty line ends the input. Otherwise whole lines are read
-// from standard input. The terminal mode is restored after every read and on
+// from standard input; when the screen is a terminal they are shown there as
+// if typed. The terminal mode is restored after every read and on
 // every way out.
 #ifndef ZEV_PLATFORM_KEYBOARD_H_
 #define ZEV_PLATFORM_KEYBOARD_H_

@@ -96,6 +96,18 @@ bool ReadPlainLine(std::string& line) {
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   if (!any) return false;
+  // Answers piped into a run that draws on a terminal are shown where the
+  // user would have typed them; plain output stays a record of the program's
+  // own texts.
+  // Control characters are not echoed, so a piped line cannot drive the
+  // terminal.
+  if (console::IsTerminal()) {
+    for (char c : line) {
+      if (static_cast<unsigned char>(c) >= 32 && c != 127) {
+        console::WriteText(std::string_view(&c, 1));
+      }
+    }
+  }
   // The terminal would echo Enter as a line end.
   console::WriteLineEnd();
   console::Flush();
