@@ -63,7 +63,8 @@ int ReportCharFrequency(Run& run) {
   TextWriter& output = run.output;
   std::string input_upper = UpperAsciiName(run.input_name);
   output.WriteLine("Character frequency for file: " + input_upper);
-  output.WriteLine("# of Characters read: " + std::string(NumberToText(static_cast<int64_t>(total)).View()));
+  output.WriteLine("# of Characters read: " +
+                   std::string(NumberToText(static_cast<int64_t>(total)).View()));
   output.WriteLine("");
   output.WriteLine("Character    Frequency        % of file");
   output.WriteLine("");
@@ -78,9 +79,8 @@ int ReportCharFrequency(Run& run) {
   run.input.Close();
   output.Close();
 
-  std::string message =
-      " Characters in " + input_upper + " counted. Statistics reported in: " +
-      UpperAsciiName(run.output_name);
+  std::string message = " Characters in " + input_upper +
+                        " counted. Statistics reported in: " + UpperAsciiName(run.output_name);
   if (run.Interactive()) {
     ShowStatus(message);
   } else {

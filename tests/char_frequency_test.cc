@@ -25,8 +25,8 @@ TEST(FormatPercentage, ThreeDecimalsRoundedHalfUp) {
       {2, 13, "15.385"},
       {1, 1, "100.000"},
       {1, 10000, "0.010"},
-      {1, 200000, "0.001"},   // exactly 0.0005: half goes up
-      {1, 200001, "0.000"},   // just below half
+      {1, 200000, "0.001"},  // exactly 0.0005: half goes up
+      {1, 200001, "0.000"},  // just below half
       {1, 3, "33.333"},
       {2, 3, "66.667"},
       {uint64_t{1} << 62, uint64_t{1} << 63, "50.000"},
@@ -62,8 +62,11 @@ TEST(OptionD, ReportsEachPrintableCharacterFoldedToUpperCase) {
       {"a single line end", "\r\n", ReportStart("IN.TXT", "2")},
       {"tab, NUL and codes above 128 count in the total only; 127 and 128 are listed",
        std::string("\t\0\x81\xff\x7f\x80!", 7),
-       ReportStart("IN.TXT", "7") + "!\t\t1\t\t14.286\r\n\x7f\t\t1\t\t14.286\r\n\x80\t\t1\t\t14.286\r\n"},
-      {"counting stops at the first 26", "ab\x1a" "cd\r\n",
+       ReportStart("IN.TXT", "7") +
+           "!\t\t1\t\t14.286\r\n\x7f\t\t1\t\t14.286\r\n\x80\t\t1\t\t14.286\r\n"},
+      {"counting stops at the first 26",
+       "ab\x1a"
+       "cd\r\n",
        ReportStart("IN.TXT", "2") + "A\t\t1\t\t50.000\r\nB\t\t1\t\t50.000\r\n"},
       {"symbols between the letters stay in code order", "a[A`{z",
        ReportStart("IN.TXT", "6") + "A\t\t2\t\t33.333\r\nZ\t\t1\t\t16.667\r\n[\t\t1\t\t16.667\r\n"
@@ -74,7 +77,8 @@ TEST(OptionD, ReportsEachPrintableCharacterFoldedToUpperCase) {
     dir.Write("in.txt", c.input);
     RunResult r = RunZev({"D", "in.txt", "out.txt"}, dir.path());
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.output, "Working... Characters in IN.TXT counted. Statistics reported in: OUT.TXT\n");
+    EXPECT_EQ(r.output,
+              "Working... Characters in IN.TXT counted. Statistics reported in: OUT.TXT\n");
     EXPECT_EQ(dir.Read("out.txt"), c.report);
   }
 }
@@ -97,14 +101,14 @@ TEST(OptionD, CountsPastTheRangeOf16Bits) {
 TEST(OptionD, MenuModeMessageOnTheStatusRow) {
   TempDir dir;
   dir.Write("in.txt", "x\r\n");
-  OperationResult r =
-      RunOperation(ReportCharFrequency, RunMode::kInteractive, dir.File("in.txt"), dir.File("out.txt"));
+  OperationResult r = RunOperation(ReportCharFrequency, RunMode::kInteractive, dir.File("in.txt"),
+                                   dir.File("out.txt"));
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.screen, " Characters in " + UpperAsciiName(dir.File("in.txt")) +
-                          " counted. Statistics reported in: " + UpperAsciiName(dir.File("out.txt")) +
-                          "\n");
-  EXPECT_EQ(dir.Read("out.txt"), ReportStart(UpperAsciiName(dir.File("in.txt")), "3") +
-                                     "X\t\t1\t\t33.333\r\n");
+  EXPECT_EQ(r.screen,
+            " Characters in " + UpperAsciiName(dir.File("in.txt")) +
+                " counted. Statistics reported in: " + UpperAsciiName(dir.File("out.txt")) + "\n");
+  EXPECT_EQ(dir.Read("out.txt"),
+            ReportStart(UpperAsciiName(dir.File("in.txt")), "3") + "X\t\t1\t\t33.333\r\n");
 }
 
 TEST(OptionD, FullDiskNeverShowsTheMessage) {

@@ -17,8 +17,8 @@ std::string Screen(const std::string& lines, const std::string& words) {
 }
 
 std::string Report(const std::string& name, const std::string& lines, const std::string& words) {
-  return " File processed: " + name + "\r\nNumber of lines: " + lines + "\r\nNumber of words: " +
-         words + "\r\n";
+  return " File processed: " + name + "\r\nNumber of lines: " + lines +
+         "\r\nNumber of words: " + words + "\r\n";
 }
 
 TEST(OptionT, CountsLinesAndWordsByItsDelimiters) {
@@ -34,13 +34,21 @@ TEST(OptionT, CountsLinesAndWordsByItsDelimiters) {
       {"comma joins", "one,two\r\n", "1", "1"},
       {"comma and space", "one, two\r\n", "1", "2"},
       {"hyphen and apostrophe join", "well-known don't\r\n", "1", "2"},
-      {"parentheses, brackets, braces and stops separate", "(a)[b]{c}d.e:f;g?h!i\"j\r\n", "1", "10"},
+      {"parentheses, brackets, braces and stops separate", "(a)[b]{c}d.e:f;g?h!i\"j\r\n", "1",
+       "10"},
       {"digits are words", "12 3.4\r\n", "1", "3"},
-      {"control characters separate", "a\tb\x01" "c\x1f" "d\r\n", "1", "4"},
+      {"control characters separate",
+       "a\tb\x01"
+       "c\x1f"
+       "d\r\n",
+       "1", "4"},
       {"empty lines count as lines", "a\r\n\r\n\r\nb c\r\n", "4", "3"},
       {"last line without a line end", "a\r\nb", "2", "2"},
       {"lone LF and lone CR", "a\nb\rc\r\n", "3", "3"},
-      {"26 in the middle ends the input", "a b\r\nc\x1a" "d e f\r\ng\r\n", "2", "3"},
+      {"26 in the middle ends the input",
+       "a b\r\nc\x1a"
+       "d e f\r\ng\r\n",
+       "2", "3"},
       {"only the first 255 characters count",
        std::string(254, ' ') + "x " + std::string(100, 'y') + "\r\n", "1", "1"},
   };

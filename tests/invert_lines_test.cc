@@ -2,9 +2,8 @@
 // model of the inversion.
 #include "operations/invert_lines.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <random>
 #include <string>
@@ -108,8 +107,8 @@ TEST(BackReader, LinesAcrossA1024ByteBlockBoundary) {
   // before it.
   std::string tail(1000, 't');
   const std::vector<Case> cases = {
-      {"a line spans the boundary", std::string(500, 'h') + "\r\n" + std::string(100, 's') +
-                                        "\r\n" + tail},
+      {"a line spans the boundary",
+       std::string(500, 'h') + "\r\n" + std::string(100, 's') + "\r\n" + tail},
       {"CR LF split by the boundary", std::string(50, 'h') + "\r\n" + std::string(1023, 'x')},
       {"line end just before the boundary", std::string(50, 'h') + "\r\n" + std::string(1024, 'y')},
       {"line end just after the boundary", std::string(50, 'h') + "\r\n" + std::string(1022, 'z')},
@@ -201,10 +200,14 @@ TEST(OptionI, InvertsThePiecesBetweenLineFeeds) {
       {"a CR not before an LF is text", "a\rb\r\nc\r\r\n", "\r\nc\r\r\na\rb\r\n"},
       {"only one CR goes with the LF", "a\r\r\nb", "b\r\na\r\r\n"},
       {"trailing 26s dropped", "abc\r\n\x1a\x1a\x1a", "\r\nabc\r\n"},
-      {"a 26 inside the text stays", "a\x1a" "b\r\nc", "c\r\na\x1a" "b\r\n"},
-      {"254 characters whole", std::string(254, 'w') + "\r\nx", "x\r\n" + std::string(254, 'w') + "\r\n"},
-      {"300 characters cut to the last 254",
-       std::string(46, 'a') + std::string(254, 'b') + "\r\n",
+      {"a 26 inside the text stays",
+       "a\x1a"
+       "b\r\nc",
+       "c\r\na\x1a"
+       "b\r\n"},
+      {"254 characters whole", std::string(254, 'w') + "\r\nx",
+       "x\r\n" + std::string(254, 'w') + "\r\n"},
+      {"300 characters cut to the last 254", std::string(46, 'a') + std::string(254, 'b') + "\r\n",
        "\r\n" + std::string(254, 'b') + "\r\n"},
   };
   for (const Case& c : cases) {
@@ -227,14 +230,16 @@ TEST(OptionI, LinesAcrossTheBlocksOfALargeFile) {
   // The last block starts kInvertBlockSize bytes before the end.
   const size_t block = kInvertBlockSize;
   std::vector<std::string> lines;
-  for (int k = 0; k < 2000; ++k) lines.push_back("line " + std::to_string(k) + std::string(k % 70, '.'));
+  for (int k = 0; k < 2000; ++k)
+    lines.push_back("line " + std::to_string(k) + std::string(k % 70, '.'));
   std::string body = CrLfLines(lines);
   // The CR ends one block, its LF begins the last.
   std::string split_crlf = body + "x\r\n" + std::string(block - 1, 'z');
   const std::vector<Case> cases = {
       {"many lines over several blocks", body},
       {"CR LF split by the block boundary", split_crlf},
-      {"a line spanning a 1024-byte boundary", body.substr(0, 3000) + std::string(1200, 'q') + "\r\n"},
+      {"a line spanning a 1024-byte boundary",
+       body.substr(0, 3000) + std::string(1200, 'q') + "\r\n"},
       {"trailing 26s over more than a block", body + std::string(block + 10, '\x1a')},
   };
   for (const Case& c : cases) {
@@ -281,7 +286,8 @@ TEST(OptionI, FailedBackwardOpenReadOrCloseIsReportedWithItsNumber) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
-    RunResult r = RunZev({"I", "in.txt", "out.txt"}, dir.path(), {}, {std::string("ZEV_FAULT=") + c.fault});
+    RunResult r =
+        RunZev({"I", "in.txt", "out.txt"}, dir.path(), {}, {std::string("ZEV_FAULT=") + c.fault});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.output, c.screen);
   }

@@ -27,11 +27,9 @@ std::vector<std::string> SortedByTable(std::vector<std::string> lines) {
 // Byte order with codes taken unsigned, a prefix first.
 std::vector<std::string> Model(std::vector<std::string> lines) {
   std::sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](char x, char y) {
-                                          return static_cast<unsigned char>(x) <
-                                                 static_cast<unsigned char>(y);
-                                        });
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+      return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+    });
   });
   return lines;
 }
@@ -66,8 +64,12 @@ TEST(QuickSortLines, MatchesByteOrderOnEveryShapeOfInput) {
     std::vector<std::string> lines;
   };
   const std::vector<Case> cases = {
-      {"random bytes", shuffled}, {"already sorted", sorted},  {"reverse sorted", reversed},
-      {"all equal", equal},       {"many duplicates", few_values}, {"two", {"b", "a"}},
+      {"random bytes", shuffled},
+      {"already sorted", sorted},
+      {"reverse sorted", reversed},
+      {"all equal", equal},
+      {"many duplicates", few_values},
+      {"two", {"b", "a"}},
       {"one", {"x"}},
   };
   for (const Case& c : cases) {
@@ -103,7 +105,8 @@ TEST(OptionQ, SortsInByteOrderAndDropsOnlyEmptyLines) {
       {"duplicates kept together", "x\r\ny\r\nx\r\n", "x\r\nx\r\ny\r\n"},
       {"only empty lines", "\r\n\r\n\r\n", ""},
       {"lone LF and CR line ends, no final end", "c\nb\ra", "a\r\nb\r\nc\r\n"},
-      {"85 characters accepted", std::string(85, 'q') + "\r\np\r\n", "p\r\n" + std::string(85, 'q') + "\r\n"},
+      {"85 characters accepted", std::string(85, 'q') + "\r\np\r\n",
+       "p\r\n" + std::string(85, 'q') + "\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -186,12 +189,14 @@ TEST(OptionQ, MenuModeMessagesOnTheStatusRow) {
       {"done", "b\r\na\r\n", 0, " Reading...sorting...writing...done!\n"},
       {"too long", std::string(86, 'x') + "\r\n", 1,
        " Reading...\n Error. Line longer than 85 characters found. Unable to continue.\n"},
-      {"too many", many, 1, " Reading...\n Error. File larger than 625 lines. Unable to continue.\n"},
+      {"too many", many, 1,
+       " Reading...\n Error. File larger than 625 lines. Unable to continue.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     dir.Write("in.txt", c.input);
-    OperationResult r = RunOperation(SortLines, RunMode::kInteractive, dir.File("in.txt"), dir.File("out.txt"));
+    OperationResult r =
+        RunOperation(SortLines, RunMode::kInteractive, dir.File("in.txt"), dir.File("out.txt"));
     EXPECT_EQ(r.exit_code, c.exit_code);
     EXPECT_EQ(r.screen, c.screen);
   }
@@ -202,7 +207,8 @@ TEST(OptionQ, FullDiskNeverShowsDone) {
   dir.Write("in.txt", "b\r\na\r\n");
   RunResult r = RunZev({"Q", "in.txt", "/dev/full"}, dir.path());
   EXPECT_EQ(r.exit_code, 101);
-  EXPECT_EQ(r.output, "Working... Reading...sorting...writing...\nRuntime error 101 at writing /dev/full.\n");
+  EXPECT_EQ(r.output,
+            "Working... Reading...sorting...writing...\nRuntime error 101 at writing /dev/full.\n");
 }
 
 }  // namespace

@@ -119,7 +119,8 @@ TEST(OptionW, Exactly625WordsAndThe626th) {
       if (expected.size() < 625 * 4) expected += std::string{a, b} + "\r\n";
   // Written in reverse order so that the list really is sorted.
   std::string reversed_625;
-  for (size_t at = expected.size(); at != 0; at -= 4) reversed_625 += expected.substr(at - 4, 2) + " ";
+  for (size_t at = expected.size(); at != 0; at -= 4)
+    reversed_625 += expected.substr(at - 4, 2) + " ";
   dir.Write("in.txt", reversed_625 + "\r\n" + TwoLetterWords(625));
   RunResult ok = RunZev({"W", "in.txt", "out.txt"}, dir.path());
   EXPECT_EQ(ok.exit_code, 0);
@@ -129,25 +130,29 @@ TEST(OptionW, Exactly625WordsAndThe626th) {
   dir.Write("in.txt", TwoLetterWords(626));
   RunResult full = RunZev({"W", "in.txt", "out.txt"}, dir.path());
   EXPECT_EQ(full.exit_code, 1);
-  EXPECT_EQ(full.output, "Working... Reading...Error. More than 625 unique words found. Exiting.\n");
+  EXPECT_EQ(full.output,
+            "Working... Reading...Error. More than 625 unique words found. Exiting.\n");
   EXPECT_EQ(dir.Read("out.txt"), "");
 }
 
 TEST(OptionW, MenuModeMessagesOnTheStatusRow) {
   TempDir dir;
   dir.Write("in.txt", "beta alpha\r\n");
-  OperationResult ok =
-      RunOperation(ListUniqueWords, RunMode::kInteractive, dir.File("in.txt"), dir.File("words.txt"));
+  OperationResult ok = RunOperation(ListUniqueWords, RunMode::kInteractive, dir.File("in.txt"),
+                                    dir.File("words.txt"));
   EXPECT_EQ(ok.exit_code, 0);
-  EXPECT_EQ(ok.screen, " Reading...2 Unique Words found. Sorting...Writing...done!\n"
-                       " Unique word list in: " + UpperAsciiName(dir.File("words.txt")) + "\n");
+  EXPECT_EQ(ok.screen,
+            " Reading...2 Unique Words found. Sorting...Writing...done!\n"
+            " Unique word list in: " +
+                UpperAsciiName(dir.File("words.txt")) + "\n");
   EXPECT_EQ(dir.Read("words.txt"), "alpha\r\nbeta\r\n");
 
   dir.Write("in.txt", TwoLetterWords(626));
-  OperationResult full =
-      RunOperation(ListUniqueWords, RunMode::kInteractive, dir.File("in.txt"), dir.File("words.txt"));
+  OperationResult full = RunOperation(ListUniqueWords, RunMode::kInteractive, dir.File("in.txt"),
+                                      dir.File("words.txt"));
   EXPECT_EQ(full.exit_code, 1);
-  EXPECT_EQ(full.screen, " Reading...\n Error. More than 625 unique words found. Unable to continue.\n");
+  EXPECT_EQ(full.screen,
+            " Reading...\n Error. More than 625 unique words found. Unable to continue.\n");
   EXPECT_EQ(dir.Read("words.txt"), "");
 }
 
