@@ -1,5 +1,6 @@
 #include "operations/char_frequency.h"
 
+#include <cstring>
 #include <string>
 
 #include "driver/screen.h"

@@ -1,5 +1,6 @@
 #include "operations/unique_words.h"
 
+#include <cstring>
 #include <new>
 #include <string>
 
