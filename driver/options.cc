@@ -1,6 +1,11 @@
 #include "driver/options.h"
 
 #include "driver/line_filters.h"
+#include "operations/char_frequency.h"
+#include "operations/count_totals.h"
+#include "operations/invert_lines.h"
+#include "operations/sort_lines.h"
+#include "operations/unique_words.h"
 
 namespace zev {
 
@@ -11,22 +16,22 @@ constexpr OptionEntry kOptions[] = {
     {'A', nullptr, nullptr, "done. File now flush right."},
     {'B', nullptr, nullptr, ""},
     {'C', nullptr, nullptr, "done. Text centered on 80 character lines in "},
-    {'D', nullptr, nullptr, ""},
+    {'D', nullptr, ReportCharFrequency, ""},
     {'E', nullptr, nullptr, ""},
     {'F', nullptr, nullptr, "done. First letter of each word capitalized in "},
     {'G', nullptr, nullptr, ""},
     {'H', nullptr, nullptr, "done. Spaces trimmed from end of each line in "},
-    {'I', nullptr, nullptr, ""},
+    {'I', nullptr, InvertLines, ""},
     {'J', nullptr, nullptr, "done. Runs of spaces collapsed in "},
     {'L', nullptr, nullptr, "done. Text converted to lower case in "},
     {'N', nullptr, nullptr, "done. Line numbers added to "},
     {'P', nullptr, nullptr, "done. Left margin trimmed in "},
-    {'Q', nullptr, nullptr, ""},
+    {'Q', nullptr, SortLines, ""},
     {'R', nullptr, nullptr, "done. Text strings REVERSED in output file "},
     {'S', nullptr, nullptr, "done. SOUNDEX code for 1st word added in: "},
-    {'T', nullptr, nullptr, ""},
+    {'T', nullptr, CountTotals, ""},
     {'U', nullptr, nullptr, "done. Text converted to UPPER CASE in "},
-    {'W', nullptr, nullptr, ""},
+    {'W', nullptr, ListUniqueWords, ""},
     {'Z', ZapBlankLine, nullptr, "done. Blank lines removed."},
 };
 

@@ -1,0 +1,150 @@
+#include "operations/back_reader.h"
+
+#include <cstring>
+#include <new>
+
+#include "platform/io_error.h"
+#include "platform/text_file.h"
+
+namespace zev {
+
+namespace {
+
+int back_error = 0;
+
+// Records the file layer's result; true when it was a success.
+bool Succeeded(int err) {
+  if (err == 0) return true;
+  back_error = ErrorNumberFromErrno(err);
+  return false;
+}
+
+// The last line feed in [begin, begin + n), or nullptr.
+inline const char* FindLastLineFeed(const char* begin, size_t n) {
+#if defined(__GLIBC__)
+  return static_cast<const char*>(::memrchr(begin, '\n', n));
+#else
+  for (const char* p = begin + n; p != begin;) {
+    if (*--p == '\n') return p;
+  }
+  return nullptr;
+#endif
+}
+
+// Reads the block that ends at the reader's position: a whole buffer, or
+// what is left before it at the start of the file. False after a failure.
+bool ReadBlockBefore(BackReader& reader) {
+  size_t length = reader.buffer_size;
+  if (reader.position < static_cast<int64_t>(length)) length = static_cast<size_t>(reader.position);
+  int64_t at = reader.position - static_cast<int64_t>(length);
+  if (!Succeeded(reader.file.Seek(at))) return false;
+  if (!Succeeded(reader.file.Read(reader.buffer.get(), length))) return false;
+  reader.position = at;
+  reader.buffered = length;
+  reader.block_length = length;
+  return true;
+}
+
+}  // namespace
+
+void BackAssign(BackReader& reader, std::string_view name) {
+  if (back_error != 0) return;
+  // Binding a name cannot fail here; opening it may.
+  reader.name = std::string(name);
+}
+
+void BackOpen(BackReader& reader, size_t buffer_size) {
+  if (back_error != 0) return;
+  if (!Succeeded(reader.file.Open(reader.name))) return;
+  reader.open = true;
+  int64_t size = 0;
+  if (!Succeeded(reader.file.Size(&size))) return;
+  reader.position = size;
+  if (buffer_size < kBackMinimumBuffer) buffer_size = kBackMinimumBuffer;
+  reader.buffer.reset(new (std::nothrow) char[buffer_size]);
+  if (!reader.buffer) {
+    back_error = kErrorOutOfMemory;
+    return;
+  }
+  reader.buffer_size = buffer_size;
+  reader.buffered = 0;
+  reader.block_length = 0;
+  reader.piece_pending = false;
+  // The end-of-file marks at the physical end are no part of the text,
+  // however many blocks they fill; the block with the last byte of text
+  // stays in the buffer.
+  while (reader.position > 0) {
+    if (!ReadBlockBefore(reader)) return;
+    const char* bytes = reader.buffer.get();
+    while (reader.buffered > 0 && bytes[reader.buffered - 1] == kEndOfFileMark) --reader.buffered;
+    reader.block_length = reader.buffered;
+    if (reader.buffered > 0) break;
+  }
+}
+
+bool BackAtStart(const BackReader& reader) {
+  return reader.position <= 0 && reader.buffered == 0 && !reader.piece_pending;
+}
+
+char BackGetChar(BackReader& reader) {
+  if (back_error != 0) return '\n';
+  if (reader.buffered == 0) {
+    if (reader.position <= 0) return '\n';
+    if (!ReadBlockBefore(reader)) return '\n';
+  }
+  return reader.buffer[--reader.buffered];
+}
+
+ShortString BackReadLine(BackReader& reader) {
+  ShortString line;
+  if (back_error != 0 || BackAtStart(reader)) return line;
+  // The line's last 254 characters, gathered from the back of `work`.
+  char work[kBackLineLength];
+  size_t stored = 0;
+  bool check_cr = reader.piece_pending;  // a line feed follows this piece
+  reader.piece_pending = false;
+  for (;;) {
+    if (reader.buffered == 0) {
+      if (reader.position <= 0) break;  // the first piece of the file
+      if (!ReadBlockBefore(reader)) return line;
+    }
+    const char* begin = reader.buffer.get();
+    size_t n = reader.buffered;
+    if (check_cr) {
+      check_cr = false;
+      if (begin[n - 1] == '\r') {
+        // The CR of a CR LF line end, in this block or the one before.
+        reader.buffered = n - 1;
+        continue;
+      }
+    }
+    const char* lf = FindLastLineFeed(begin, n);
+    size_t start = lf != nullptr ? static_cast<size_t>(lf - begin) + 1 : 0;
+    size_t room = kBackLineLength - stored;
+    size_t take = n - start < room ? n - start : room;
+    std::memcpy(work + kBackLineLength - stored - take, begin + n - take, take);
+    stored += take;
+    if (lf != nullptr) {
+      reader.buffered = static_cast<size_t>(lf - begin);
+      reader.piece_pending = true;
+      break;
+    }
+    reader.buffered = 0;
+  }
+  line.Assign(std::string_view(work + kBackLineLength - stored, stored));
+  return line;
+}
+
+void BackClose(BackReader& reader) {
+  if (back_error != 0) return;
+  reader.open = false;
+  if (Succeeded(reader.file.Close())) reader.buffer.reset();
+}
+
+int BackTakeError() {
+  int err = back_error;
+  back_error = 0;
+  return err;
+}
+
+}  // namespace zev

@@ -1,0 +1,77 @@
+// Reading a file from its end towards its start, one line at a time, in
+// blocks read backwards so that the whole file is never in memory.
+//
+// The lines handed out are the pieces of the file between line feeds, last
+// first: the run of end-of-file marks (26) at the physical end of the file is
+// left out, a CR directly before a line feed goes with it, and a piece longer
+// than 254 characters is cut to its last 254. Every piece counts, the empty
+// one before a leading line feed and the one after a final line feed
+// included. Positions are 64-bit.
+//
+// Instead of stopping the run, the operations keep one error number for the
+// whole component, `BackError`: while it is set every operation but
+// BackTakeError does nothing, so the first failure is the one reported.
+// Values: 0 none, 203 no memory for the buffer, otherwise the error number of
+// the failed open, seek, read or close.
+#ifndef ZEV_OPERATIONS_BACK_READER_H_
+#define ZEV_OPERATIONS_BACK_READER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/byte_file.h"
+#include "toolkit/short_string.h"
+
+namespace zev {
+
+inline constexpr size_t kBackLineLength = 254;
+inline constexpr size_t kBackMinimumBuffer = 128;
+
+struct BackReader {
+  std::string name;
+  ByteFile file;
+  // Bytes before `position` are not read yet; the buffer holds the bytes
+  // from `position` on that are still to be handed out, the last of them
+  // next.
+  int64_t position = 0;
+  std::unique_ptr<char[]> buffer;
+  size_t buffered = 0;
+  size_t block_length = 0;  // bytes the latest block delivered
+  size_t buffer_size = 0;
+  bool open = false;
+  // The latest line ended at a line feed, so one more piece stands before it
+  // (an empty one at the start of the file).
+  bool piece_pending = false;
+};
+
+// Binds `reader` to the file `name`.
+void BackAssign(BackReader& reader, std::string_view name);
+
+// Opens the file, takes a buffer of `buffer_size` bytes (at least 128) and
+// sets the reader at the end of the file's text (before its trailing 26s).
+void BackOpen(BackReader& reader, size_t buffer_size);
+
+// True when every line has been handed out.
+bool BackAtStart(const BackReader& reader);
+
+// The line that ends where the previous one began; empty when BackError is
+// set or the reader is at the start.
+ShortString BackReadLine(BackReader& reader);
+
+// Closes the file and gives the buffer back.
+void BackClose(BackReader& reader);
+
+// Returns BackError and clears it.
+int BackTakeError();
+
+// The byte before the last one handed out, reading further blocks as needed;
+// a line feed (10) once the start of the file is reached. Meaningless when
+// BackError becomes set.
+char BackGetChar(BackReader& reader);
+
+}  // namespace zev
+
+#endif  // ZEV_OPERATIONS_BACK_READER_H_

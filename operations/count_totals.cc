@@ -1,0 +1,49 @@
+#include "operations/count_totals.h"
+
+#include <string>
+
+#include "platform/console.h"
+#include "toolkit/number_text.h"
+#include "toolkit/short_string.h"
+#include "toolkit/words.h"
+
+namespace zev {
+
+namespace {
+
+std::string NumberString(int64_t value) { return std::string(NumberToText(value).View()); }
+
+}  // namespace
+
+Totals CountLinesAndWords(Run& run) {
+  Totals totals;
+  totals.lines = 1;
+  totals.words = CountWords(run.current_line, kTotalsDelimiters);
+  TextReader& input = run.input;
+  while (!input.AtEnd()) {
+    std::string_view line = input.ReadLine(ShortString::kMaxLength);
+    ++totals.lines;
+    totals.words += CountWords(line, kTotalsDelimiters);
+  }
+  return totals;
+}
+
+int CountTotals(Run& run) {
+  Totals totals = CountLinesAndWords(run);
+  std::string lines = NumberString(totals.lines);
+  std::string words = NumberString(totals.words);
+  if (!run.output_name.empty()) {
+    TextWriter& output = run.output;
+    output.WriteLine(" File processed: " + run.input_name);
+    output.WriteLine("Number of lines: " + lines);
+    output.WriteLine("Number of words: " + words);
+    output.Close();
+  }
+  // Both files are closed before the totals are shown: a report that could
+  // not be written never looks done.
+  run.input.Close();
+  console::WriteText("done.  Number of lines: " + lines + ".  Number of words: " + words);
+  return kExitSuccess;
+}
+
+}  // namespace zev

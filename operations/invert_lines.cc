@@ -1,0 +1,53 @@
+#include "operations/invert_lines.h"
+
+#include <string>
+
+#include "driver/screen.h"
+#include "operations/back_reader.h"
+#include "platform/console.h"
+#include "toolkit/case_map.h"
+#include "toolkit/number_text.h"
+
+namespace zev {
+
+namespace {
+
+// Takes the backward reader's error; reports it and returns true if there
+// was one. The report continues the screen line of "Working...".
+bool ReportedBackError() {
+  int err = BackTakeError();
+  if (err == 0) return false;
+  console::WriteText(" ZEV error during INVERT function. Error Code: ");
+  console::WriteText(NumberToText(err));
+  console::WriteLineEnd();
+  return true;
+}
+
+}  // namespace
+
+int InvertLines(Run& run) {
+  BackReader reader;
+  BackAssign(reader, run.input_name);
+  BackOpen(reader, kInvertBlockSize);
+  if (ReportedBackError()) return kExitReportedFailure;
+  TextWriter& output = run.output;
+  while (!BackAtStart(reader)) {
+    ShortString line = BackReadLine(reader);
+    // A line whose reading failed is not written.
+    if (ReportedBackError()) return kExitReportedFailure;
+    output.WriteLine(line);
+  }
+  output.Close();
+  run.input.Close();
+  BackClose(reader);
+  if (ReportedBackError()) return kExitReportedFailure;
+  if (run.Interactive()) {
+    ShowStatus("Done.  Lines in " + UpperAsciiName(run.input_name) + " have been INVERTED in " +
+               UpperAsciiName(run.output_name));
+  } else {
+    ShowCommandLineText("done. Lines inverted in " + UpperAsciiName(run.output_name));
+  }
+  return kExitSuccess;
+}
+
+}  // namespace zev

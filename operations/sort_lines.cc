@@ -1,0 +1,120 @@
+#include "operations/sort_lines.h"
+
+#include <string>
+
+#include "driver/screen.h"
+#include "platform/console.h"
+#include "toolkit/case_map.h"
+#include "toolkit/short_string.h"
+
+namespace zev {
+
+namespace {
+
+void ExchangeEntries(SortTable& table, int a, int b) {
+  SortTable::Entry held = table[a];
+  table[a] = table[b];
+  table[b] = held;
+}
+
+// A progress text of this operation, shown at once.
+void ShowProgress(std::string_view text) {
+  console::WriteText(text);
+  console::Flush();
+}
+
+void CloseFiles(Run& run) {
+  run.input.Close();
+  run.output.Close();
+}
+
+int RefuseLongLine(Run& run) {
+  if (run.Interactive()) {
+    ShowStatus(" Error. Line longer than 85 characters found. Unable to continue.");
+  } else {
+    console::WriteText("Error. Line longer than 85 characters found.");
+    console::WriteLineEnd();
+    console::WriteText("Not able to continue processing " + UpperAsciiName(run.input_name));
+    console::WriteLineEnd();
+  }
+  CloseFiles(run);
+  return kExitReportedFailure;
+}
+
+int RefuseManyLines(Run& run) {
+  if (run.Interactive()) {
+    ShowStatus(" Error. File larger than 625 lines. Unable to continue.");
+  } else {
+    console::WriteText("Error. File larger than 625 non-blank lines. Exiting.");
+    console::WriteLineEnd();
+    console::WriteText("You should make the file smaller before sorting.");
+    console::WriteLineEnd();
+  }
+  CloseFiles(run);
+  return kExitReportedFailure;
+}
+
+}  // namespace
+
+SortTable& ProgramSortTable() {
+  static SortTable table;
+  return table;
+}
+
+int PartitionLines(SortTable& table, int first, int last) {
+  // The pivot stays at `first` until the final exchange, so it is compared
+  // in place.
+  std::string_view pivot = table.View(first);
+  int i = first;
+  int j = last;
+  while (i < j) {
+    while (table.View(j) > pivot) --j;
+    while (i < j && !(table.View(i) > pivot)) ++i;
+    if (i < j) ExchangeEntries(table, i, j);
+  }
+  ExchangeEntries(table, first, j);
+  return j;
+}
+
+void QuickSortLines(SortTable& table, int first, int last) {
+  // Recursing into the smaller side only and looping on the larger keeps the
+  // nesting shallow even for sorted input, where the first-entry pivot
+  // splits off one entry per step.
+  while (first < last) {
+    int p = PartitionLines(table, first, last);
+    if (p - first < last - p) {
+      QuickSortLines(table, first, p - 1);
+      first = p + 1;
+    } else {
+      QuickSortLines(table, p + 1, last);
+      last = p - 1;
+    }
+  }
+}
+
+int SortLines(Run& run) {
+  SortTable& table = ProgramSortTable();
+  int count = 0;
+  if (run.Interactive()) ClearStatusRow();
+  ShowProgress(" Reading...");
+  TextReader& input = run.input;
+  input.Rewind();
+  while (!input.AtEnd()) {
+    std::string_view line = input.ReadLine(ShortString::kMaxLength);
+    if (line.size() > SortTable::kEntryLength) return RefuseLongLine(run);
+    if (line.empty()) continue;
+    if (count == SortTable::kEntries) return RefuseManyLines(run);
+    table.Set(++count, line);
+  }
+  ShowProgress("sorting...");
+  QuickSortLines(table, 1, count);
+  ShowProgress("writing...");
+  for (int k = 1; k <= count; ++k) run.output.WriteLine(table.View(k));
+  // Closed before "done!": a failure to write the last block stops the run
+  // without it.
+  CloseFiles(run);
+  console::WriteText("done!");
+  return kExitSuccess;
+}
+
+}  // namespace zev

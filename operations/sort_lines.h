@@ -1,0 +1,64 @@
+// Option Q, and the fixed table of short entries that it shares with option
+// W: up to 625 entries of at most 85 characters, sorted in place into plain
+// byte order (codes compared unsigned, a prefix before its extensions, no
+// case folding) by a first-entry-pivot quicksort.
+#ifndef ZEV_OPERATIONS_SORT_LINES_H_
+#define ZEV_OPERATIONS_SORT_LINES_H_
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "driver/run.h"
+
+namespace zev {
+
+class SortTable {
+ public:
+  static constexpr int kEntries = 625;
+  static constexpr size_t kEntryLength = 85;
+
+  struct Entry {
+    uint8_t length = 0;
+    char text[kEntryLength];
+    std::string_view View() const { return std::string_view(text, length); }
+  };
+
+  // Entry `k`, 1 to kEntries.
+  Entry& operator[](int k) { return entries_[k - 1]; }
+  const Entry& operator[](int k) const { return entries_[k - 1]; }
+  std::string_view View(int k) const { return entries_[k - 1].View(); }
+  // Stores `text` (at most kEntryLength characters; longer text is cut) in
+  // entry `k`.
+  void Set(int k, std::string_view text) {
+    Entry& e = entries_[k - 1];
+    size_t n = text.size() < kEntryLength ? text.size() : kEntryLength;
+    if (n != 0) std::memcpy(e.text, text.data(), n);
+    e.length = static_cast<uint8_t>(n);
+  }
+
+ private:
+  Entry entries_[kEntries];
+};
+
+// The one table of the program; 53 KiB, static, never freed.
+SortTable& ProgramSortTable();
+
+// Sorts entries first..last (1-based, inclusive) into ascending byte order;
+// does nothing unless first < last. The nesting depth stays below
+// log2(625) + 1 whatever the order of the input.
+void QuickSortLines(SortTable& table, int first, int last);
+
+// One partition step over first..last with the entry at `first` as pivot;
+// returns the pivot's final entry number.
+int PartitionLines(SortTable& table, int first, int last);
+
+// Option Q: reads the input again from its start, keeps the non-empty lines
+// (at most 625 of at most 85 characters), sorts them and writes them out.
+// Returns 0, or 1 after reporting a line or a file beyond the limits (the
+// output is then closed empty).
+int SortLines(Run& run);
+
+}  // namespace zev
+
+#endif  // ZEV_OPERATIONS_SORT_LINES_H_

@@ -1,0 +1,320 @@
+// Option I and the backward line reader, checked against a plain in-memory
+// model of the inversion.
+#include "operations/invert_lines.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "operations/back_reader.h"
+#include "tests/operation_run.h"
+#include "tests/test_util.h"
+#include "toolkit/case_map.h"
+
+namespace zev::test {
+namespace {
+
+// The inversion of `bytes`: the run of 26s at the end dropped, the rest split
+// at every LF, one CR dropped from the end of each piece an LF followed, the
+// pieces written last first, each cut to its last 254 characters and ended
+// by CR LF.
+std::string InvertModel(std::string bytes) {
+  while (!bytes.empty() && bytes.back() == '\x1a') bytes.pop_back();
+  if (bytes.empty()) return "";
+  std::vector<std::string> pieces;
+  size_t start = 0;
+  for (;;) {
+    size_t lf = bytes.find('\n', start);
+    if (lf == std::string::npos) {
+      pieces.push_back(bytes.substr(start));
+      break;
+    }
+    std::string piece = bytes.substr(start, lf - start);
+    if (!piece.empty() && piece.back() == '\r') piece.pop_back();
+    pieces.push_back(piece);
+    start = lf + 1;
+  }
+  std::string out;
+  for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
+    out += it->size() > 254 ? it->substr(it->size() - 254) : *it;
+    out += "\r\n";
+  }
+  return out;
+}
+
+// What the backward reader hands out for the file at `path`, joined as
+// option I writes it.
+std::string ReadBackwards(const std::string& path, size_t buffer_size) {
+  BackReader reader;
+  BackAssign(reader, path);
+  BackOpen(reader, buffer_size);
+  std::string out;
+  while (!BackAtStart(reader)) {
+    ShortString line = BackReadLine(reader);
+    out.append(line.View());
+    out += "\r\n";
+  }
+  BackClose(reader);
+  EXPECT_EQ(BackTakeError(), 0);
+  return out;
+}
+
+std::string RandomText(std::mt19937& random, size_t size) {
+  static const char kBytes[] = "abcdefgh  \r\n\n\n\x1a\x82\xff\t";
+  std::string text;
+  while (text.size() < size) {
+    unsigned pick = random() % 100;
+    if (pick == 0) {
+      text.append(200 + random() % 400, 'L');  // a long line
+    } else {
+      text += kBytes[random() % (sizeof kBytes - 1)];
+    }
+  }
+  text.resize(size);
+  if (random() % 3 == 0) text.append(random() % 300, '\x1a');
+  return text;
+}
+
+std::string CrLfLines(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += l + "\r\n";
+  return s;
+}
+
+TEST(BackReader, MatchesTheModelForEveryBlockSize) {
+  TempDir dir;
+  std::mt19937 random(7);
+  for (int round = 0; round < 200; ++round) {
+    std::string text = RandomText(random, random() % 3000);
+    std::string path = dir.Write("in.txt", text);
+    for (size_t buffer_size : {size_t{1}, size_t{129}, size_t{1024}, size_t{65536}}) {
+      SCOPED_TRACE(::testing::Message() << "round " << round << ", buffer " << buffer_size);
+      ASSERT_EQ(ReadBackwards(path, buffer_size), InvertModel(text));
+    }
+  }
+}
+
+TEST(BackReader, LinesAcrossA1024ByteBlockBoundary) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  // The blocks end at the end of the file: the boundary lies 1024 bytes
+  // before it.
+  std::string tail(1000, 't');
+  const std::vector<Case> cases = {
+      {"a line spans the boundary",
+       std::string(500, 'h') + "\r\n" + std::string(100, 's') + "\r\n" + tail},
+      {"CR LF split by the boundary", std::string(50, 'h') + "\r\n" + std::string(1023, 'x')},
+      {"line end just before the boundary", std::string(50, 'h') + "\r\n" + std::string(1024, 'y')},
+      {"line end just after the boundary", std::string(50, 'h') + "\r\n" + std::string(1022, 'z')},
+      {"trailing 26s filling more than a block", "first\r\nsecond" + std::string(3000, '\x1a')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = dir.Write("in.txt", c.text);
+    EXPECT_EQ(ReadBackwards(path, 1024), InvertModel(c.text));
+  }
+}
+
+TEST(BackReader, GetCharHandsOutTheBytesBackwardsThenLineFeeds) {
+  TempDir dir;
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += static_cast<char>('!' + i % 90);
+  std::string path = dir.Write("in.txt", text + "\x1a\x1a");
+  BackReader reader;
+  BackAssign(reader, path);
+  BackOpen(reader, 128);
+  std::string got;
+  for (size_t i = 0; i < text.size(); ++i) got.insert(got.begin(), BackGetChar(reader));
+  EXPECT_EQ(got, text);
+  EXPECT_EQ(BackGetChar(reader), '\n');
+  EXPECT_EQ(BackGetChar(reader), '\n');
+  BackClose(reader);
+  EXPECT_EQ(BackTakeError(), 0);
+}
+
+TEST(BackReader, TheFirstFailureSticksUntilTaken) {
+  TempDir dir;
+  ::mkdir(dir.File("folder").c_str(), 0755);
+  std::string good = dir.Write("good.txt", "a\r\nb\r\n");
+  struct Case {
+    const char* name;
+    std::string path;
+    int error;
+  };
+  const std::vector<Case> cases = {
+      {"missing file", dir.File("missing.txt"), 2},
+      {"a directory", dir.File("folder"), 21},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BackReader failed;
+    BackAssign(failed, c.path);
+    BackOpen(failed, 1024);
+    // While the error stands, nothing else happens.
+    BackReader other;
+    BackAssign(other, good);
+    BackOpen(other, 1024);
+    EXPECT_FALSE(other.open);
+    EXPECT_TRUE(BackAtStart(other));
+    EXPECT_EQ(BackReadLine(other), "");
+    EXPECT_EQ(BackTakeError(), c.error);
+    EXPECT_EQ(BackTakeError(), 0);
+  }
+}
+
+TEST(BackReader, NoMemoryForTheBufferIs203) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator stops the process on an impossible request";
+#else
+  TempDir dir;
+  std::string path = dir.Write("in.txt", "a\r\n");
+  BackReader reader;
+  BackAssign(reader, path);
+  BackOpen(reader, size_t{1} << 50);  // a petabyte: the heap cannot give it
+  EXPECT_EQ(BackTakeError(), 203);
+#endif
+}
+
+const char kInvertDone[] = "Working...done. Lines inverted in OUT.TXT\n";
+
+TEST(OptionI, InvertsThePiecesBetweenLineFeeds) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::string input;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"no line end", "abc", "abc\r\n"},
+      {"one line", "abc\r\n", "\r\nabc\r\n"},
+      {"three lines", "L1\r\nL2\r\nL3\r\n", "\r\nL3\r\nL2\r\nL1\r\n"},
+      {"empty first line", "\r\nabc\r\n", "\r\nabc\r\n\r\n"},
+      {"a single line end", "\r\n", "\r\n\r\n"},
+      {"lone LF line ends lose nothing", "abc\ndef\n", "\r\ndef\r\nabc\r\n"},
+      {"a CR not before an LF is text", "a\rb\r\nc\r\r\n", "\r\nc\r\r\na\rb\r\n"},
+      {"only one CR goes with the LF", "a\r\r\nb", "b\r\na\r\r\n"},
+      {"trailing 26s dropped", "abc\r\n\x1a\x1a\x1a", "\r\nabc\r\n"},
+      {"a 26 inside the text stays",
+       "a\x1a"
+       "b\r\nc",
+       "c\r\na\x1a"
+       "b\r\n"},
+      {"254 characters whole", std::string(254, 'w') + "\r\nx",
+       "x\r\n" + std::string(254, 'w') + "\r\n"},
+      {"300 characters cut to the last 254", std::string(46, 'a') + std::string(254, 'b') + "\r\n",
+       "\r\n" + std::string(254, 'b') + "\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(InvertModel(c.input), c.expected);
+    dir.Write("in.txt", c.input);
+    RunResult r = RunZev({"I", "in.txt", "out.txt"}, dir.path());
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.output, kInvertDone);
+    EXPECT_EQ(dir.Read("out.txt"), c.expected);
+  }
+}
+
+TEST(OptionI, LinesAcrossTheBlocksOfALargeFile) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::string input;
+  };
+  // The last block starts kInvertBlockSize bytes before the end.
+  const size_t block = kInvertBlockSize;
+  std::vector<std::string> lines;
+  for (int k = 0; k < 2000; ++k)
+    lines.push_back("line " + std::to_string(k) + std::string(k % 70, '.'));
+  std::string body = CrLfLines(lines);
+  // The CR ends one block, its LF begins the last.
+  std::string split_crlf = body + "x\r\n" + std::string(block - 1, 'z');
+  const std::vector<Case> cases = {
+      {"many lines over several blocks", body},
+      {"CR LF split by the block boundary", split_crlf},
+      {"a line spanning a 1024-byte boundary",
+       body.substr(0, 3000) + std::string(1200, 'q') + "\r\n"},
+      {"trailing 26s over more than a block", body + std::string(block + 10, '\x1a')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.Write("in.txt", c.input);
+    RunResult r = RunZev({"I", "in.txt", "out.txt"}, dir.path());
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.output, kInvertDone);
+    EXPECT_EQ(dir.Read("out.txt"), InvertModel(c.input));
+  }
+}
+
+TEST(OptionI, SeveralMebibytesMatchTheModel) {
+  TempDir dir;
+  std::mt19937 random(11);
+  std::string text = RandomText(random, 6 * 1024 * 1024 + 12345);
+  text[0] = 'a';  // the driver needs a first line to hand over
+  dir.Write("in.txt", text);
+  RunResult r = RunZev({"I", "in.txt", "out.txt"}, dir.path());
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.output, kInvertDone);
+  EXPECT_TRUE(dir.Read("out.txt") == InvertModel(text));
+}
+
+TEST(OptionI, FailedBackwardOpenReadOrCloseIsReportedWithItsNumber) {
+  TempDir dir;
+  // Three blocks, so that the backward reads are the second to fourth reads
+  // of the run (the driver's first line is the first).
+  std::string text;
+  while (text.size() < 3 * kInvertBlockSize) text += "some text on a line\r\n";
+  dir.Write("in.txt", text);
+  struct Case {
+    const char* fault;
+    std::string screen;
+  };
+  const std::vector<Case> cases = {
+      // The driver opens the input and creates the output: the third open
+      // is the backward one, as if the file had gone in between.
+      {"open:3:13", "Working... ZEV error during INVERT function. Error Code: 13\n"},
+      {"read:2:5", "Working... ZEV error during INVERT function. Error Code: 5\n"},
+      {"read:4:5", "Working... ZEV error during INVERT function. Error Code: 5\n"},
+      // Output closed, input closed, then the backward reader.
+      {"close:3:5", "Working... ZEV error during INVERT function. Error Code: 5\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    RunResult r =
+        RunZev({"I", "in.txt", "out.txt"}, dir.path(), {}, {std::string("ZEV_FAULT=") + c.fault});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.output, c.screen);
+  }
+  // A failed close comes after the output is complete.
+  RunResult closed = RunZev({"I", "in.txt", "out.txt"}, dir.path(), {}, {"ZEV_FAULT=close:3:5"});
+  EXPECT_EQ(closed.exit_code, 1);
+  EXPECT_EQ(dir.Read("out.txt"), InvertModel(text));
+}
+
+TEST(OptionI, FullDiskNeverShowsDone) {
+  TempDir dir;
+  dir.Write("in.txt", "a\r\nb\r\n");
+  RunResult r = RunZev({"I", "in.txt", "/dev/full"}, dir.path());
+  EXPECT_EQ(r.exit_code, 101);
+  EXPECT_EQ(r.output, "Working...\nRuntime error 101 at writing /dev/full.\n");
+}
+
+TEST(OptionI, MenuModeMessageOnTheStatusRow) {
+  TempDir dir;
+  dir.Write("in.txt", "a\r\nb");
+  OperationResult r =
+      RunOperation(InvertLines, RunMode::kInteractive, dir.File("in.txt"), dir.File("out.txt"));
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.screen, "Done.  Lines in " + UpperAsciiName(dir.File("in.txt")) +
+                          " have been INVERTED in " + UpperAsciiName(dir.File("out.txt")) + "\n");
+  EXPECT_EQ(dir.Read("out.txt"), "b\r\na\r\n");
+}
+
+}  // namespace
+}  // namespace zev::test

@@ -1,0 +1,160 @@
+// Option W: the word scan, the tree with its sentinel, the 625-word table and
+// the messages.
+#include "operations/unique_words.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/operation_run.h"
+#include "tests/test_util.h"
+#include "toolkit/case_map.h"
+
+namespace zev::test {
+namespace {
+
+// The words of `text` in order of first appearance, as the table holds them.
+std::vector<std::string> ScannedWords(const std::string& text) {
+  WordTree tree;
+  SortTable& table = ProgramSortTable();
+  EXPECT_TRUE(ScanLineWords(text, tree, table));
+  std::vector<std::string> words;
+  for (int k = 1; k <= tree.distinct(); ++k) words.emplace_back(table.View(k));
+  return words;
+}
+
+using Words = std::vector<std::string>;
+
+TEST(ScanLineWords, FoldingApostrophesAndSeparators) {
+  struct Case {
+    const char* name;
+    std::string text;
+    Words words;
+  };
+  const std::vector<Case> cases = {
+      {"case folded", "The THE the tHe", {"the"}},
+      {"inner apostrophe kept", "don't", {"don't"}},
+      {"trailing apostrophe dropped", "dogs'", {"dogs"}},
+      {"no leading apostrophe", "'tis", {"tis"}},
+      {"only one trailing apostrophe dropped", "rock''", {"rock'"}},
+      {"I' is too short", "I' a I", {}},
+      {"hyphen separates", "well-known", {"well", "known"}},
+      {"digits separate", "abc123def", {"abc", "def"}},
+      {"codes above 127 separate", "caf\x82 na\xefve", {"caf", "na", "ve"}},
+      {"punctuation separates", "(one),two;three.", {"one", "two", "three"}},
+      {"first appearance order, duplicates once", "b a bb aa bb b aa", {"bb", "aa"}},
+      {"the sentinel's text is an ordinary word", "root roots roo root", {"root", "roots", "roo"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ScannedWords(c.text), c.words);
+  }
+}
+
+TEST(ScanLineWords, WordsKeepTheirFirst85Letters) {
+  std::string letters;
+  for (int i = 0; i < 100; ++i) letters += static_cast<char>('A' + i % 26);
+  std::string folded;
+  for (int i = 0; i < 85; ++i) folded += static_cast<char>('a' + i % 26);
+  // The rest of the run is consumed: "xy" after it is a word of its own,
+  // the cut-off letters are not.
+  EXPECT_EQ(ScannedWords(letters + " xy"), (Words{folded, "xy"}));
+  // An apostrophe as the 85th character is the one dropped.
+  EXPECT_EQ(ScannedWords(std::string(84, 'k') + "''''z"), (Words{std::string(84, 'k')}));
+}
+
+TEST(InsertWord, TheTableHoldsAtMost625Words) {
+  WordTree tree;
+  SortTable& table = ProgramSortTable();
+  std::vector<std::string> words;
+  for (char a = 'a'; a <= 'z'; ++a)
+    for (char b = 'a'; b <= 'z'; ++b) words.push_back(std::string{a, b});
+  for (int k = 0; k < 625; ++k) ASSERT_TRUE(InsertWord(tree, table, words[k]));
+  EXPECT_TRUE(InsertWord(tree, table, words[3]));  // a known word is only counted
+  EXPECT_FALSE(InsertWord(tree, table, words[625]));
+  EXPECT_EQ(tree.distinct(), 625);
+  EXPECT_EQ(table.View(625), words[624]);
+}
+
+std::string TwoLetterWords(int n) {
+  std::string text;
+  int k = 0;
+  for (char a = 'a'; a <= 'z'; ++a)
+    for (char b = 'a'; b <= 'z'; ++b)
+      if (k++ < n) text += std::string{a, b} + (k % 10 == 0 ? "\r\n" : " ");
+  return text;
+}
+
+TEST(OptionW, ListsTheDistinctWordsInByteOrder) {
+  TempDir dir;
+  dir.Write("in.txt",
+            "The dog's bone, THE DOGS' bones.\r\n"
+            "don't DONT dont I a root\n"
+            "well-known abc123def \xe9t\xe9 x'y\r\n" +
+                // Only the first 255 characters of a line are scanned.
+                std::string(253, ' ') + "zzzzzz\r\n");
+  RunResult r = RunZev({"W", "in.txt", "out.txt"}, dir.path());
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.output, "Working... Reading...14 Unique Words found. Sorting...Writing...done!\n");
+  EXPECT_EQ(dir.Read("out.txt"),
+            "abc\r\nbone\r\nbones\r\ndef\r\ndog's\r\ndogs\r\ndon't\r\ndont\r\nknown\r\nroot\r\n"
+            "the\r\nwell\r\nx'y\r\nzz\r\n");
+}
+
+TEST(OptionW, NoWordsGiveAnEmptyList) {
+  TempDir dir;
+  dir.Write("in.txt", "1 2 3 a I\r\n-- !!\r\n");
+  RunResult r = RunZev({"W", "in.txt", "out.txt"}, dir.path());
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.output, "Working... Reading...0 Unique Words found. Sorting...Writing...done!\n");
+  EXPECT_EQ(dir.Read("out.txt"), "");
+}
+
+TEST(OptionW, Exactly625WordsAndThe626th) {
+  TempDir dir;
+  std::string expected;
+  for (char a = 'a'; a <= 'z'; ++a)
+    for (char b = 'a'; b <= 'z'; ++b)
+      if (expected.size() < 625 * 4) expected += std::string{a, b} + "\r\n";
+  // Written in reverse order so that the list really is sorted.
+  std::string reversed_625;
+  for (size_t at = expected.size(); at != 0; at -= 4)
+    reversed_625 += expected.substr(at - 4, 2) + " ";
+  dir.Write("in.txt", reversed_625 + "\r\n" + TwoLetterWords(625));
+  RunResult ok = RunZev({"W", "in.txt", "out.txt"}, dir.path());
+  EXPECT_EQ(ok.exit_code, 0);
+  EXPECT_EQ(ok.output, "Working... Reading...625 Unique Words found. Sorting...Writing...done!\n");
+  EXPECT_EQ(dir.Read("out.txt"), expected);
+
+  dir.Write("in.txt", TwoLetterWords(626));
+  RunResult full = RunZev({"W", "in.txt", "out.txt"}, dir.path());
+  EXPECT_EQ(full.exit_code, 1);
+  EXPECT_EQ(full.output,
+            "Working... Reading...Error. More than 625 unique words found. Exiting.\n");
+  EXPECT_EQ(dir.Read("out.txt"), "");
+}
+
+TEST(OptionW, MenuModeMessagesOnTheStatusRow) {
+  TempDir dir;
+  dir.Write("in.txt", "beta alpha\r\n");
+  OperationResult ok = RunOperation(ListUniqueWords, RunMode::kInteractive, dir.File("in.txt"),
+                                    dir.File("words.txt"));
+  EXPECT_EQ(ok.exit_code, 0);
+  EXPECT_EQ(ok.screen,
+            " Reading...2 Unique Words found. Sorting...Writing...done!\n"
+            " Unique word list in: " +
+                UpperAsciiName(dir.File("words.txt")) + "\n");
+  EXPECT_EQ(dir.Read("words.txt"), "alpha\r\nbeta\r\n");
+
+  dir.Write("in.txt", TwoLetterWords(626));
+  OperationResult full = RunOperation(ListUniqueWords, RunMode::kInteractive, dir.File("in.txt"),
+                                      dir.File("words.txt"));
+  EXPECT_EQ(full.exit_code, 1);
+  EXPECT_EQ(full.screen,
+            " Reading...\n Error. More than 625 unique words found. Unable to continue.\n");
+  EXPECT_EQ(dir.Read("words.txt"), "");
+}
+
+}  // namespace
+}  // namespace zev::test
