@@ -13,8 +13,8 @@
 namespace zev {
 
 struct TypedNumber {
-  bool input_ended = false;       // the keyboard input ended before a reply
-  std::optional<int32_t> value;   // empty when the reply is not a whole number
+  bool input_ended = false;      // the keyboard input ended before a reply
+  std::optional<int32_t> value;  // empty when the reply is not a whole number
 };
 
 // Reads one reply from the keyboard: codes 0 to 32 are skipped, across typed

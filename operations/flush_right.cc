@@ -22,8 +22,8 @@ ShortString PadOnLeft(std::string_view text, char pad, size_t width) {
 }
 
 int FlushRightLines(Run& run) {
-  std::optional<int32_t> margin =
-      AskNumberInRange(run, "Char position for right margin (all lines will be flush right): ", 1, 99);
+  std::optional<int32_t> margin = AskNumberInRange(
+      run, "Char position for right margin (all lines will be flush right): ", 1, 99);
   if (!margin) {
     run.input.Close();
     run.output.Close();

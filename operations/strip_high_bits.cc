@@ -1,6 +1,8 @@
 #include "operations/strip_high_bits.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "driver/screen.h"
@@ -26,13 +28,32 @@ constexpr std::array<unsigned char, 256> kKeep = MakeKeepTable();
 }  // namespace
 
 size_t StripWordStarBytes(std::string_view bytes, char* out) {
-  // Every byte is stored and the position moves on only for a kept one:
-  // no branch per byte.
+  constexpr uint64_t kEachByte = 0x0101010101010101;
+  constexpr uint64_t kHighBits = 0x8080808080808080;
+  const unsigned char* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t size = bytes.size();
+  size_t i = 0;
   size_t n = 0;
-  for (char byte : bytes) {
-    unsigned char c = static_cast<unsigned char>(byte);
-    out[n] = static_cast<char>(c & 0x7F);
-    n += kKeep[c];
+  while (i < size) {
+    // Eight bytes at a time while, bit 7 cleared, none of them is a control
+    // character: then all eight are kept.
+    while (i + 8 <= size) {
+      uint64_t v;
+      std::memcpy(&v, in + i, 8);
+      v &= ~kHighBits;
+      if (((v - kEachByte * 32) & ~v & kHighBits) != 0) break;
+      std::memcpy(out + n, &v, 8);
+      n += 8;
+      i += 8;
+    }
+    // Byte by byte up to the next group of eight: every byte is stored and
+    // the position moves on only for a kept one.
+    size_t stop = i + 8 < size ? i + 8 : size;
+    for (; i < stop; ++i) {
+      unsigned char c = in[i];
+      out[n] = static_cast<char>(c & 0x7F);
+      n += kKeep[c];
+    }
   }
   return n;
 }

@@ -1,5 +1,6 @@
 #include "operations/to_wordstar.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -8,6 +9,31 @@
 #include "toolkit/case_map.h"
 
 namespace zev {
+
+namespace {
+
+constexpr uint64_t kEachByte = 0x0101010101010101;
+constexpr uint64_t kHighBits = 0x8080808080808080;
+
+inline uint64_t Load8(const unsigned char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+inline void Store8(char* p, uint64_t v) { std::memcpy(p, &v, 8); }
+
+// True when some byte of `v` is below 14 (exact for any byte values).
+inline bool HasByteBelow14(uint64_t v) { return ((v - kEachByte * 14) & ~v & kHighBits) != 0; }
+
+// 0x80 in every byte of `v` that is zero, 0 in the others (exact per byte:
+// no carry crosses from one byte into the next).
+inline uint64_t ZeroBytes(uint64_t v) {
+  uint64_t low = (v & ~kHighBits) + ~kHighBits;
+  return ~(low | v) & kHighBits;
+}
+
+}  // namespace
 
 size_t WordStarEncoder::Feed(std::string_view piece, char* out) {
   std::memcpy(window_ + 2 + waiting_, piece.data(), piece.size());
@@ -20,7 +46,19 @@ size_t WordStarEncoder::Feed(std::string_view piece, char* out) {
   size_t n = 0;
   // w[j] is the byte converted; w[j - 2] the one two places back, w[j + 1]
   // and w[j + 2] the next two.
-  for (size_t j = 2; j + 2 < total; ++j) {
+  size_t j = 2;
+  for (;;) {
+    // Eight bytes at a time while none of them is a control character up to
+    // 13: each then only takes the word-end mark when a space follows it.
+    while (j + 10 <= total) {
+      uint64_t bytes = Load8(w + j);
+      if (HasByteBelow14(bytes)) break;
+      uint64_t marks = ZeroBytes(Load8(w + j + 1) ^ kEachByte * ' ');
+      Store8(out + n, bytes ^ marks);
+      n += 8;
+      j += 8;
+    }
+    if (j + 2 >= total) break;
     unsigned char c = w[j];
     if (c > 13) {
       out[n++] = static_cast<char>(w[j + 1] == ' ' ? c ^ 0x80 : c);
@@ -34,6 +72,7 @@ size_t WordStarEncoder::Feed(std::string_view piece, char* out) {
     } else {
       out[n++] = static_cast<char>(w[j + 1] == ' ' ? c ^ 0x80 : c);
     }
+    ++j;
   }
   std::memmove(window_, window_ + total - 4, 4);
   waiting_ = 2;

@@ -69,22 +69,34 @@ TEST(OptionE, ExtendsKeepsAndChops) {
   const std::vector<Case> cases = {
       {"worked example", "10", {"aaaa bbbb cccc", "dddd"}, {"aaaa bbbb", "", "cccc dddd "}},
       {"exact length kept, empty line extended", "4", {"abcd", ""}, {"abcd", "    "}},
-      {"several spaces at a break", "10", {"aaaa bbbb    cccc", "dd"},
+      {"several spaces at a break",
+       "10",
+       {"aaaa bbbb    cccc", "dd"},
        {"aaaa bbbb", "", "cccc dd   "}},
-      {"only spaces after the break: no empty line, no carry", "10",
-       {"aaaa bbbb      ", "x"}, {"aaaa bbbb", "x         "}},
+      {"only spaces after the break: no empty line, no carry",
+       "10",
+       {"aaaa bbbb      ", "x"},
+       {"aaaa bbbb", "x         "}},
       {"leading long word cut hard", "5", {"abcdefgh", "x"}, {"abcde", "", "fgh x"}},
-      {"leading spaces before a long word", "5", {"   abcdefghij", "x"},
+      {"leading spaces before a long word",
+       "5",
+       {"   abcdefghij", "x"},
        {"", "", "abcde", "", "fghij", "", "x    "}},
-      {"empty line after a chop takes the carry and a space", "10",
-       {"aaaa bbbb cccc", ""}, {"aaaa bbbb", "", "cccc      "}},
+      {"empty line after a chop takes the carry and a space",
+       "10",
+       {"aaaa bbbb cccc", ""},
+       {"aaaa bbbb", "", "cccc      "}},
       {"tab counts as one character", "3", {"\t"}, {"\t  "}},
       {"final carry extended", "10", {"aaaa bbbb cccc"}, {"aaaa bbbb", "", "cccc      "}},
-      {"final carry chopped again", "5", {"abcdefghijklmnop"},
+      {"final carry chopped again",
+       "5",
+       {"abcdefghijklmnop"},
        {"abcde", "", "fghij", "", "klmno", "", "p    "}},
       {"final carry of exact length", "4", {"abcd efgh"}, {"abcd", "", "efgh"}},
       {"length 1", "1", {"ab cd"}, {"a", "", "b", "", "c", "", "d"}},
-      {"work line cut at 255", "200", {a150 + " " + b100, c200},
+      {"work line cut at 255",
+       "200",
+       {a150 + " " + b100, c200},
        {a150, "", b100, "", std::string(154, 'c') + std::string(46, ' ')}},
       {"length 254", "254", {"x"}, {"x" + std::string(253, ' ')}},
   };
@@ -104,8 +116,8 @@ TEST(OptionE, LengthOutOfRangeOrNotANumberIsAskedAgain) {
   RunResult r = RunZev({"E", "in.txt", "out.txt"}, dir.path(), "0\n255\n-3\nten\n\n$A\n");
   EXPECT_EQ(r.exit_code, 0);
   const std::string prompt = "Enter desired length for lines in output file (1-254): ";
-  EXPECT_EQ(r.output, prompt + "\n" + prompt + "\n" + prompt + "\n" + prompt + "\n" + prompt +
-                          "\n\n");
+  EXPECT_EQ(r.output,
+            prompt + "\n" + prompt + "\n" + prompt + "\n" + prompt + "\n" + prompt + "\n\n");
   EXPECT_EQ(dir.Read("out.txt"), "ab        \r\n");
 
   RunResult ended = RunZev({"E", "in.txt", "out.txt"}, dir.path(), "300\n");

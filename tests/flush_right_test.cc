@@ -12,7 +12,8 @@
 namespace zev::test {
 namespace {
 
-constexpr std::string_view kPrompt = "Char position for right margin (all lines will be flush right): ";
+constexpr std::string_view kPrompt =
+    "Char position for right margin (all lines will be flush right): ";
 
 size_t CountOf(const std::string& text, std::string_view part) {
   size_t n = 0;
@@ -104,7 +105,9 @@ TEST(OptionA, LinesPaddedNeverCut) {
 
 TEST(OptionA, EmptyInputAsksNothing) {
   TempDir dir;
-  dir.Write("in.txt", "\x1A" "not read\r\n");
+  dir.Write("in.txt",
+            "\x1A"
+            "not read\r\n");
   RunResult r = RunZev({"A", "in.txt", "out.txt"}, dir.path(), "");
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.output, "Working...done. File now flush right.OUT.TXT\n");

@@ -12,10 +12,16 @@ namespace {
 
 TEST(TrimLeading, CodesUpTo32Only) {
   EXPECT_EQ(TrimLeading("   abc"), "abc");
-  EXPECT_EQ(TrimLeading(std::string("\0\x01\t\x0c \x1f" "x y ", 10)), "x y ");
+  EXPECT_EQ(TrimLeading(std::string("\0\x01\t\x0c \x1f"
+                                    "x y ",
+                                    10)),
+            "x y ");
   EXPECT_EQ(TrimLeading(" \t "), "");
   EXPECT_EQ(TrimLeading(""), "");
-  EXPECT_EQ(TrimLeading("\xff" " a"), "\xff" " a");
+  EXPECT_EQ(TrimLeading("\xff"
+                        " a"),
+            "\xff"
+            " a");
   EXPECT_EQ(TrimLeading("!a"), "!a");
 }
 
@@ -25,7 +31,8 @@ TEST(OptionP, EveryLineTrimmedOnTheLeftOnly) {
             "   first\r\n"
             "\t\tinner  and trailing  \r\n"
             "\x01\x0c\x1f control\r\n"
-            "\xff" " kept\r\n"
+            "\xff"
+            " kept\r\n"
             "  \t \r\n"
             "\r\n"
             "plain\r\n"
@@ -37,7 +44,8 @@ TEST(OptionP, EveryLineTrimmedOnTheLeftOnly) {
             "first\r\n"
             "inner  and trailing  \r\n"
             "control\r\n"
-            "\xff" " kept\r\n"
+            "\xff"
+            " kept\r\n"
             "\r\n"
             "\r\n"
             "plain\r\n"

@@ -49,7 +49,9 @@ TEST(ParseWholeNumber, NumbersAndNonNumbers) {
       {"$FFFFFFFF", std::nullopt},
       {"99999999999999999999", std::nullopt},
       {std::string(32, '0') + "9", std::nullopt},  // 33 characters
-      {"\xb3" "1", std::nullopt},
+      {"\xb3"
+       "1",
+       std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reply);

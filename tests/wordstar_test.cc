@@ -52,18 +52,26 @@ std::string ReferenceStrip(std::string_view all) {
   if (got == want) return ::testing::AssertionSuccess();
   size_t i = 0;
   while (i < got.size() && i < want.size() && got[i] == want[i]) ++i;
-  return ::testing::AssertionFailure() << "sizes " << got.size() << " and " << want.size()
-                                       << ", first difference at byte " << i;
+  return ::testing::AssertionFailure()
+         << "sizes " << got.size() << " and " << want.size() << ", first difference at byte " << i;
 }
 
-// Text-like bytes, heavy in line ends, spaces and form feeds so that every
-// rule meets every place a buffer can end.
+// Text-like bytes: runs of letters, spaces and high bytes of any length,
+// between line ends, form feeds and other controls, so that both the
+// eight-byte and the single-byte paths meet every rule at every place a
+// buffer or a piece can end.
 std::string RandomText(size_t size, unsigned seed) {
-  static const char kAlphabet[] = "ab  \r\n\r\n\r\r\n\n\f\t\x01\xe9\xa0\x8d";
+  static const char kText[] = "abcdefgh    \xe9\xa0";
+  static const char kControl[] = "\r\n\r\n\r\r\n\n\f\t\x01\x8d";
   std::mt19937 random(seed);
-  std::uniform_int_distribution<size_t> pick(0, sizeof(kAlphabet) - 2);
-  std::string text(size, ' ');
-  for (char& c : text) c = kAlphabet[pick(random)];
+  std::string text;
+  while (text.size() < size) {
+    for (size_t run = random() % 40; run > 0; --run) text += kText[random() % (sizeof(kText) - 1)];
+    for (size_t run = 1 + random() % 3; run > 0; --run) {
+      text += kControl[random() % (sizeof(kControl) - 1)];
+    }
+  }
+  text.resize(size);
   return text;
 }
 
@@ -109,10 +117,22 @@ TEST(OptionB, StripsByteForByte) {
   };
   const std::vector<Case> cases = {
       {"soft return", "ab\x8d\ncd\r\n", "ab\r\ncd\r\n"},
-      {"160 is a space, 255 is 127", "a\xa0" "b\xff", "a b\x7f"},
-      {"154 is dropped and does not end the input", "a\x9a" "b", "ab"},
-      {"a real 26 ends it", "a\x1A" "b\r\n", "a"},
-      {"tab, form feed and other controls dropped", std::string("a\tb\x0c" "c\x01\x89\0d", 10),
+      {"160 is a space, 255 is 127",
+       "a\xa0"
+       "b\xff",
+       "a b\x7f"},
+      {"154 is dropped and does not end the input",
+       "a\x9a"
+       "b",
+       "ab"},
+      {"a real 26 ends it",
+       "a\x1A"
+       "b\r\n",
+       "a"},
+      {"tab, form feed and other controls dropped",
+       std::string("a\tb\x0c"
+                   "c\x01\x89\0d",
+                   10),
        "abcd"},
       {"page break lines copied", "x\r\n.PA\r\ny", "x\r\n.PA\r\ny"},
   };
@@ -147,7 +167,9 @@ TEST(OptionsBAndG, StripAfterConvertGivesTheTextBack) {
 TEST(OptionsBAndG, LargeFilesMatchTheRules) {
   TempDir dir;
   std::string text = RandomText(3 * TextReader::kBufferSize + 777, 7);
-  std::string wordstar_input = text + "\x1A" "junk after the end\r\n";
+  std::string wordstar_input = text +
+                               "\x1A"
+                               "junk after the end\r\n";
   dir.Write("in.txt", wordstar_input);
   ASSERT_EQ(RunZev({"G", "in.txt", "out.ws"}, dir.path()).exit_code, 0);
   EXPECT_TRUE(SameBytes(dir.Read("out.ws"), ReferenceWordStar(wordstar_input)));
@@ -158,10 +180,15 @@ TEST(OptionsBAndG, LargeFilesMatchTheRules) {
     char c = static_cast<char>(random() % 256);
     bytes += c == '\x1A' ? 'z' : c;
   }
-  bytes += "\x1A" "not read";
-  dir.Write("in.ws", bytes);
-  ASSERT_EQ(RunZev({"B", "in.ws", "out.txt"}, dir.path()).exit_code, 0);
-  EXPECT_TRUE(SameBytes(dir.Read("out.txt"), ReferenceStrip(bytes)));
+  bytes +=
+      "\x1A"
+      "not read";
+  const std::string wordstar = dir.Read("out.ws");
+  for (const std::string& input : {bytes, wordstar}) {
+    dir.Write("in.ws", input);
+    ASSERT_EQ(RunZev({"B", "in.ws", "out.txt"}, dir.path()).exit_code, 0);
+    EXPECT_TRUE(SameBytes(dir.Read("out.txt"), ReferenceStrip(input)));
+  }
 }
 
 TEST(WordStarEncoder, SameBytesHoweverTheStreamIsCut) {
@@ -196,6 +223,18 @@ TEST(StripWordStarBytes, KeepsLineEndsAndPrintables) {
     for (int c = 32; c < 128; ++c) expected += static_cast<char>(c);
   }
   EXPECT_EQ(out, expected);
+
+  // Every length from several starts, so that groups of eight fall
+  // everywhere.
+  const std::string text = ReferenceWordStar(RandomText(300, 9));
+  for (size_t start = 0; start < 9; ++start) {
+    for (size_t length = 0; start + length <= text.size(); ++length) {
+      std::string_view part = std::string_view(text).substr(start, length);
+      std::string got(part.size(), '\0');
+      got.resize(StripWordStarBytes(part, got.data()));
+      ASSERT_EQ(got, ReferenceStrip(part)) << start << " " << length;
+    }
+  }
 }
 
 TEST(WholeFileRewrites, FullDiskNeverSaysDone) {
