@@ -3,8 +3,13 @@
 #include "driver/line_filters.h"
 #include "operations/char_frequency.h"
 #include "operations/count_totals.h"
+#include "operations/extend_chop.h"
+#include "operations/flush_right.h"
 #include "operations/invert_lines.h"
+#include "operations/pull_left.h"
 #include "operations/sort_lines.h"
+#include "operations/strip_high_bits.h"
+#include "operations/to_wordstar.h"
 #include "operations/unique_words.h"
 
 namespace zev {
@@ -13,19 +18,19 @@ namespace {
 
 // Indexed by letter - 'A'; a letter without a row is not an option.
 constexpr OptionEntry kOptions[] = {
-    {'A', nullptr, nullptr, "done. File now flush right."},
-    {'B', nullptr, nullptr, ""},
+    {'A', nullptr, FlushRightLines, "done. File now flush right."},
+    {'B', nullptr, StripHighBits, ""},
     {'C', nullptr, nullptr, "done. Text centered on 80 character lines in "},
     {'D', nullptr, ReportCharFrequency, ""},
-    {'E', nullptr, nullptr, ""},
+    {'E', nullptr, ExtendChopLines, ""},
     {'F', nullptr, nullptr, "done. First letter of each word capitalized in "},
-    {'G', nullptr, nullptr, ""},
+    {'G', nullptr, ConvertToWordStar, ""},
     {'H', nullptr, nullptr, "done. Spaces trimmed from end of each line in "},
     {'I', nullptr, InvertLines, ""},
     {'J', nullptr, nullptr, "done. Runs of spaces collapsed in "},
     {'L', nullptr, nullptr, "done. Text converted to lower case in "},
     {'N', nullptr, nullptr, "done. Line numbers added to "},
-    {'P', nullptr, nullptr, "done. Left margin trimmed in "},
+    {'P', nullptr, PullLeftLines, "done. Left margin trimmed in "},
     {'Q', nullptr, SortLines, ""},
     {'R', nullptr, nullptr, "done. Text strings REVERSED in output file "},
     {'S', nullptr, nullptr, "done. SOUNDEX code for 1st word added in: "},

@@ -1,0 +1,36 @@
+// Option E: every line brought to the length the user gives. A shorter line
+// is extended with spaces; a longer one is chopped at the last word boundary
+// that fits, an empty line follows it, and the text cut off goes in front of
+// the next line. Text still carried at the end of the input is written as
+// lines of its own, so no word is lost.
+#ifndef ZEV_OPERATIONS_EXTEND_CHOP_H_
+#define ZEV_OPERATIONS_EXTEND_CHOP_H_
+
+#include <cstddef>
+#include <string_view>
+
+#include "driver/run.h"
+#include "toolkit/short_string.h"
+
+namespace zev {
+
+struct SplitText {
+  ShortString head;  // the text up to the break, at most the width
+  ShortString rest;  // the text after the break, without leading spaces
+};
+
+// Breaks `text` after the last word that ends within `width` (1 to 255)
+// characters. A word that starts the text and runs past the width is cut
+// hard after `width` characters; when only spaces precede such a word the
+// head is empty. Spaces at the break belong to neither part. A text of
+// `width` characters or less is all head. With `fill_head`, a shorter head
+// is padded with spaces to `width`.
+SplitText SplitAtWordBoundary(std::string_view text, size_t width, bool fill_head);
+
+// Asks for the length (1 to 254), then rewrites the input, read again from
+// its first line, to it. Returns the exit code.
+int ExtendChopLines(Run& run);
+
+}  // namespace zev
+
+#endif  // ZEV_OPERATIONS_EXTEND_CHOP_H_

@@ -1,0 +1,48 @@
+#include "operations/flush_right.h"
+
+#include <cstring>
+#include <string>
+
+#include "driver/number_prompt.h"
+#include "driver/screen.h"
+#include "platform/console.h"
+#include "toolkit/case_map.h"
+#include "toolkit/number_text.h"
+
+namespace zev {
+
+ShortString PadOnLeft(std::string_view text, char pad, size_t width) {
+  if (text.size() >= width) return ShortString(text);
+  ShortString padded;
+  size_t fill = width - text.size();
+  std::memset(padded.data(), pad, fill);
+  if (!text.empty()) std::memcpy(padded.data() + fill, text.data(), text.size());
+  padded.Resize(width);
+  return padded;
+}
+
+int FlushRightLines(Run& run) {
+  std::optional<int32_t> margin = AskNumberInRange(
+      run, "Char position for right margin (all lines will be flush right): ", 1, 99);
+  if (!margin) {
+    run.input.Close();
+    run.output.Close();
+    return ReportKeyboardInputEnded(run);
+  }
+  const size_t width = static_cast<size_t>(*margin);
+  TextReader& input = run.input;
+  TextWriter& output = run.output;
+  input.Rewind();
+  while (!input.AtEnd()) {
+    output.WriteLine(PadOnLeft(input.ReadLine(ShortString::kMaxLength), ' ', width));
+  }
+  input.Close();
+  output.Close();
+  if (run.Interactive()) {
+    ShowStatus(" Lines in " + UpperAsciiName(run.output_name) + " are now left padded w/ " +
+               std::string(NumberToText(*margin).View()) + " spaces.");
+  }
+  return kExitSuccess;
+}
+
+}  // namespace zev

@@ -1,0 +1,28 @@
+#include "operations/pull_left.h"
+
+#include "driver/screen.h"
+
+namespace zev {
+
+std::string_view TrimLeading(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && static_cast<unsigned char>(text[i]) <= 32) ++i;
+  return text.substr(i);
+}
+
+int PullLeftLines(Run& run) {
+  TextReader& input = run.input;
+  TextWriter& output = run.output;
+  input.Rewind();
+  while (!input.AtEnd()) output.WriteLine(TrimLeading(input.ReadLine(ShortString::kMaxLength)));
+  input.Close();
+  output.Close();
+  if (run.Interactive()) {
+    ShowStatus(" Text pulled flush with left margin.");
+  } else {
+    ShowCommandLineText("Done. Text pulled flush left.");
+  }
+  return kExitSuccess;
+}
+
+}  // namespace zev

@@ -1,0 +1,22 @@
+// Option P: every line without the blanks and control characters (codes 0
+// to 32) that start it.
+#ifndef ZEV_OPERATIONS_PULL_LEFT_H_
+#define ZEV_OPERATIONS_PULL_LEFT_H_
+
+#include <string_view>
+
+#include "driver/run.h"
+
+namespace zev {
+
+// `text` from its first character above code 32 on; empty when there is
+// none. The result is a view into `text`.
+std::string_view TrimLeading(std::string_view text);
+
+// Writes every input line, read again from the first, trimmed on the left.
+// Returns the exit code.
+int PullLeftLines(Run& run);
+
+}  // namespace zev
+
+#endif  // ZEV_OPERATIONS_PULL_LEFT_H_

@@ -1,0 +1,85 @@
+#include "operations/strip_high_bits.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "driver/screen.h"
+#include "platform/console.h"
+#include "toolkit/case_map.h"
+
+namespace zev {
+
+namespace {
+
+// 1 for the bytes that are kept once bit 7 is cleared: LF, CR and 32-127.
+constexpr std::array<unsigned char, 256> MakeKeepTable() {
+  std::array<unsigned char, 256> keep{};
+  for (int c = 0; c < 256; ++c) {
+    int low = c & 0x7F;
+    keep[c] = low == 10 || low == 13 || low >= 32;
+  }
+  return keep;
+}
+
+constexpr std::array<unsigned char, 256> kKeep = MakeKeepTable();
+
+}  // namespace
+
+size_t StripWordStarBytes(std::string_view bytes, char* out) {
+  constexpr uint64_t kEachByte = 0x0101010101010101;
+  constexpr uint64_t kHighBits = 0x8080808080808080;
+  const unsigned char* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t size = bytes.size();
+  size_t i = 0;
+  size_t n = 0;
+  while (i < size) {
+    // Eight bytes at a time while, bit 7 cleared, none of them is a control
+    // character: then all eight are kept.
+    while (i + 8 <= size) {
+      uint64_t v;
+      std::memcpy(&v, in + i, 8);
+      v &= ~kHighBits;
+      if (((v - kEachByte * 32) & ~v & kHighBits) != 0) break;
+      std::memcpy(out + n, &v, 8);
+      n += 8;
+      i += 8;
+    }
+    // Byte by byte up to the next group of eight: every byte is stored and
+    // the position moves on only for a kept one.
+    size_t stop = i + 8 < size ? i + 8 : size;
+    for (; i < stop; ++i) {
+      unsigned char c = in[i];
+      out[n] = static_cast<char>(c & 0x7F);
+      n += kKeep[c];
+    }
+  }
+  return n;
+}
+
+int StripHighBits(Run& run) {
+  TextReader& input = run.input;
+  TextWriter& output = run.output;
+  input.Rewind();
+  for (std::string_view chunk = input.ReadChunk(); !chunk.empty(); chunk = input.ReadChunk()) {
+    while (!chunk.empty()) {
+      std::string_view piece = chunk.substr(0, TextWriter::kBufferSize);
+      output.Commit(StripWordStarBytes(piece, output.Reserve(piece.size())));
+      chunk.remove_prefix(piece.size());
+    }
+  }
+  input.Close();
+  output.Close();
+  const std::string name = UpperAsciiName(run.output_name);
+  if (run.Interactive()) {
+    ShowStatus(" File " + name + " has been stripped.");
+  } else {
+    console::SetTextColour(15);
+    console::SetBackColour(1);
+    console::WriteText("done. File " + name + " has been stripped.");
+  }
+  return kExitSuccess;
+}
+
+}  // namespace zev

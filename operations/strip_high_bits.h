@@ -1,0 +1,25 @@
+// Option B: a WordStar document back to plain ASCII. Bit 7 of every byte is
+// cleared (soft returns become CR, word-end marks plain letters), and the
+// control characters other than CR and LF are dropped. The input is read and
+// written in large blocks, not a byte at a time.
+#ifndef ZEV_OPERATIONS_STRIP_HIGH_BITS_H_
+#define ZEV_OPERATIONS_STRIP_HIGH_BITS_H_
+
+#include <cstddef>
+#include <string_view>
+
+#include "driver/run.h"
+
+namespace zev {
+
+// Writes the stripped form of `bytes` to `out` (room for bytes.size()) and
+// returns how many bytes it wrote.
+size_t StripWordStarBytes(std::string_view bytes, char* out);
+
+// Rewrites the whole input, read again from its first byte. Returns the exit
+// code.
+int StripHighBits(Run& run);
+
+}  // namespace zev
+
+#endif  // ZEV_OPERATIONS_STRIP_HIGH_BITS_H_
