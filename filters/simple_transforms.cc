@@ -1,5 +1,7 @@
 #include "filters/simple_transforms.h"
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "toolkit/case_map.h"
@@ -19,18 +21,38 @@ ShortString AsShortString(std::string_view line) {
 
 }  // namespace
 
+namespace {
+
+// The capitalisation rule as a two-state machine over the bytes. State 1: a
+// word start is pending (line start, or a space since the last capitalised
+// letter); state 0: inside a word. For each byte, bits 0-7 hold what is
+// written in state 0, bits 8-15 what is written in state 1, and bit 16 +
+// state the next state, so a step is one look-up and a few shifts.
+constexpr std::array<uint32_t, 256> MakeCapitaliseSteps() {
+  std::array<uint32_t, 256> steps{};
+  for (uint32_t c = 0; c < 256; ++c) {
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    const uint32_t lower = letter ? (c | 0x20) : c;
+    const uint32_t in_word_out = lower;
+    const uint32_t pending_out = letter ? lower - 32 : lower;
+    const uint32_t in_word_next = c == ' ' ? 1 : 0;
+    const uint32_t pending_next = letter ? 0 : 1;
+    steps[c] = in_word_out | pending_out << 8 | in_word_next << 16 | pending_next << 17;
+  }
+  return steps;
+}
+
+constexpr std::array<uint32_t, 256> kCapitaliseSteps = MakeCapitaliseSteps();
+
+}  // namespace
+
 size_t CapitaliseWords(std::string_view line, char* out) {
   line = Cut(line);
-  bool word_start = true;
+  uint32_t pending = 1;
   for (size_t i = 0; i < line.size(); ++i) {
-    char c = LowerAsciiChar(line[i]);
-    if (word_start && IsAsciiLower(static_cast<unsigned char>(c))) {
-      c = static_cast<char>(c - 32);
-      word_start = false;
-    } else if (c == ' ') {
-      word_start = true;
-    }
-    out[i] = c;
+    const uint32_t step = kCapitaliseSteps[static_cast<unsigned char>(line[i])];
+    out[i] = static_cast<char>(step >> (pending << 3));
+    pending = (step >> (16 + pending)) & 1;
   }
   return line.size();
 }
