@@ -79,7 +79,8 @@ LineAction LowerLine(std::string_view line, ShortString&, Run& run) {
 }
 
 LineAction NumberLine(std::string_view line, ShortString&, Run& run) {
-  return WriteInPlace(run, [&](char* out) { return PrefixLineNumber(line, run.line_counter, out); });
+  return WriteInPlace(run,
+                      [&](char* out) { return PrefixLineNumber(line, run.line_counter, out); });
 }
 
 LineAction ReverseLine(std::string_view line, ShortString&, Run& run) {

@@ -57,9 +57,7 @@ size_t CapitaliseWords(std::string_view line, char* out) {
   return line.size();
 }
 
-ShortString CapitaliseWords(std::string_view line) {
-  return AsShortString<CapitaliseWords>(line);
-}
+ShortString CapitaliseWords(std::string_view line) { return AsShortString<CapitaliseWords>(line); }
 
 size_t ReverseText(std::string_view line, char* out) {
   line = Cut(line);
@@ -77,7 +75,9 @@ size_t TrimmedLength(std::string_view line) {
   return n;
 }
 
-ShortString TrimTrailing(std::string_view line) { return ShortString(line.substr(0, TrimmedLength(line))); }
+ShortString TrimTrailing(std::string_view line) {
+  return ShortString(line.substr(0, TrimmedLength(line)));
+}
 
 ShortString ReplaceAll(std::string_view text, std::string_view pattern,
                        std::string_view replacement) {

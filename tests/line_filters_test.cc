@@ -33,33 +33,44 @@ TEST(LineFilters, EachOptionOnTheSharedFixture) {
     std::vector<std::string> lines;
   };
   const std::vector<Case> cases = {
-      {"L", "done. Text converted to lower case in ",
+      {"L",
+       "done. Text converted to lower case in ",
        {"hello, world  of  text", "", "\ttabbed line\t ", "  don't 1st x-ray   ",
         "\x84rger \x82lan caf\x82 \xE1\xFF", "", Repeat("ab cd", 51), "last  line"}},
-      {"U", "done. Text converted to UPPER CASE in ",
+      {"U",
+       "done. Text converted to UPPER CASE in ",
        {"HELLO, WORLD  OF  TEXT", "", "\tTABBED LINE\t ", "  DON'T 1ST X-RAY   ",
         "\x8ERGER ELAN CAFE \xE1\xFF", "", Repeat("AB CD", 51), "LAST  LINE"}},
-      {"F", "done. First letter of each word capitalized in ",
+      {"F",
+       "done. First letter of each word capitalized in ",
        {"Hello, World  Of  Text", "", "\tTabbed Line\t ", "  Don't 1St X-ray   ",
-        "\x8ERger \x82Lan Caf\x82 \xE1\xFF", "", "Ab " + Repeat("Cdab ", 50) + "Cd",
-        "Last  Line"}},
-      {"R", "done. Text strings REVERSED in output file ",
+        "\x8ERger \x82Lan Caf\x82 \xE1\xFF", "", "Ab " + Repeat("Cdab ", 50) + "Cd", "Last  Line"}},
+      {"R",
+       "done. Text strings REVERSED in output file ",
        {"TXET  fo  dlroW ,olleH", "", " \tenil debbaT\t", "   yar-x ts1 t'nod  ",
-        "\xFF\xE1 \x82" "fac nal\x82 regr\x8E", "", Repeat("dc bA", 51), "enil  tsal"}},
-      {"H", "done. Spaces trimmed from end of each line in ",
+        "\xFF\xE1 \x82"
+        "fac nal\x82 regr\x8E",
+        "", Repeat("dc bA", 51), "enil  tsal"}},
+      {"H",
+       "done. Spaces trimmed from end of each line in ",
        {"Hello, World  of  TEXT", "", "\tTabbed line", "  don't 1st x-ray",
         "\x8Erger \x82lan caf\x82 \xE1\xFF", "", kLong, "last  line"}},
-      {"J", "done. Runs of spaces collapsed in ",
+      {"J",
+       "done. Runs of spaces collapsed in ",
        {"Hello, World of TEXT", "", "\tTabbed line\t ", " don't 1st x-ray ",
         "\x8Erger \x82lan caf\x82 \xE1\xFF", "", kLong, "last line"}},
-      {"N", "done. Line numbers added to ",
+      {"N",
+       "done. Line numbers added to ",
        {"1   Hello, World  of  TEXT", "", "2   \tTabbed line\t ", "3     don't 1st x-ray   ",
         "4   \x8Erger \x82lan caf\x82 \xE1\xFF", "", "5   " + kLong.substr(0, 251),
         "6   last  line"}},
-      {"S", "done. SOUNDEX code for 1st word added in: ",
+      {"S",
+       "done. SOUNDEX code for 1st word added in: ",
        {"H400 Hello, World  of  TEXT", "     ", "\t313 \tTabbed line\t ",
-        "D530   don't 1st x-ray   ", "\x8E" "626 \x8Erger \x82lan caf\x82 \xE1\xFF", "     ",
-        "A100 " + kLong.substr(0, 250), "L230 last  line"}},
+        "D530   don't 1st x-ray   ",
+        "\x8E"
+        "626 \x8Erger \x82lan caf\x82 \xE1\xFF",
+        "     ", "A100 " + kLong.substr(0, 250), "L230 last  line"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.option);
@@ -81,14 +92,14 @@ TEST(LineFilters, CenterStopsAtTheLongLineOfTheSharedFixture) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.output, kCenterStop);
   // The six lines before the long one, each on exactly 80 characters.
-  EXPECT_EQ(dir.Read("out.txt"),
-            CrLfLines({std::string(29, ' ') + "Hello, World  of  TEXT" + std::string(29, ' '),
-                       std::string(80, ' '),
-                       std::string(33, ' ') + "\tTabbed line\t " + std::string(33, ' '),
-                       std::string(30, ' ') + "  don't 1st x-ray   " + std::string(30, ' '),
-                       std::string(31, ' ') + "\x8Erger \x82lan caf\x82 \xE1\xFF" +
-                           std::string(31, ' '),
-                       std::string(80, ' ')}));
+  EXPECT_EQ(
+      dir.Read("out.txt"),
+      CrLfLines({std::string(29, ' ') + "Hello, World  of  TEXT" + std::string(29, ' '),
+                 std::string(80, ' '),
+                 std::string(33, ' ') + "\tTabbed line\t " + std::string(33, ' '),
+                 std::string(30, ' ') + "  don't 1st x-ray   " + std::string(30, ' '),
+                 std::string(31, ' ') + "\x8Erger \x82lan caf\x82 \xE1\xFF" + std::string(31, ' '),
+                 std::string(80, ' ')}));
 }
 
 TEST(LineFilters, CenterAcceptsEightyAndStopsAtEightyOne) {

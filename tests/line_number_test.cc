@@ -26,10 +26,11 @@ TEST(PrefixLineNumber, FillerNarrowsAsTheNumberGrows) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {8, "9   x"},          {9, "10  x"},         {98, "99  x"},
-      {99, "100 x"},         {998, "999 x"},       {999, "1000 x"},
-      {32766, "32767 x"},    {32767, "32768 x"},   {65535, "65536 x"},
-      {4294967295, "4294967296 x"},
+      {8, "9   x"},       {9, "10  x"},
+      {98, "99  x"},      {99, "100 x"},
+      {998, "999 x"},     {999, "1000 x"},
+      {32766, "32767 x"}, {32767, "32768 x"},
+      {65535, "65536 x"}, {4294967295, "4294967296 x"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);

@@ -28,7 +28,11 @@ TEST(CapitaliseWords, OnlyTheSpaceStartsAWord) {
       {"parenthesis leaves the start pending", "(note) it", "(Note) It"},
       {"apostrophe", "don't stop", "Don't Stop"},
       {"tab does not separate", "a\tb c", "A\tb C"},
-      {"national capital neither lowered nor a first letter", "\x8E" "PFEL", "\x8E" "Pfel"},
+      {"national capital neither lowered nor a first letter",
+       "\x8E"
+       "PFEL",
+       "\x8E"
+       "Pfel"},
       {"national small letter is not the first letter", "\x82lan vital", "\x82Lan Vital"},
       {"leading spaces", "   abc", "   Abc"},
       {"high bytes kept", "\xFF\xE1 \x80z", "\xFF\xE1 \x80Z"},
@@ -44,7 +48,9 @@ TEST(ReverseText, EveryCharacterTakesPart) {
       {"empty", "", ""},
       {"one", "x", "x"},
       {"trailing spaces come first", "abc  ", "  cba"},
-      {"tabs and high bytes", "\ta\xFF b", "b \xFF" "a\t"},
+      {"tabs and high bytes", "\ta\xFF b",
+       "b \xFF"
+       "a\t"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -44,7 +44,9 @@ TEST(PrefixSoundex, CodesAndLines) {
       {"digits have no code", "12 apples", "1000 12 apples"},
       {"parenthesis leads", "(note) it", "(530 (note) it"},
       {"national first letter upper-cased", "\x82lan", "E450 \x82lan"},
-      {"national capital stays", "\x8Erger", "\x8E" "626 \x8Erger"},
+      {"national capital stays", "\x8Erger",
+       "\x8E"
+       "626 \x8Erger"},
       {"16th letter is never coded", "Aeiouaeiouaeiout", "A000 Aeiouaeiouaeiout"},
       {"15th letter is", "Aeiouaeiouaeiot", "A300 Aeiouaeiouaeiot"},
       {"tab leads", "\thi there", "\t000 \thi there"},
