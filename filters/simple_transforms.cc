@@ -19,10 +19,6 @@ ShortString AsShortString(std::string_view line) {
   return result;
 }
 
-}  // namespace
-
-namespace {
-
 // The capitalisation rule as a two-state machine over the bytes. State 1: a
 // word start is pending (line start, or a space since the last capitalised
 // letter); state 0: inside a word. For each byte, bits 0-7 hold what is
