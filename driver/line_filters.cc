@@ -1,6 +1,99 @@
 #include "driver/line_filters.h"
 
+#include "driver/screen.h"
+#include "filters/center_line.h"
+#include "filters/line_number.h"
+#include "filters/simple_transforms.h"
+#include "filters/soundex.h"
+#include "platform/console.h"
+#include "toolkit/case_map.h"
+
 namespace zev {
+
+namespace {
+
+// Room for the longest line a filter writes, and its CR LF.
+constexpr size_t kLineRoom = ShortString::kMaxLength + 2;
+
+// Lets `transform(out)` write one line straight into the output buffer and
+// ends it with CR LF. The loop then has nothing more to write for the line.
+template <typename Transform>
+LineAction WriteInPlace(Run& run, Transform transform) {
+  char* out = run.output.Reserve(kLineRoom);
+  const size_t n = transform(out);
+  out[n] = '\r';
+  out[n + 1] = '\n';
+  run.output.Commit(n + 2);
+  return LineAction::kSkip;
+}
+
+LineAction MapLine(const ByteMap& map, std::string_view line, Run& run) {
+  return WriteInPlace(run, [&](char* out) {
+    MapBytes(map, line.data(), line.size(), out);
+    return line.size();
+  });
+}
+
+void ReportLineTooLong(const Run& run) {
+  if (run.Interactive()) {
+    ClearStatusRow();
+    console::WriteText(" Error. Lines longer than 80 characters in this file.");
+  } else {
+    // Continues the "Working..." line in the colours in force.
+    console::WriteText("Error. Input file has lines longer than 80 characters.");
+    console::WriteLineEnd();
+    console::WriteText("You may not use the C option on this file.");
+    console::WriteLineEnd();
+  }
+}
+
+}  // namespace
+
+LineAction CenterLine(std::string_view line, ShortString&, Run& run) {
+  if (line.size() > kCenterWidth) {
+    ReportLineTooLong(run);
+    // The lines centred so far stay in the output.
+    run.input.Close();
+    run.output.Close();
+    run.exit_code = kExitReportedFailure;
+    return LineAction::kEnd;
+  }
+  return WriteInPlace(run, [&](char* out) { return CenterText(line, kCenterWidth, ' ', out); });
+}
+
+LineAction CapitaliseLine(std::string_view line, ShortString&, Run& run) {
+  return WriteInPlace(run, [&](char* out) { return CapitaliseWords(line, out); });
+}
+
+LineAction TrimLine(std::string_view line, ShortString&, Run& run) {
+  run.output.WriteLine(line.substr(0, TrimmedLength(line)));
+  return LineAction::kSkip;
+}
+
+LineAction CollapseLine(std::string_view line, ShortString&, Run& run) {
+  return WriteInPlace(run, [&](char* out) { return CollapseSpaces(line, out); });
+}
+
+LineAction LowerLine(std::string_view line, ShortString&, Run& run) {
+  return MapLine(LowerNationalMap(), line.substr(0, ShortString::kMaxLength), run);
+}
+
+LineAction NumberLine(std::string_view line, ShortString&, Run& run) {
+  return WriteInPlace(run,
+                      [&](char* out) { return PrefixLineNumber(line, run.line_counter, out); });
+}
+
+LineAction ReverseLine(std::string_view line, ShortString&, Run& run) {
+  return WriteInPlace(run, [&](char* out) { return ReverseText(line, out); });
+}
+
+LineAction SoundexLine(std::string_view line, ShortString&, Run& run) {
+  return WriteInPlace(run, [&](char* out) { return PrefixSoundex(line, out); });
+}
+
+LineAction UpperLine(std::string_view line, ShortString&, Run& run) {
+  return MapLine(UpperNationalMap(), line.substr(0, ShortString::kMaxLength), run);
+}
 
 LineAction ZapBlankLine(std::string_view line, ShortString&, Run&) {
   return line.empty() ? LineAction::kSkip : LineAction::kWriteInput;

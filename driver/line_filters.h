@@ -1,5 +1,9 @@
 // The line-filter rows of the option table: each binds a pure transform of
 // the filters/ layer to the line loop.
+//
+// Most of them let the transform write straight into the output buffer (the
+// line and its CR LF) and tell the loop there is nothing left to write, so
+// each line is copied once on its way through.
 #ifndef ZEV_DRIVER_LINE_FILTERS_H_
 #define ZEV_DRIVER_LINE_FILTERS_H_
 
@@ -9,6 +13,25 @@
 
 namespace zev {
 
+// C: the line centred on 80 characters; at the first line longer than 80
+// the run stops with a report, keeping the lines already written.
+LineAction CenterLine(std::string_view line, ShortString& result, Run& run);
+// F: the first letter of each word capitalised, other ASCII capitals lowered.
+LineAction CapitaliseLine(std::string_view line, ShortString& result, Run& run);
+// H: trailing blanks and control characters removed.
+LineAction TrimLine(std::string_view line, ShortString& result, Run& run);
+// J: runs of spaces collapsed to one.
+LineAction CollapseLine(std::string_view line, ShortString& result, Run& run);
+// L: national lower case.
+LineAction LowerLine(std::string_view line, ShortString& result, Run& run);
+// N: non-empty lines numbered.
+LineAction NumberLine(std::string_view line, ShortString& result, Run& run);
+// R: the characters in reverse order.
+LineAction ReverseLine(std::string_view line, ShortString& result, Run& run);
+// S: the Soundex code of the first word in front.
+LineAction SoundexLine(std::string_view line, ShortString& result, Run& run);
+// U: national upper case.
+LineAction UpperLine(std::string_view line, ShortString& result, Run& run);
 // Z: empty lines are dropped; every other line, one of spaces or tabs
 // included, is written unchanged.
 LineAction ZapBlankLine(std::string_view line, ShortString& result, Run& run);

@@ -1,0 +1,25 @@
+// Option C: each line centred on a line of 80 characters.
+#ifndef ZEV_FILTERS_CENTER_LINE_H_
+#define ZEV_FILTERS_CENTER_LINE_H_
+
+#include <cstddef>
+#include <string_view>
+
+#include "toolkit/short_string.h"
+
+namespace zev {
+
+// The width of option C's lines; longer input lines are refused.
+inline constexpr size_t kCenterWidth = 80;
+
+// `text` laid unchanged over `width` pad characters, starting after
+// (width - length) / 2 of them; an odd extra pad goes to the right. The
+// result is exactly `width` characters (at most 255). A text longer than the
+// width keeps only its first `width` characters. `out` has room for `width`
+// characters; returns `width`.
+size_t CenterText(std::string_view text, size_t width, char pad, char* out);
+ShortString CenterText(std::string_view text, size_t width, char pad);
+
+}  // namespace zev
+
+#endif  // ZEV_FILTERS_CENTER_LINE_H_

@@ -1,0 +1,23 @@
+// Option N: the running number of each non-empty line in front of it.
+#ifndef ZEV_FILTERS_LINE_NUMBER_H_
+#define ZEV_FILTERS_LINE_NUMBER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "toolkit/short_string.h"
+
+namespace zev {
+
+// An empty line stays empty and is not counted. Any other line adds 1 to
+// `line_counter` and becomes the number, a filler (three spaces below 10, two
+// below 100, one from 100 on) and the line, cut at 255. The counter is 64
+// bits wide, so numbering is exact for any file. `out` has room for 255
+// characters; returns the length written.
+size_t PrefixLineNumber(std::string_view line, int64_t& line_counter, char* out);
+ShortString PrefixLineNumber(std::string_view line, int64_t& line_counter);
+
+}  // namespace zev
+
+#endif  // ZEV_FILTERS_LINE_NUMBER_H_
