@@ -44,7 +44,6 @@ int Complete(Run& run, const OptionEntry& entry) {
 }
 
 int LineLoop(Run& run, const OptionEntry& entry) {
-  ShortString result;
   TextReader& input = run.input;
   TextWriter& output = run.output;
   while (!input.AtEnd()) {
@@ -53,18 +52,7 @@ int LineLoop(Run& run, const OptionEntry& entry) {
       run.current_line = line;
       return entry.operation(run);
     }
-    switch (entry.filter(line, result, run)) {
-      case LineAction::kWrite:
-        output.WriteLine(result);
-        break;
-      case LineAction::kWriteInput:
-        output.WriteLine(line);
-        break;
-      case LineAction::kSkip:
-        break;
-      case LineAction::kEnd:
-        return run.exit_code;
-    }
+    if (entry.filter(line, run) == LineAction::kEnd) return run.exit_code;
   }
   return Complete(run, entry);
 }
@@ -94,18 +82,10 @@ int Dispatch(Run& run, int argc, char** argv) {
       return kExitReportedFailure;
     }
   }
-  const OptionEntry* entry = FindOption(run.option);
-  if (entry != nullptr && entry->filter == nullptr && entry->operation == nullptr) {
-    console::WriteText("Option ");
-    console::WriteText(std::string_view(&run.option, 1));
-    console::WriteText(" is not available in this build.");
-    console::WriteLineEnd();
-    return kExitReportedFailure;
-  }
   if (!OpenFiles(run)) return kExitReportedFailure;
   ShowProgressNotice(run);
   run.line_counter = 0;
-  return LineLoop(run, *entry);
+  return LineLoop(run, *FindOption(run.option));
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace {
 constexpr size_t kLineRoom = ShortString::kMaxLength + 2;
 
 // Lets `transform(out)` write one line straight into the output buffer and
-// ends it with CR LF. The loop then has nothing more to write for the line.
+// ends it with CR LF.
 template <typename Transform>
 LineAction WriteInPlace(Run& run, Transform transform) {
   char* out = run.output.Reserve(kLineRoom);
@@ -24,7 +24,7 @@ LineAction WriteInPlace(Run& run, Transform transform) {
   out[n] = '\r';
   out[n + 1] = '\n';
   run.output.Commit(n + 2);
-  return LineAction::kSkip;
+  return LineAction::kNext;
 }
 
 LineAction MapLine(const ByteMap& map, std::string_view line, Run& run) {
@@ -49,7 +49,7 @@ void ReportLineTooLong(const Run& run) {
 
 }  // namespace
 
-LineAction CenterLine(std::string_view line, ShortString&, Run& run) {
+LineAction CenterLine(std::string_view line, Run& run) {
   if (line.size() > kCenterWidth) {
     ReportLineTooLong(run);
     // The lines centred so far stay in the output.
@@ -61,42 +61,43 @@ LineAction CenterLine(std::string_view line, ShortString&, Run& run) {
   return WriteInPlace(run, [&](char* out) { return CenterText(line, kCenterWidth, ' ', out); });
 }
 
-LineAction CapitaliseLine(std::string_view line, ShortString&, Run& run) {
+LineAction CapitaliseLine(std::string_view line, Run& run) {
   return WriteInPlace(run, [&](char* out) { return CapitaliseWords(line, out); });
 }
 
-LineAction TrimLine(std::string_view line, ShortString&, Run& run) {
+LineAction TrimLine(std::string_view line, Run& run) {
   run.output.WriteLine(line.substr(0, TrimmedLength(line)));
-  return LineAction::kSkip;
+  return LineAction::kNext;
 }
 
-LineAction CollapseLine(std::string_view line, ShortString&, Run& run) {
+LineAction CollapseLine(std::string_view line, Run& run) {
   return WriteInPlace(run, [&](char* out) { return CollapseSpaces(line, out); });
 }
 
-LineAction LowerLine(std::string_view line, ShortString&, Run& run) {
+LineAction LowerLine(std::string_view line, Run& run) {
   return MapLine(LowerNationalMap(), line.substr(0, ShortString::kMaxLength), run);
 }
 
-LineAction NumberLine(std::string_view line, ShortString&, Run& run) {
+LineAction NumberLine(std::string_view line, Run& run) {
   return WriteInPlace(run,
                       [&](char* out) { return PrefixLineNumber(line, run.line_counter, out); });
 }
 
-LineAction ReverseLine(std::string_view line, ShortString&, Run& run) {
+LineAction ReverseLine(std::string_view line, Run& run) {
   return WriteInPlace(run, [&](char* out) { return ReverseText(line, out); });
 }
 
-LineAction SoundexLine(std::string_view line, ShortString&, Run& run) {
+LineAction SoundexLine(std::string_view line, Run& run) {
   return WriteInPlace(run, [&](char* out) { return PrefixSoundex(line, out); });
 }
 
-LineAction UpperLine(std::string_view line, ShortString&, Run& run) {
+LineAction UpperLine(std::string_view line, Run& run) {
   return MapLine(UpperNationalMap(), line.substr(0, ShortString::kMaxLength), run);
 }
 
-LineAction ZapBlankLine(std::string_view line, ShortString&, Run&) {
-  return line.empty() ? LineAction::kSkip : LineAction::kWriteInput;
+LineAction ZapBlankLine(std::string_view line, Run& run) {
+  if (!line.empty()) run.output.WriteLine(line);
+  return LineAction::kNext;
 }
 
 }  // namespace zev

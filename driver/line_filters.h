@@ -15,26 +15,26 @@ namespace zev {
 
 // C: the line centred on 80 characters; at the first line longer than 80
 // the run stops with a report, keeping the lines already written.
-LineAction CenterLine(std::string_view line, ShortString& result, Run& run);
+LineAction CenterLine(std::string_view line, Run& run);
 // F: the first letter of each word capitalised, other ASCII capitals lowered.
-LineAction CapitaliseLine(std::string_view line, ShortString& result, Run& run);
+LineAction CapitaliseLine(std::string_view line, Run& run);
 // H: trailing blanks and control characters removed.
-LineAction TrimLine(std::string_view line, ShortString& result, Run& run);
+LineAction TrimLine(std::string_view line, Run& run);
 // J: runs of spaces collapsed to one.
-LineAction CollapseLine(std::string_view line, ShortString& result, Run& run);
+LineAction CollapseLine(std::string_view line, Run& run);
 // L: national lower case.
-LineAction LowerLine(std::string_view line, ShortString& result, Run& run);
+LineAction LowerLine(std::string_view line, Run& run);
 // N: non-empty lines numbered.
-LineAction NumberLine(std::string_view line, ShortString& result, Run& run);
+LineAction NumberLine(std::string_view line, Run& run);
 // R: the characters in reverse order.
-LineAction ReverseLine(std::string_view line, ShortString& result, Run& run);
+LineAction ReverseLine(std::string_view line, Run& run);
 // S: the Soundex code of the first word in front.
-LineAction SoundexLine(std::string_view line, ShortString& result, Run& run);
+LineAction SoundexLine(std::string_view line, Run& run);
 // U: national upper case.
-LineAction UpperLine(std::string_view line, ShortString& result, Run& run);
+LineAction UpperLine(std::string_view line, Run& run);
 // Z: empty lines are dropped; every other line, one of spaces or tabs
 // included, is written unchanged.
-LineAction ZapBlankLine(std::string_view line, ShortString& result, Run& run);
+LineAction ZapBlankLine(std::string_view line, Run& run);
 
 }  // namespace zev
 

@@ -11,14 +11,14 @@
 namespace zev {
 
 enum class LineAction {
-  kWrite,       // write `result` as one line
-  kWriteInput,  // write the input line unchanged
-  kSkip,        // write nothing for this line
-  kEnd,         // the filter ended the run; its exit code is in run.exit_code
+  kNext,  // the filter has written its output for the line (if any)
+  kEnd,   // the filter ended the run; its exit code is in run.exit_code
 };
 
-// A line filter turns one input line into one output line.
-using LineFilter = LineAction (*)(std::string_view line, ShortString& result, Run& run);
+// A line filter turns one input line into at most one output line, which it
+// writes to run.output itself (straight into the output buffer, so each line
+// is copied once).
+using LineFilter = LineAction (*)(std::string_view line, Run& run);
 
 // A whole-file operation takes over the run on its first line (in
 // run.current_line), does all the reading and writing, closes both files and
