@@ -4,6 +4,10 @@
 #include <cerrno>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/io_error.h"
 #include "platform/sys.h"
 #include "platform/text_file.h"
@@ -12,8 +16,24 @@ namespace zev {
 
 namespace {
 
-// First CR, LF or 26 in [p, e), or e.
+// First CR, LF or 26 in [p, e), or e. The byte loop is the definition; the
+// vector loop in front of it only skips 16-byte blocks that hold none of the
+// three, so both give the same answer for every input (the reader tests
+// compare the two).
 inline const char* FindLineStop(const char* p, const char* e) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i eof = _mm_set1_epi8(kEndOfFileMark);
+  while (e - p >= 16) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)),
+                                _mm_cmpeq_epi8(block, eof));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+    if (mask != 0) return p + __builtin_ctz(mask);
+    p += 16;
+  }
+#endif
   for (; p != e; ++p) {
     unsigned char c = static_cast<unsigned char>(*p);
     if (c <= 26 && (c == '\r' || c == '\n' || c == kEndOfFileMark)) return p;

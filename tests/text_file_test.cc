@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,95 @@ TEST(TextReader, FileReadingMatchesMemoryAcrossBufferBoundaries) {
     from_file.Rewind();
     EXPECT_FALSE(from_file.AtEnd());
     from_file.Close();
+  }
+}
+
+// The reading rules in their plainest form, one byte at a time over the whole
+// input: the yardstick for the buffered reader.
+std::vector<std::string> ReferenceLines(std::string_view bytes, size_t max_length) {
+  size_t mark = bytes.find(kEndOfFileMark);
+  if (mark != std::string_view::npos) bytes = bytes.substr(0, mark);
+  std::vector<std::string> lines;
+  size_t i = 0;
+  while (i < bytes.size()) {
+    std::string line;
+    while (i < bytes.size() && bytes[i] != '\r' && bytes[i] != '\n') {
+      if (line.size() < max_length) line += bytes[i];
+      ++i;
+    }
+    if (i < bytes.size()) {
+      if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+      ++i;
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Random text whose line ends, long lines and 26s fall anywhere, with a
+// chosen pattern planted right at each multiple of the read buffer's size.
+std::string RandomInput(std::mt19937_64& rng, size_t size, std::string_view at_boundary) {
+  auto below = [&rng](uint64_t n) { return static_cast<size_t>(rng() % n); };
+  std::string bytes;
+  while (bytes.size() < size) {
+    size_t kind = below(100);
+    if (kind < 55) {
+      // Text with stray high bytes and tabs; now and then longer than 255.
+      size_t n = below(20) == 0 ? 200 + below(400) : below(90);
+      for (size_t k = 0; k < n; ++k) {
+        size_t c = below(40);
+        bytes += c == 0 ? '\t' : c == 1 ? static_cast<char>(128 + below(128)) : static_cast<char>('a' + below(26));
+      }
+    } else if (kind < 85) {
+      bytes += "\r\n";
+    } else if (kind < 91) {
+      bytes += '\r';
+    } else if (kind < 97) {
+      bytes += '\n';
+    } else {
+      bytes += "\r\r\n";
+    }
+  }
+  bytes.resize(size);
+  // In one input of three a 26 ends the text somewhere in its second half.
+  if (size > 1 && below(3) == 0) bytes[size / 2 + below(size - size / 2)] = kEndOfFileMark;
+  for (size_t b = TextReader::kBufferSize; b + at_boundary.size() <= bytes.size(); b += TextReader::kBufferSize) {
+    // The pattern straddles the boundary: "\r\n" puts the CR last in one
+    // read and the LF first in the next; "\r" and "\x1A" end a read.
+    bytes.replace(b - (at_boundary.size() + 1) / 2, at_boundary.size(), at_boundary);
+  }
+  return bytes;
+}
+
+TEST(TextReader, MatchesTheReferenceOnRandomInputs) {
+  test::TempDir dir;
+  const size_t b = TextReader::kBufferSize;
+  const std::vector<std::string> boundaries = {"",       "\r\n", "\r",     "\n",        "x\r\ny",
+                                               "\x1A",  "\r\x1A", "\x1A\n", "\r\n\r\n", std::string(300, 'w')};
+  std::mt19937_64 rng(20240607);
+  int cases = 0;
+  for (const std::string& pattern : boundaries) {
+    for (size_t size : {size_t{0}, size_t{1}, size_t{17}, b - 1, b, b + 1, 3 * b + 77}) {
+      for (size_t max_length : {size_t{255}, size_t{3}}) {
+        std::string bytes = RandomInput(rng, size, pattern);
+        SCOPED_TRACE(testing::Message() << "case " << cases++ << ", pattern of " << pattern.size()
+                                        << " bytes, size " << size << ", max " << max_length);
+        const std::vector<std::string> expected = ReferenceLines(bytes, max_length);
+        TextReader from_memory;
+        from_memory.OpenMemory(bytes);
+        EXPECT_EQ(LinesOf(from_memory, max_length), expected);
+        std::string path = dir.Write("in.txt", bytes);
+        TextReader from_file;
+        from_file.Open(path);
+        EXPECT_EQ(LinesOf(from_file, max_length), expected);
+        // Raw chunks are the bytes before the first 26, whatever the lines.
+        from_file.Rewind();
+        std::string chunks;
+        for (std::string_view c = from_file.ReadChunk(); !c.empty(); c = from_file.ReadChunk()) chunks += c;
+        EXPECT_EQ(chunks, bytes.substr(0, bytes.find(kEndOfFileMark)));
+        from_file.Close();
+      }
+    }
   }
 }
 

@@ -1,0 +1,233 @@
+// Writes the benchmark's input files: CR LF text drawn from a fixed seed, so
+// every machine gets the same bytes for the same kind and size.
+//
+//   zev_make_corpus KIND MIB OUTPUT
+//
+// KIND is one of
+//   main    words of a few-thousand-word vocabulary with capitals,
+//           punctuation and apostrophes; lines of 0 to 120 characters, about
+//           1 in 50 longer than 255; empty lines, runs of spaces, tabs and
+//           some bytes 128-255;
+//   center  the same text with every line at most 80 characters;
+//   words   lines of at most 120 characters over a vocabulary of 600 words,
+//           so the distinct words (folded to lower case) stay at most 600;
+//   sort    625 non-blank lines of at most 85 characters (MIB is ignored).
+// The file stops at the first line end at or after MIB mebibytes, so a
+// smaller corpus of a kind is a prefix of a larger one.
+//
+// Only the standard library is used, and no standard distribution (their
+// results differ between library implementations): std::mt19937_64 is fully
+// defined by the standard, and the reduction to a range is done here.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+class Dice {
+ public:
+  explicit Dice(uint64_t seed) : engine_(seed) {}
+  // Uniform in [0, n).
+  uint32_t Below(uint32_t n) {
+    return static_cast<uint32_t>(((engine_() >> 32) * static_cast<uint64_t>(n)) >> 32);
+  }
+  bool OneIn(uint32_t n) { return Below(n) == 0; }
+
+ private:
+  std::mt19937_64 engine_;
+};
+
+constexpr const char* kSyllables[] = {
+    "a",   "an",  "ar",  "be",  "bo",  "ca",  "co",  "da",  "de",  "di",  "do",  "e",
+    "el",  "en",  "er",  "fa",  "fo",  "ga",  "go",  "ha",  "he",  "hi",  "i",   "in",
+    "is",  "ja",  "ka",  "ke",  "la",  "le",  "li",  "lo",  "ma",  "me",  "mi",  "mo",
+    "na",  "ne",  "ni",  "no",  "o",   "on",  "or",  "pa",  "pe",  "po",  "qua", "ra",
+    "re",  "ri",  "ro",  "sa",  "se",  "si",  "so",  "st",  "ta",  "te",  "th",  "ti",
+    "to",  "tr",  "u",   "un",  "ur",  "va",  "ve",  "vi",  "wa",  "we",  "wo",  "xe",
+    "ya",  "yo",  "za",  "ze",  "ing", "ed",  "ly",  "ness", "tion", "ment", "ous", "ble"};
+constexpr size_t kSyllableCount = sizeof(kSyllables) / sizeof(kSyllables[0]);
+
+// `count` distinct lower-case words of 2 to 12 letters; about 1 in 25 holds
+// an inner apostrophe (don't, o'clock).
+std::vector<std::string> MakeVocabulary(Dice& dice, size_t count) {
+  std::vector<std::string> words;
+  std::vector<std::string> seen;
+  while (words.size() < count) {
+    std::string word;
+    uint32_t syllables = 1 + dice.Below(4);
+    for (uint32_t i = 0; i < syllables; ++i) word += kSyllables[dice.Below(kSyllableCount)];
+    if (word.size() < 2 || word.size() > 12) continue;
+    if (dice.OneIn(25)) word.insert(word.begin() + 1 + dice.Below(static_cast<uint32_t>(word.size() - 1)), '\'');
+    bool duplicate = false;
+    for (const std::string& other : words) {
+      if (other == word) {
+        duplicate = true;
+        break;
+      }
+    }
+    if (!duplicate) words.push_back(word);
+  }
+  return words;
+}
+
+struct Shape {
+  size_t max_line;     // longest ordinary line
+  uint32_t long_one_in;  // 1 in this many lines is longer than 255; 0 = never
+  uint32_t empty_one_in;
+  bool high_bytes;
+  bool apostrophes;  // quotes and 's around words
+};
+
+class Writer {
+ public:
+  explicit Writer(FILE* file) : file_(file) {}
+  void Put(const std::string& text) {
+    buffer_ += text;
+    if (buffer_.size() >= (1u << 20)) Drain();
+  }
+  void Drain() {
+    if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
+      std::perror("zev_make_corpus: write");
+      std::exit(1);
+    }
+    written_ += buffer_.size();
+    buffer_.clear();
+  }
+  uint64_t size() const { return written_ + buffer_.size(); }
+
+ private:
+  FILE* file_;
+  std::string buffer_;
+  uint64_t written_ = 0;
+};
+
+// One word as it appears in running text: capitalised now and then, with
+// punctuation or quotes around it.
+std::string DressWord(Dice& dice, const std::string& word, const Shape& shape) {
+  std::string out = word;
+  uint32_t c = dice.Below(100);
+  if (c < 12) {
+    out[0] = static_cast<char>(out[0] - 'a' + 'A');
+  } else if (c < 14) {
+    for (char& ch : out) {
+      if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    }
+  }
+  if (shape.apostrophes && dice.OneIn(40)) out += "'s";
+  if (shape.apostrophes && dice.OneIn(80)) {
+    out.insert(out.begin(), '\'');
+    out.push_back('\'');
+  }
+  if (shape.high_bytes && dice.OneIn(60)) {
+    // A national letter or a graphic in the middle or at the end.
+    size_t at = dice.Below(static_cast<uint32_t>(out.size() + 1));
+    out.insert(at, 1, static_cast<char>(128 + dice.Below(128)));
+  }
+  static constexpr const char* kPunctuation[] = {",", ".", ";", ":", "!", "?", "\"", ")", "-"};
+  if (dice.OneIn(7)) out += kPunctuation[dice.Below(9)];
+  if (dice.OneIn(50)) out.insert(out.begin(), '(');
+  return out;
+}
+
+void Gap(Dice& dice, std::string& line) {
+  uint32_t c = dice.Below(100);
+  if (c < 90) {
+    line += ' ';
+  } else if (c < 97) {
+    line.append(2 + dice.Below(5), ' ');  // a run of spaces
+  } else {
+    line += '\t';
+  }
+}
+
+std::string MakeLine(Dice& dice, const std::vector<std::string>& vocabulary, const Shape& shape) {
+  std::string line;
+  if (shape.empty_one_in != 0 && dice.OneIn(shape.empty_one_in)) return line;
+  size_t target;
+  if (shape.long_one_in != 0 && dice.OneIn(shape.long_one_in)) {
+    target = 256 + dice.Below(700);
+  } else {
+    target = dice.Below(static_cast<uint32_t>(shape.max_line + 1));
+  }
+  uint32_t indent = dice.Below(10);
+  if (indent == 0) line.append(1 + dice.Below(8), ' ');
+  if (indent == 1) line += '\t';
+  if (shape.high_bytes && dice.OneIn(200)) line += static_cast<char>(128 + dice.Below(128));
+  while (line.size() < target) {
+    if (!line.empty() && line.back() != ' ' && line.back() != '\t') Gap(dice, line);
+    line += DressWord(dice, vocabulary[dice.Below(static_cast<uint32_t>(vocabulary.size()))], shape);
+  }
+  if (line.size() > target && target <= shape.max_line) {
+    line.resize(target);  // keep the limit of the kind
+  }
+  if (dice.OneIn(12)) line.append(1 + dice.Below(4), ' ');  // trailing blanks
+  if (line.size() > shape.max_line && target <= shape.max_line) line.resize(shape.max_line);
+  return line;
+}
+
+int Usage() {
+  std::fputs("usage: zev_make_corpus main|center|words|sort MIB OUTPUT\n", stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) return Usage();
+  std::string kind = argv[1];
+  char* end = nullptr;
+  unsigned long mib = std::strtoul(argv[2], &end, 10);
+  if (end == argv[2] || *end != '\0' || mib == 0 || mib > 4096) return Usage();
+  uint64_t limit = static_cast<uint64_t>(mib) << 20;
+
+  Dice dice(0x5A45562D31ull);  // fixed: the same bytes on every run
+  Shape shape{120, 50, 15, true, true};
+  size_t vocabulary_size = 3000;
+  size_t line_limit = 0;  // 0 = stop by size
+  if (kind == "center") {
+    shape = Shape{80, 0, 15, true, true};
+  } else if (kind == "words") {
+    // No high bytes (they split words) and no line beyond 255 (a cut word
+    // would be a new one): the distinct words are the vocabulary's.
+    shape = Shape{120, 0, 15, false, false};
+    vocabulary_size = 600;
+  } else if (kind == "sort") {
+    shape = Shape{85, 0, 0, true, true};
+    line_limit = 625;
+  } else if (kind != "main") {
+    return Usage();
+  }
+  std::vector<std::string> vocabulary = MakeVocabulary(dice, vocabulary_size);
+
+  FILE* file = std::fopen(argv[3], "wb");
+  if (file == nullptr) {
+    std::perror(argv[3]);
+    return 1;
+  }
+  Writer out(file);
+  size_t lines = 0;
+  for (;;) {
+    if (line_limit != 0 ? lines == line_limit : out.size() >= limit) break;
+    std::string line;
+    if (kind == "sort") {
+      // Non-blank: at least one word, never only blanks.
+      do line = MakeLine(dice, vocabulary, shape);
+      while (line.find_first_not_of(" \t") == std::string::npos);
+    } else {
+      line = MakeLine(dice, vocabulary, shape);
+    }
+    line += "\r\n";
+    out.Put(line);
+    ++lines;
+  }
+  out.Drain();
+  if (std::fclose(file) != 0) {
+    std::perror(argv[3]);
+    return 1;
+  }
+  return 0;
+}
