@@ -45,7 +45,6 @@ int Complete(Run& run, const OptionEntry& entry) {
 
 int LineLoop(Run& run, const OptionEntry& entry) {
   TextReader& input = run.input;
-  TextWriter& output = run.output;
   while (!input.AtEnd()) {
     std::string_view line = input.ReadLine(ShortString::kMaxLength);
     if (entry.operation != nullptr) {
