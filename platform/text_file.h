@@ -25,7 +25,9 @@ class TextReader {
  public:
   static constexpr size_t kBufferSize = 64 * 1024;
 
-  TextReader();
+  // `buffer_size` is how much one read asks for; only tests and fuzzing
+  // choose another than the default.
+  explicit TextReader(size_t buffer_size = kBufferSize);
   ~TextReader();
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
@@ -53,6 +55,7 @@ class TextReader {
   bool Refill();
   void Settle();
 
+  size_t buffer_size_;
   int fd_ = -1;
   bool memory_ = false;
   std::string name_;

@@ -43,7 +43,7 @@ inline const char* FindLineStop(const char* p, const char* e) {
 
 }  // namespace
 
-TextReader::TextReader() = default;
+TextReader::TextReader(size_t buffer_size) : buffer_size_(buffer_size == 0 ? 1 : buffer_size) {}
 
 TextReader::~TextReader() {
   if (fd_ >= 0) ::close(fd_);
@@ -53,7 +53,7 @@ void TextReader::Open(std::string_view name) {
   name_ = std::string(name);
   fd_ = sys::Open(name_.c_str(), O_RDONLY);
   if (fd_ < 0) ThrowIoError(errno, "opening", name_);
-  if (!buffer_) buffer_.reset(new char[kBufferSize]);
+  if (!buffer_) buffer_.reset(new char[buffer_size_]);
   data_ = buffer_.get();
   pos_ = end_ = 0;
   physical_end_ = false;
@@ -81,7 +81,7 @@ void TextReader::Rewind() {
 
 bool TextReader::Refill() {
   if (physical_end_) return false;
-  ssize_t got = sys::Read(fd_, buffer_.get(), kBufferSize);
+  ssize_t got = sys::Read(fd_, buffer_.get(), buffer_size_);
   if (got < 0) ThrowIoError(errno, "reading", name_);
   pos_ = 0;
   end_ = static_cast<size_t>(got);

@@ -173,14 +173,11 @@ TEST(MenuNames, EditingKeysAndNamesCutToTwelveCharacters) {
   EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"abcdefghijkl", "out.txt.abcd"}));
 }
 
-// Option T is built on its own; until it is in, the driver names the letter
-// it was given, and either way no output file is made.
+// Option T shows its totals on the status row and no output file is made.
 void ExpectOptionTWithoutOutputFile(const std::string& screen_text, const TempDir& dir) {
-  if (screen_text.find("Option T is not available") == std::string::npos) {
-    EXPECT_NE(screen_text.find(" Working...done.  Number of lines: 3.  Number of words: 2"),
-              std::string::npos)
-        << screen_text;
-  }
+  EXPECT_NE(screen_text.find(" Working...done.  Number of lines: 3.  Number of words: 2"),
+            std::string::npos)
+      << screen_text;
   EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"notes.txt"});
 }
 
