@@ -204,6 +204,21 @@ TEST(MenuOptionsPlain, FailuresAreReportedOnTheStatusRowWithExitCode1) {
        1,
        {" Working... ZEV error during INVERT function. Error Code: 13"},
        ""},
+      // A full disk: the error stop, and nothing that says done.
+      {"a line filter writing to a full disk",
+       notes,
+       "in.txt\n/dev/full\nu\n",
+       {},
+       101,
+       {kWorking, "Runtime error 101 at writing /dev/full."},
+       std::nullopt},
+      {"A writing to a full disk",
+       notes,
+       "in.txt\n/dev/full\na 40\n",
+       {},
+       101,
+       {kWorking, kMarginPrompt, "Runtime error 101 at writing /dev/full."},
+       std::nullopt},
       {"a missing input is reported after the option, before the margin prompt",
        notes,
        "absent.txt\nout.txt\na\n40\n",
@@ -357,6 +372,40 @@ TEST(MenuOptionsTerminal, StatusRowAndCursorAtTheEnd) {
     } else {
       EXPECT_FALSE(dir.Exists("out.txt"));
     }
+  }
+}
+
+TEST(MenuOptionsTerminal, FailuresOnTheStatusRow) {
+  struct Case {
+    const char* name;
+    std::string input;
+    std::vector<std::string> keys;
+    std::string status;
+    std::string kept;
+    std::string output;
+  };
+  const std::vector<Case> cases = {
+      {"C at a line longer than 80 characters",
+       "short\r\n" + std::string(81, 'x') + "\r\n",
+       {"in.txt\r", "out.txt\r", "kmovxc\r"},
+       " Error. Lines longer than 80 characters in this file.",
+       "vxc",
+       std::string(37, ' ') + "short" + std::string(38, ' ') + "\r\n"},
+      {"Ctrl-D at A's prompt",
+       SampleInput(),
+       {"in.txt\r", "out.txt\r", "kmova\r", "\x04"},
+       kInputEnded,
+       "va ",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.Write("in.txt", c.input);
+    Screen s = RunInTerminal({}, dir.path(), c.keys);
+    EXPECT_EQ(s.exit_code, 1);
+    ExpectStatusRow(s, c.status, c.kept);
+    EXPECT_EQ(dir.Read("out.txt"), c.output);
   }
 }
 
