@@ -321,6 +321,7 @@ struct TerminalCase {
   std::string kept;                 // columns 76-78: the end of the echo of the option line
   const char* command_line_option;  // the output matches this run's; none: no output file
   const char* command_line_input;
+  bool working;  // the driver's " Working..." came before the completion
 };
 
 // The option is typed after five letters that are not options, so that its
@@ -333,25 +334,37 @@ TEST(MenuOptionsTerminal, StatusRowAndCursorAtTheEnd) {
        " Done. Option performed: U",
        "vxu",
        "U",
-       ""},
+       "",
+       true},
       {"A with its margin",
        {"in.txt\r", "out.txt\r", "kmova\r", "40\r"},
        " Lines in OUT.TXT are now left padded w/ 40 spaces.",
        "va ",
        "A",
-       "40\n"},
+       "40\n",
+       true},
+      // E's prompt comes first: the driver only clears the row for it.
+      {"E with its length",
+       {"in.txt\r", "out.txt\r", "kmove\r", "12\r"},
+       " All lines in OUT.TXT are now 12 characters in length.",
+       "ve ",
+       "E",
+       "12\n",
+       false},
       {"I with its own completion text",
        {"in.txt\r", "out.txt\r", "kmovxi\r"},
        "Done.  Lines in IN.TXT have been INVERTED in OUT.TXT",
        "vxi",
        "I",
-       ""},
+       "",
+       true},
       {"T with an empty output name",
        {"in.txt\r", "\r"},
        " Working...done.  Number of lines: 21.  Number of words: 60",
        "   ",
        nullptr,
-       ""},
+       "",
+       true},
   };
   const std::string input = SampleInput();
   for (const TerminalCase& c : cases) {
@@ -364,6 +377,14 @@ TEST(MenuOptionsTerminal, StatusRowAndCursorAtTheEnd) {
     EXPECT_EQ(s.cursor_column, 1);
     EXPECT_EQ(s.cursor_row, 24);
     EXPECT_EQ(s.Text(24, 1, 3), "└──");
+    size_t working = s.raw.find(kWorking);
+    if (c.working) {
+      // T's totals continue the notice on its row.
+      ASSERT_NE(working, std::string::npos);
+      EXPECT_LE(working, s.raw.rfind(c.status));
+    } else {
+      EXPECT_EQ(working, std::string::npos);
+    }
     if (c.command_line_option != nullptr) {
       RunResult r =
           RunZev({c.command_line_option, "in.txt", "cl.txt"}, dir.path(), c.command_line_input);
@@ -407,17 +428,6 @@ TEST(MenuOptionsTerminal, FailuresOnTheStatusRow) {
     ExpectStatusRow(s, c.status, c.kept);
     EXPECT_EQ(dir.Read("out.txt"), c.output);
   }
-}
-
-// The driver's " Working..." comes before the completion, on the status row
-// cleared for it.
-TEST(MenuOptionsTerminal, WorkingIsShownBeforeTheCompletion) {
-  TempDir dir;
-  dir.Write("in.txt", SampleInput());
-  Screen s = RunInTerminal({}, dir.path(), {"in.txt\r", "out.txt\r", "u\r"});
-  size_t working = s.raw.find(kWorking);
-  ASSERT_NE(working, std::string::npos);
-  EXPECT_LT(working, s.raw.find(" Done. Option performed: U"));
 }
 
 // A's prompt waits in column 3 of the status row, white on blue, with the
