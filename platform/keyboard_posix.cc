@@ -92,20 +92,18 @@ bool ReadPlainLine(std::string& line) {
   while (ReadByte(&c)) {
     any = true;
     if (c == '\n') break;
-    line += static_cast<char>(c);
+    // Control characters are ignored as the terminal's line editor ignores
+    // them: a piped answer can neither cut a file name short with a NUL nor
+    // carry a CR into it.
+    if (c >= 32) line += static_cast<char>(c);
   }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
   if (!any) return false;
   // Answers piped into a run that draws on a terminal are shown where the
   // user would have typed them; plain output stays a record of the program's
   // own texts.
-  // Control characters are not echoed, so a piped line cannot drive the
-  // terminal.
   if (console::IsTerminal()) {
     for (char c : line) {
-      if (static_cast<unsigned char>(c) >= 32 && c != 127) {
-        console::WriteText(std::string_view(&c, 1));
-      }
+      if (c != 127) console::WriteText(std::string_view(&c, 1));
     }
   }
   // The terminal would echo Enter as a line end.

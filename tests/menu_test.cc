@@ -357,6 +357,18 @@ TEST(MenuPlain, ScriptedRunWritesThePromptsAsLines) {
   }
 }
 
+// Control characters in piped answers are dropped as the terminal's line
+// editor drops them: a NUL cannot cut a name short.
+TEST(MenuPlain, ControlCharactersInPipedAnswersAreIgnored) {
+  TempDir dir;
+  dir.Write("notes.txt", kNotes);
+  static const char kScript[] = "no\0tes.txt\nout\t.t\x01xt\r\nz\n";
+  RunResult r = RunZev({}, dir.path(), std::string(kScript, sizeof kScript - 1));
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"notes.txt", "out.txt"}));
+  EXPECT_EQ(dir.Read("out.txt"), "a\r\nb\r\n");
+}
+
 TEST(MenuPlain, EmptyInputNameEndsQuietlyAndAMissingInputIsReportedAfterTheOption) {
   TempDir dir;
   RunResult quit = RunZev({}, dir.path(), "\nout.txt\nz\n");
