@@ -80,6 +80,7 @@ struct Shape {
   uint32_t empty_one_in;
   bool high_bytes;
   bool apostrophes;  // quotes and 's around words
+  bool whole_words = false;  // a line ends before a word it cannot hold whole
 };
 
 class Writer {
@@ -158,8 +159,13 @@ std::string MakeLine(Dice& dice, const std::vector<std::string>& vocabulary, con
   if (indent == 1) line += '\t';
   if (shape.high_bytes && dice.OneIn(200)) line += static_cast<char>(128 + dice.Below(128));
   while (line.size() < target) {
+    const size_t before = line.size();
     if (!line.empty() && line.back() != ' ' && line.back() != '\t') Gap(dice, line);
     line += DressWord(dice, vocabulary[dice.Below(static_cast<uint32_t>(vocabulary.size()))], shape);
+    if (shape.whole_words && line.size() > target) {
+      line.resize(before);  // a cut word would be a new word
+      break;
+    }
   }
   if (line.size() > target && target <= shape.max_line) {
     line.resize(target);  // keep the limit of the kind
@@ -193,7 +199,7 @@ int main(int argc, char** argv) {
   } else if (kind == "words") {
     // No high bytes (they split words) and no line beyond 255 (a cut word
     // would be a new one): the distinct words are the vocabulary's.
-    shape = Shape{120, 0, 15, false, false};
+    shape = Shape{120, 0, 15, false, false, true};
     vocabulary_size = 600;
   } else if (kind == "sort") {
     shape = Shape{85, 0, 0, true, true};

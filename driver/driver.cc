@@ -46,6 +46,13 @@ int Complete(Run& run, const OptionEntry& entry) {
 int LineLoop(Run& run, const OptionEntry& entry) {
   TextReader& input = run.input;
   while (!input.AtEnd()) {
+    if (entry.block != nullptr) {
+      std::string_view lines = input.ReadRegularLines(TextWriter::kBufferSize);
+      if (!lines.empty()) {
+        entry.block(lines, run);
+        continue;
+      }
+    }
     std::string_view line = input.ReadLine(ShortString::kMaxLength);
     if (entry.operation != nullptr) {
       run.current_line = line;

@@ -2,6 +2,7 @@
 
 #include "driver/screen.h"
 #include "filters/center_line.h"
+#include "filters/line_block.h"
 #include "filters/line_number.h"
 #include "filters/simple_transforms.h"
 #include "filters/soundex.h"
@@ -27,9 +28,14 @@ LineAction WriteInPlace(Run& run, Transform transform) {
   return LineAction::kNext;
 }
 
-LineAction MapLine(const ByteMap& map, std::string_view line, Run& run) {
+LineAction MapLine(const ByteMap& map, bool upper, std::string_view line, Run& run) {
   return WriteInPlace(run, [&](char* out) {
-    MapBytes(map, line.data(), line.size(), out);
+    // The lines that reach here one by one are mostly the long ones.
+    if (upper) {
+      MapLinesUpper(map, line, out);
+    } else {
+      MapLinesLower(map, line, out);
+    }
     return line.size();
   });
 }
@@ -75,7 +81,7 @@ LineAction CollapseLine(std::string_view line, Run& run) {
 }
 
 LineAction LowerLine(std::string_view line, Run& run) {
-  return MapLine(LowerNationalMap(), line.substr(0, ShortString::kMaxLength), run);
+  return MapLine(LowerNationalMap(), false, line.substr(0, ShortString::kMaxLength), run);
 }
 
 LineAction NumberLine(std::string_view line, Run& run) {
@@ -92,12 +98,32 @@ LineAction SoundexLine(std::string_view line, Run& run) {
 }
 
 LineAction UpperLine(std::string_view line, Run& run) {
-  return MapLine(UpperNationalMap(), line.substr(0, ShortString::kMaxLength), run);
+  return MapLine(UpperNationalMap(), true, line.substr(0, ShortString::kMaxLength), run);
 }
 
 LineAction ZapBlankLine(std::string_view line, Run& run) {
   if (!line.empty()) run.output.WriteLine(line);
   return LineAction::kNext;
+}
+
+// A block is at most the writer's buffer, and no block filter writes more
+// bytes than it reads.
+void CollapseLines(std::string_view lines, Run& run) {
+  run.output.Commit(CollapseSpaceRuns(lines, run.output.Reserve(lines.size())));
+}
+
+void LowerLines(std::string_view lines, Run& run) {
+  MapLinesLower(LowerNationalMap(), lines, run.output.Reserve(lines.size()));
+  run.output.Commit(lines.size());
+}
+
+void UpperLines(std::string_view lines, Run& run) {
+  MapLinesUpper(UpperNationalMap(), lines, run.output.Reserve(lines.size()));
+  run.output.Commit(lines.size());
+}
+
+void ZapBlankLines(std::string_view lines, Run& run) {
+  run.output.Commit(DropEmptyLines(lines, run.output.Reserve(lines.size())));
 }
 
 }  // namespace zev

@@ -36,6 +36,12 @@ LineAction UpperLine(std::string_view line, Run& run);
 // included, is written unchanged.
 LineAction ZapBlankLine(std::string_view line, Run& run);
 
+// The block forms of J, L, U and Z, for runs of regular lines.
+void CollapseLines(std::string_view lines, Run& run);
+void LowerLines(std::string_view lines, Run& run);
+void UpperLines(std::string_view lines, Run& run);
+void ZapBlankLines(std::string_view lines, Run& run);
+
 }  // namespace zev
 
 #endif  // ZEV_DRIVER_LINE_FILTERS_H_

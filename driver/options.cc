@@ -27,17 +27,17 @@ constexpr OptionEntry kOptions[] = {
     {'G', nullptr, ConvertToWordStar, ""},
     {'H', TrimLine, nullptr, "done. Spaces trimmed from end of each line in "},
     {'I', nullptr, InvertLines, ""},
-    {'J', CollapseLine, nullptr, "done. Runs of spaces collapsed in "},
-    {'L', LowerLine, nullptr, "done. Text converted to lower case in "},
+    {'J', CollapseLine, nullptr, "done. Runs of spaces collapsed in ", CollapseLines},
+    {'L', LowerLine, nullptr, "done. Text converted to lower case in ", LowerLines},
     {'N', NumberLine, nullptr, "done. Line numbers added to "},
     {'P', nullptr, PullLeftLines, "done. Left margin trimmed in "},
     {'Q', nullptr, SortLines, ""},
     {'R', ReverseLine, nullptr, "done. Text strings REVERSED in output file "},
     {'S', SoundexLine, nullptr, "done. SOUNDEX code for 1st word added in: "},
     {'T', nullptr, CountTotals, ""},
-    {'U', UpperLine, nullptr, "done. Text converted to UPPER CASE in "},
+    {'U', UpperLine, nullptr, "done. Text converted to UPPER CASE in ", UpperLines},
     {'W', nullptr, ListUniqueWords, ""},
-    {'Z', ZapBlankLine, nullptr, "done. Blank lines removed."},
+    {'Z', ZapBlankLine, nullptr, "done. Blank lines removed.", ZapBlankLines},
 };
 
 }  // namespace

@@ -25,11 +25,16 @@ using LineFilter = LineAction (*)(std::string_view line, Run& run);
 // writes its own messages. It returns the exit code.
 using WholeFileOperation = int (*)(Run& run);
 
+// The same filter for a block of regular lines (TextReader::ReadRegularLines):
+// it writes exactly what the line filter writes for each of them in turn.
+using LineBlockFilter = void (*)(std::string_view lines, Run& run);
+
 struct OptionEntry {
   char letter;
   LineFilter filter;             // or
   WholeFileOperation operation;  // exactly one of the two is set once built
   std::string_view done_message;  // command line, before the upper-cased output name
+  LineBlockFilter block = nullptr;  // a faster path of `filter`, where there is one
 };
 
 // The entry of `letter`, or nullptr when the letter is not an option.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "filters/line_block.h"
 #include "platform/console.h"
 #include "toolkit/number_text.h"
 #include "toolkit/short_string.h"
@@ -21,9 +22,17 @@ Totals CountLinesAndWords(Run& run) {
   totals.words = CountWords(run.current_line, kTotalsDelimiters);
   TextReader& input = run.input;
   while (!input.AtEnd()) {
+    // Runs of regular lines are counted as blocks, the rest line by line.
+    std::string_view block = input.ReadRegularLines(TextReader::kBufferSize);
+    if (!block.empty()) {
+      LineWordCount count = CountLinesAndWordsInBlock(block);
+      totals.lines += static_cast<int64_t>(count.lines);
+      totals.words += static_cast<int64_t>(count.words);
+      continue;
+    }
     std::string_view line = input.ReadLine(ShortString::kMaxLength);
     ++totals.lines;
-    totals.words += CountWords(line, kTotalsDelimiters);
+    totals.words += static_cast<int64_t>(CountLinesAndWordsInBlock(line).words);
   }
   return totals;
 }

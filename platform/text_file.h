@@ -17,9 +17,38 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zev {
 
 inline constexpr char kEndOfFileMark = 26;
+
+// First CR, LF or 26 in [p, e), or e. The byte loop is the definition; the
+// vector loop in front of it only skips 16-byte blocks that hold none of the
+// three, so both give the same answer for every input (the reader tests
+// compare the reader with a byte-at-a-time model).
+inline const char* FindLineStop(const char* p, const char* e) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i eof = _mm_set1_epi8(kEndOfFileMark);
+  while (e - p >= 16) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)),
+                                _mm_cmpeq_epi8(block, eof));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+    if (mask != 0) return p + __builtin_ctz(mask);
+    p += 16;
+  }
+#endif
+  for (; p != e; ++p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c <= 26 && (c == '\r' || c == '\n' || c == kEndOfFileMark)) return p;
+  }
+  return e;
+}
 
 class TextReader {
  public:
@@ -40,11 +69,37 @@ class TextReader {
   void Rewind();
   bool IsOpen() const { return fd_ >= 0 || memory_; }
   // True at the physical end of the data or when the next byte is a 26.
-  bool AtEnd();
+  bool AtEnd() {
+    if (pos_ != end_ && !skip_lf_) return data_[pos_] == kEndOfFileMark;
+    return AtEndSlow();
+  }
   // The next line, at most `max_length` characters of it; the rest of the
   // line and its line end are consumed. The view stays valid until the next
   // call on this reader. At the end it is empty.
-  std::string_view ReadLine(size_t max_length = 255);
+  std::string_view ReadLine(size_t max_length = 255) {
+    // Inline for the usual case: the line and the byte after its line stop
+    // lie in the buffer, so a CR LF is seen whole. Everything else (a refill,
+    // a line end split between two reads, a 26) takes the general path.
+    if (!skip_lf_) {
+      const char* start = data_ + pos_;
+      const char* limit = data_ + end_;
+      const char* stop = FindLineStop(start, limit);
+      if (limit - stop >= 2 && *stop != kEndOfFileMark) {
+        const size_t segment = static_cast<size_t>(stop - start);
+        pos_ += segment + 1 + (stop[0] == '\r' && stop[1] == '\n');
+        if (max_length > sizeof(line_)) max_length = sizeof(line_);
+        return std::string_view(start, segment < max_length ? segment : max_length);
+      }
+    }
+    return ReadLineSlow(max_length);
+  }
+  // The whole lines at the read position that are regular: each ends in
+  // CR LF, holds at most 255 characters and no 26, and lies in the buffer
+  // whole. Returned with their line ends, at most `max_bytes` of them, and
+  // consumed; empty when the next line is not such a line (read it with
+  // ReadLine). Valid until the next call on this reader. Filters that treat
+  // a run of such lines as one block of bytes call this between lines.
+  std::string_view ReadRegularLines(size_t max_bytes);
   // The next run of raw bytes (line ends included) before the end of the
   // input; empty at the end. Valid until the next call on this reader.
   std::string_view ReadChunk();
@@ -54,6 +109,8 @@ class TextReader {
  private:
   bool Refill();
   void Settle();
+  bool AtEndSlow();
+  std::string_view ReadLineSlow(size_t max_length);
 
   size_t buffer_size_;
   int fd_ = -1;
@@ -70,7 +127,10 @@ class TextReader {
 
 class TextWriter {
  public:
-  static constexpr size_t kBufferSize = 64 * 1024;
+  // Writes of 256 KiB cost the kernel a third less per byte than writes
+  // of 64 KiB into a new file (measured on ext4); reads stay at 64 KiB,
+  // where the copy out of the page cache is cheapest.
+  static constexpr size_t kBufferSize = 256 * 1024;
 
   TextWriter();
   ~TextWriter();

@@ -4,44 +4,12 @@
 #include <cerrno>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "platform/io_error.h"
 #include "platform/sys.h"
 #include "platform/text_file.h"
 
 namespace zev {
 
-namespace {
-
-// First CR, LF or 26 in [p, e), or e. The byte loop is the definition; the
-// vector loop in front of it only skips 16-byte blocks that hold none of the
-// three, so both give the same answer for every input (the reader tests
-// compare the two).
-inline const char* FindLineStop(const char* p, const char* e) {
-#if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i eof = _mm_set1_epi8(kEndOfFileMark);
-  while (e - p >= 16) {
-    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)),
-                                _mm_cmpeq_epi8(block, eof));
-    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
-    if (mask != 0) return p + __builtin_ctz(mask);
-    p += 16;
-  }
-#endif
-  for (; p != e; ++p) {
-    unsigned char c = static_cast<unsigned char>(*p);
-    if (c <= 26 && (c == '\r' || c == '\n' || c == kEndOfFileMark)) return p;
-  }
-  return e;
-}
-
-}  // namespace
 
 TextReader::TextReader(size_t buffer_size) : buffer_size_(buffer_size == 0 ? 1 : buffer_size) {}
 
@@ -105,12 +73,12 @@ void TextReader::Settle() {
   }
 }
 
-bool TextReader::AtEnd() {
+bool TextReader::AtEndSlow() {
   Settle();
   return pos_ == end_ || data_[pos_] == kEndOfFileMark;
 }
 
-std::string_view TextReader::ReadLine(size_t max_length) {
+std::string_view TextReader::ReadLineSlow(size_t max_length) {
   if (max_length > sizeof(line_)) max_length = sizeof(line_);
   Settle();
   size_t have = 0;
@@ -152,6 +120,76 @@ std::string_view TextReader::ReadLine(size_t max_length) {
     }
   }
   return std::string_view(line_, have);
+}
+
+namespace {
+
+// Length of the longest prefix of [begin, begin + n) made of whole regular
+// lines, or a little less: the run ends at the last LF before the first
+// 64-byte block that breaks a rule (a 26; an LF not after a CR or a CR not
+// before an LF), or that is the second block in a row without an LF (a line
+// of more than 255 characters spans at least three such blocks; a shorter
+// one that spans two merely goes the general way). The lines after it, and
+// the tail after the last whole block, are left for ReadLine.
+size_t RegularLinesLength(const char* begin, size_t n) {
+  size_t at = 0;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i eof = _mm_set1_epi8(kEndOfFileMark);
+  bool no_lf_before = false;
+  for (; at + 64 <= n; at += 64) {
+    __m128i bad = _mm_setzero_si128();
+    __m128i lfs = _mm_setzero_si128();
+    for (int k = 0; k < 4; ++k) {
+      const char* p = begin + at + 16 * k;
+      __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      __m128i is_lf = _mm_cmpeq_epi8(block, lf);
+      // Byte i is an LF exactly when byte i - 1 is a CR. The first byte of
+      // the run is a line start, so its "byte before" counts as no CR.
+      __m128i before_cr;
+      if (at + 16 * k == 0) {
+        before_cr = _mm_slli_si128(_mm_cmpeq_epi8(block, cr), 1);
+      } else {
+        before_cr = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1)), cr);
+      }
+      bad = _mm_or_si128(bad, _mm_or_si128(_mm_xor_si128(is_lf, before_cr), _mm_cmpeq_epi8(block, eof)));
+      lfs = _mm_or_si128(lfs, is_lf);
+    }
+    // A CR in the block's last byte is judged with the next block; the run
+    // never ends after it, so an LF missing there is caught in time.
+    const bool no_lf = _mm_movemask_epi8(lfs) == 0;
+    if (_mm_movemask_epi8(bad) != 0 || (no_lf && no_lf_before)) break;
+    no_lf_before = no_lf;
+  }
+  // Up to the last LF before the block that ended the run.
+  while (at != 0 && begin[at - 1] != '\n') --at;
+  return at;
+#else
+  size_t regular = 0;
+  for (; at < n; ++at) {
+    char c = begin[at];
+    if (c == kEndOfFileMark) break;
+    if (c == '\n') break;  // a lone LF
+    if (c != '\r') continue;
+    if (at + 1 == n || begin[at + 1] != '\n' || at - regular > 255) break;
+    regular = at + 2;
+    ++at;
+  }
+  return regular;
+#endif
+}
+
+}  // namespace
+
+std::string_view TextReader::ReadRegularLines(size_t max_bytes) {
+  if (skip_lf_) return {};
+  size_t n = end_ - pos_;
+  if (n > max_bytes) n = max_bytes;
+  const char* start = data_ + pos_;
+  size_t length = RegularLinesLength(start, n);
+  pos_ += length;
+  return std::string_view(start, length);
 }
 
 std::string_view TextReader::ReadChunk() {

@@ -1,0 +1,184 @@
+#include "filters/line_block.h"
+
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "toolkit/words.h"
+
+namespace zev {
+
+namespace {
+
+// True when `map` sends every code 0-127 where the ASCII rule that moves
+// `first`..`first + 25` by `shift` sends it.
+bool LowerHalfIsAsciiRule(const ByteMap& map, int first, int shift) {
+  for (int c = 0; c < 128; ++c) {
+    int expected = c >= first && c <= first + 25 ? c + shift : c;
+    if (map[static_cast<size_t>(c)] != expected) return false;
+  }
+  return true;
+}
+
+void MapLines(const ByteMap& map, int first, int shift, std::string_view lines, char* out) {
+  const char* in = lines.data();
+  const size_t n = lines.size();
+  size_t i = 0;
+#if defined(__SSE2__)
+  if (LowerHalfIsAsciiRule(map, first, shift)) {
+    const __m128i below = _mm_set1_epi8(static_cast<char>(first - 1));
+    const __m128i above = _mm_set1_epi8(static_cast<char>(first + 26));
+    const __m128i delta = _mm_set1_epi8(static_cast<char>(shift));
+    for (; i + 16 <= n; i += 16) {
+      __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+      if (_mm_movemask_epi8(block) != 0) {
+        // A byte of 128 or more: this block through the table.
+        for (size_t k = i; k < i + 16; ++k) out[k] = static_cast<char>(map[static_cast<unsigned char>(in[k])]);
+        continue;
+      }
+      // All bytes below 128, so the signed compares order them right.
+      __m128i in_range = _mm_and_si128(_mm_cmpgt_epi8(block, below), _mm_cmplt_epi8(block, above));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                       _mm_add_epi8(block, _mm_and_si128(in_range, delta)));
+    }
+  }
+#else
+  (void)first;
+  (void)shift;
+#endif
+  for (; i < n; ++i) out[i] = static_cast<char>(map[static_cast<unsigned char>(in[i])]);
+}
+
+#if defined(__SSE2__)
+// Position in [p, e) of the first `a` directly followed by `b`, the pair
+// lying wholly in [p, e); e when there is none.
+inline const char* FindPair(const char* p, const char* e, char a, char b) {
+  const __m128i va = _mm_set1_epi8(a);
+  const __m128i vb = _mm_set1_epi8(b);
+  while (e - p >= 17) {
+    __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+    unsigned mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(first, va), _mm_cmpeq_epi8(second, vb))));
+    if (mask != 0) return p + __builtin_ctz(mask);
+    p += 16;
+  }
+  for (; e - p >= 2; ++p) {
+    if (p[0] == a && p[1] == b) return p;
+  }
+  return e;
+}
+#else
+inline const char* FindPair(const char* p, const char* e, char a, char b) {
+  for (; e - p >= 2; ++p) {
+    if (p[0] == a && p[1] == b) return p;
+  }
+  return e;
+}
+#endif
+
+}  // namespace
+
+void MapLinesUpper(const ByteMap& map, std::string_view lines, char* out) {
+  MapLines(map, 'a', -32, lines, out);
+}
+
+void MapLinesLower(const ByteMap& map, std::string_view lines, char* out) {
+  MapLines(map, 'A', 32, lines, out);
+}
+
+size_t DropEmptyLines(std::string_view lines, char* out) {
+  const char* p = lines.data();
+  const char* e = p + lines.size();
+  size_t n = 0;
+  // At a line start a CR can only be an empty line's CR LF.
+  while (p != e && *p == '\r') p += 2;
+  while (p != e) {
+    // An LF followed by a CR: the next line is empty.
+    const char* lf = FindPair(p, e, '\n', '\r');
+    const char* keep_end = lf == e ? e : lf + 1;
+    std::memcpy(out + n, p, static_cast<size_t>(keep_end - p));
+    n += static_cast<size_t>(keep_end - p);
+    p = keep_end;
+    while (p != e && *p == '\r') p += 2;
+  }
+  return n;
+}
+
+size_t CollapseSpaceRuns(std::string_view lines, char* out) {
+  const char* p = lines.data();
+  const char* e = p + lines.size();
+  size_t n = 0;
+  while (p != e) {
+    const char* pair = FindPair(p, e, ' ', ' ');
+    const char* keep_end = pair == e ? e : pair + 1;  // the run's first space stays
+    std::memcpy(out + n, p, static_cast<size_t>(keep_end - p));
+    n += static_cast<size_t>(keep_end - p);
+    p = keep_end;
+    while (p != e && *p == ' ') ++p;
+  }
+  return n;
+}
+
+LineWordCount CountLinesAndWordsInBlock(std::string_view lines) {
+  LineWordCount count;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(lines.data());
+  const size_t n = lines.size();
+  size_t i = 0;
+  // Whether the byte before p[i] is a delimiter; a block starts a line.
+  unsigned before = 1;
+#if defined(__SSE2__)
+  // The delimiters as a range and pairs: 0-34 (the control codes, space, !
+  // and "), ( and ), : and ; (which differ only in bit 0), . and ?, [ and {,
+  // ] and } (which differ only in bit 5).
+  const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
+  const __m128i upto34 = _mm_set1_epi8(static_cast<char>(35 ^ 0x80));
+  const __m128i low_bit_off = _mm_set1_epi8(static_cast<char>(0xFE));
+  const __m128i bit5_off = _mm_set1_epi8(static_cast<char>(0xDF));
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i zero = _mm_setzero_si128();
+  // Whether each byte before the block's bytes is a delimiter; the counts
+  // gather per byte lane, 255 blocks at most before they are summed.
+  __m128i before_block = _mm_insert_epi16(zero, before != 0 ? 0xFF00 : 0, 7);
+  while (i + 16 <= n) {
+    __m128i word_lanes = zero;
+    __m128i line_lanes = zero;
+    for (int round = 0; round < 255 && i + 16 <= n; ++round, i += 16) {
+      __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      __m128i pair = _mm_and_si128(b, low_bit_off);
+      __m128i folded = _mm_and_si128(b, bit5_off);
+      __m128i d = _mm_cmplt_epi8(_mm_xor_si128(b, flip), upto34);
+      d = _mm_or_si128(d, _mm_cmpeq_epi8(pair, _mm_set1_epi8('(')));
+      d = _mm_or_si128(d, _mm_cmpeq_epi8(pair, _mm_set1_epi8(':')));
+      d = _mm_or_si128(d, _mm_cmpeq_epi8(b, _mm_set1_epi8('.')));
+      d = _mm_or_si128(d, _mm_cmpeq_epi8(b, _mm_set1_epi8('?')));
+      d = _mm_or_si128(d, _mm_cmpeq_epi8(folded, _mm_set1_epi8('[')));
+      d = _mm_or_si128(d, _mm_cmpeq_epi8(folded, _mm_set1_epi8(']')));
+      // The delimiter flags moved up one byte, the last of the block before
+      // coming in at byte 0: a word starts where a delimiter precedes.
+      __m128i prev = _mm_or_si128(_mm_slli_si128(d, 1), _mm_srli_si128(before_block, 15));
+      word_lanes = _mm_sub_epi8(word_lanes, _mm_andnot_si128(d, prev));
+      line_lanes = _mm_sub_epi8(line_lanes, _mm_cmpeq_epi8(b, lf));
+      before_block = d;
+    }
+    __m128i words = _mm_sad_epu8(word_lanes, zero);
+    __m128i lines_sum = _mm_sad_epu8(line_lanes, zero);
+    count.words += static_cast<uint64_t>(_mm_cvtsi128_si32(words)) +
+                   static_cast<uint64_t>(_mm_extract_epi16(words, 4));
+    count.lines += static_cast<uint64_t>(_mm_cvtsi128_si32(lines_sum)) +
+                   static_cast<uint64_t>(_mm_extract_epi16(lines_sum, 4));
+  }
+  before = static_cast<unsigned>(_mm_movemask_epi8(before_block)) >> 15;
+#endif
+  for (; i < n; ++i) {
+    const unsigned delim = kTotalsDelimiters.Contains(p[i]) ? 1 : 0;
+    count.words += (delim ^ 1) & before;
+    count.lines += p[i] == '\n';
+    before = delim;
+  }
+  return count;
+}
+
+}  // namespace zev

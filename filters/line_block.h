@@ -1,0 +1,42 @@
+// Line filters applied to a block of regular lines at once: whole lines that
+// each end in CR LF, hold at most 255 characters and no 26, as
+// TextReader::ReadRegularLines hands them out. For such lines no line is
+// cut and every line end is already the CR LF the output gets, so several
+// filters come down to one pass over the bytes, line ends included, and
+// write exactly what their line-by-line forms write for each of the lines.
+#ifndef ZEV_FILTERS_LINE_BLOCK_H_
+#define ZEV_FILTERS_LINE_BLOCK_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "toolkit/case_map.h"
+
+namespace zev {
+
+// U and L: `map` applied to every byte; `lines.size()` bytes go to `out`.
+// Blocks of sixteen plain ASCII bytes are mapped by the ASCII rule, the
+// others through the table, when the map's lower half is that rule (the
+// national maps' lower halves are); otherwise every byte goes through the
+// table.
+void MapLinesUpper(const ByteMap& map, std::string_view lines, char* out);
+void MapLinesLower(const ByteMap& map, std::string_view lines, char* out);
+
+// Z: the lines without the empty ones; returns the bytes written.
+size_t DropEmptyLines(std::string_view lines, char* out);
+
+// J: each run of spaces collapsed to one; returns the bytes written.
+size_t CollapseSpaceRuns(std::string_view lines, char* out);
+
+// T: the number of lines and of words by option T's delimiters (the
+// control codes, space, ! " ( ) . : ; ? [ ] { }).
+struct LineWordCount {
+  uint64_t lines = 0;
+  uint64_t words = 0;
+};
+LineWordCount CountLinesAndWordsInBlock(std::string_view lines);
+
+}  // namespace zev
+
+#endif  // ZEV_FILTERS_LINE_BLOCK_H_

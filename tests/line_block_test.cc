@@ -1,0 +1,212 @@
+// The block paths of U, L, Z, J and T against the line-by-line rules: the
+// reader's runs of regular lines, the block transforms, and whole runs of
+// the program on inputs whose line ends, long lines and 26s fall on the
+// read buffer's boundaries.
+#include "filters/line_block.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "filters/simple_transforms.h"
+#include "platform/text_file.h"
+#include "tests/test_util.h"
+#include "toolkit/case_map.h"
+#include "toolkit/words.h"
+
+namespace zev {
+namespace {
+
+// The reading rules byte by byte: the lines, each cut to 255.
+std::vector<std::string> ReferenceLines(std::string_view bytes) {
+  bytes = bytes.substr(0, bytes.find(kEndOfFileMark));
+  std::vector<std::string> lines;
+  size_t i = 0;
+  while (i < bytes.size()) {
+    std::string line;
+    while (i < bytes.size() && bytes[i] != '\r' && bytes[i] != '\n') {
+      if (line.size() < 255) line += bytes[i];
+      ++i;
+    }
+    if (i < bytes.size()) {
+      if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+      ++i;
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Mostly regular CR LF text with runs of spaces, empty lines, high bytes and
+// punctuation; now and then a long line, a lone CR or LF; `at_boundary`
+// planted across every multiple of `period`.
+std::string MixedText(std::mt19937_64& rng, size_t size, size_t period, std::string_view at_boundary) {
+  auto below = [&rng](uint64_t n) { return static_cast<size_t>(rng() % n); };
+  const std::string alphabet = "abcXYZ  \t.,!?()[]{}:;\"'";
+  std::string bytes;
+  while (bytes.size() < size) {
+    size_t kind = below(100);
+    size_t n = kind < 3 ? 240 + below(100) : kind < 12 ? 0 : below(100);
+    for (size_t k = 0; k < n; ++k) {
+      size_t c = below(60);
+      bytes += c == 0   ? static_cast<char>(128 + below(128))
+               : c == 1 ? static_cast<char>(1 + below(8))
+                        : alphabet[c % alphabet.size()];
+    }
+    size_t end = below(100);
+    bytes += end < 94 ? "\r\n" : end < 97 ? "\r" : "\n";
+  }
+  bytes.resize(size);
+  for (size_t b = period; b + at_boundary.size() <= bytes.size(); b += period) {
+    if (b < at_boundary.size()) continue;
+    bytes.replace(b - (at_boundary.size() + 1) / 2, at_boundary.size(), at_boundary);
+  }
+  return bytes;
+}
+
+// Splits a run of regular lines; fails the test where a line is not one.
+std::vector<std::string> SplitRegular(std::string_view block) {
+  std::vector<std::string> lines;
+  while (!block.empty()) {
+    size_t cr = block.find('\r');
+    EXPECT_NE(cr, std::string_view::npos);
+    if (cr == std::string_view::npos) break;
+    std::string_view line = block.substr(0, cr);
+    EXPECT_LE(line.size(), 255u);
+    EXPECT_EQ(line.find_first_of(std::string_view("\n\x1A", 2)), std::string_view::npos);
+    EXPECT_EQ(block.substr(cr, 2), "\r\n");
+    lines.emplace_back(line);
+    block.remove_prefix(cr + 2);
+  }
+  return lines;
+}
+
+TEST(RegularLines, RunsAndLinesTogetherGiveEveryLine) {
+  test::TempDir dir;
+  std::mt19937_64 rng(77);
+  const std::vector<std::string> patterns = {"", "\r\n", "\r", "\n", "\x1A", std::string(300, 'w'), "\n\r\n"};
+  for (size_t buffer : {size_t{97}, size_t{4096}, TextReader::kBufferSize}) {
+    for (const std::string& pattern : patterns) {
+      std::string bytes = MixedText(rng, 3 * buffer + 500, buffer, pattern);
+      SCOPED_TRACE(testing::Message() << "buffer " << buffer << ", pattern of " << pattern.size());
+      std::string path = dir.Write("in.txt", bytes);
+      TextReader reader(buffer);
+      reader.Open(path);
+      std::vector<std::string> lines;
+      size_t blocks = 0;
+      while (!reader.AtEnd()) {
+        std::string_view block = reader.ReadRegularLines(1000);
+        if (!block.empty()) {
+          EXPECT_LE(block.size(), 1000u);
+          ++blocks;
+          for (std::string& line : SplitRegular(block)) lines.push_back(std::move(line));
+          continue;
+        }
+        lines.emplace_back(reader.ReadLine(255));
+      }
+      EXPECT_EQ(lines, ReferenceLines(bytes));
+      if (buffer > 1000) {
+        EXPECT_GT(blocks, 0u);
+      }
+      reader.Close();
+    }
+  }
+}
+
+// Random regular lines as one block.
+std::string RegularBlock(std::mt19937_64& rng, size_t count) {
+  std::string block;
+  const std::string alphabet = "aqzAQZ  .,!?()[]{}:;\"'\t";
+  for (size_t l = 0; l < count; ++l) {
+    size_t n = rng() % 8 == 0 ? 0 : rng() % 256;
+    for (size_t k = 0; k < n; ++k) {
+      size_t c = rng() % 50;
+      char b = c == 0 ? static_cast<char>(128 + rng() % 128) : c == 1 ? static_cast<char>(1 + rng() % 9) : alphabet[c % alphabet.size()];
+      block += b;
+    }
+    block += "\r\n";
+  }
+  return block;
+}
+
+TEST(LineBlock, TransformsMatchTheirLineForms) {
+  InitNationalCase();
+  std::mt19937_64 rng(5);
+  for (int trial = 0; trial < 40; ++trial) {
+    SCOPED_TRACE(trial);
+    const std::string block = RegularBlock(rng, 1 + rng() % 60);
+    std::string upper, lower, zapped, collapsed;
+    uint64_t words = 0;
+    std::vector<std::string> lines = SplitRegular(block);
+    for (const std::string& line : lines) {
+      upper += std::string(UpperNational(line).View()) + "\r\n";
+      lower += std::string(LowerNational(line).View()) + "\r\n";
+      if (!line.empty()) zapped += line + "\r\n";
+      collapsed += std::string(CollapseSpaces(line).View()) + "\r\n";
+      words += CountWords(line, kTotalsDelimiters);
+    }
+    std::string out(block.size(), '\0');
+    MapLinesUpper(UpperNationalMap(), block, out.data());
+    EXPECT_EQ(out, upper);
+    MapLinesLower(LowerNationalMap(), block, out.data());
+    EXPECT_EQ(out, lower);
+    EXPECT_EQ(out.substr(0, DropEmptyLines(block, out.data())), zapped);
+    EXPECT_EQ(out.substr(0, CollapseSpaceRuns(block, out.data())), collapsed);
+    LineWordCount count = CountLinesAndWordsInBlock(block);
+    EXPECT_EQ(count.lines, lines.size());
+    EXPECT_EQ(count.words, words);
+  }
+}
+
+TEST(LineBlock, EveryByteIsADelimiterExactlyWhenTheTableSaysSo) {
+  for (int c = 0; c < 256; ++c) {
+    SCOPED_TRACE(c);
+    // A byte between two letters: one word or two.
+    const char text[] = {'a', static_cast<char>(c), 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p', 'q'};
+    std::string_view view(text, sizeof(text));
+    EXPECT_EQ(CountLinesAndWordsInBlock(view).words, CountWords(view, kTotalsDelimiters));
+  }
+}
+
+// The program end to end: output bytes (or totals) as the line rules give
+// them, on inputs that put line ends and long lines on the 64 KiB
+// boundaries of the reads.
+TEST(LineBlock, ProgramOutputsMatchTheLineRules) {
+  test::TempDir dir;
+  InitNationalCase();
+  std::mt19937_64 rng(11);
+  const size_t b = TextReader::kBufferSize;
+  const std::vector<std::string> patterns = {"\r\n", "\r", std::string(280, 'x') + "\r\n", "  \r\n\r\n  "};
+  for (const std::string& pattern : patterns) {
+    std::string bytes = MixedText(rng, 4 * b + 999, b, pattern);
+    SCOPED_TRACE(testing::Message() << "pattern of " << pattern.size());
+    dir.Write("in.txt", bytes);
+    std::string upper, lower, zapped, collapsed;
+    int64_t words = 0;
+    std::vector<std::string> lines = ReferenceLines(bytes);
+    for (const std::string& line : lines) {
+      upper += std::string(UpperNational(line).View()) + "\r\n";
+      lower += std::string(LowerNational(line).View()) + "\r\n";
+      if (!line.empty()) zapped += line + "\r\n";
+      collapsed += std::string(CollapseSpaces(line).View()) + "\r\n";
+      words += CountWords(line, kTotalsDelimiters);
+    }
+    const std::vector<std::pair<std::string, std::string>> runs = {
+        {"U", upper}, {"L", lower}, {"Z", zapped}, {"J", collapsed}};
+    for (const auto& [option, expected] : runs) {
+      SCOPED_TRACE(option);
+      EXPECT_EQ(test::RunZev({option, "in.txt", "out.txt"}, dir.path()).exit_code, 0);
+      EXPECT_TRUE(dir.Read("out.txt") == expected);
+    }
+    test::RunResult totals = test::RunZev({"T", "in.txt", "out.txt"}, dir.path());
+    EXPECT_NE(totals.output.find("Number of lines: " + std::to_string(lines.size()) +
+                                 ".  Number of words: " + std::to_string(words)),
+              std::string::npos)
+        << totals.output;
+  }
+}
+
+}  // namespace
+}  // namespace zev
