@@ -22,7 +22,8 @@ std::vector<std::string> Model(std::string bytes) {
   size_t start = 0;
   for (;;) {
     size_t lf = bytes.find('\n', start);
-    std::string piece = bytes.substr(start, lf == std::string::npos ? std::string::npos : lf - start);
+    std::string piece =
+        bytes.substr(start, lf == std::string::npos ? std::string::npos : lf - start);
     if (lf != std::string::npos && !piece.empty() && piece.back() == '\r') piece.pop_back();
     pieces.push_back(piece.size() > 254 ? piece.substr(piece.size() - 254) : piece);
     if (lf == std::string::npos) break;

@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#define ZEV_CHECK(condition)                                                          \
-  do {                                                                                \
-    if (!(condition)) {                                                               \
+#define ZEV_CHECK(condition)                                                             \
+  do {                                                                                   \
+    if (!(condition)) {                                                                  \
       std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-      std::abort();                                                                   \
-    }                                                                                 \
+      std::abort();                                                                      \
+    }                                                                                    \
   } while (0)
 
 #endif  // ZEV_FUZZ_CHECK_H_

@@ -26,7 +26,8 @@ class MemoryFile {
     if (::ftruncate(fd_, 0) != 0) std::abort();
     size_t done = 0;
     while (done < bytes.size()) {
-      ssize_t put = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+      ssize_t put =
+          ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
       if (put <= 0) std::abort();
       done += static_cast<size_t>(put);
     }

@@ -10,11 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/check.h"
 #include "operations/sort_lines.h"
 #include "operations/unique_words.h"
 #include "toolkit/words.h"
-
-#include "fuzz/check.h"
 
 namespace {
 
@@ -68,7 +67,8 @@ void CheckSplitting(std::string_view text, const zev::DelimiterSet& delimiters) 
       ZEV_CHECK(taken.empty() && position == 0);
     } else {
       ZEV_CHECK(taken == words[n - 1].substr(0, 255));
-      ZEV_CHECK(position >= 1 && text.compare(position - 1, words[n - 1].size(), words[n - 1]) == 0);
+      ZEV_CHECK(position >= 1 &&
+                text.compare(position - 1, words[n - 1].size(), words[n - 1]) == 0);
     }
   }
 }
@@ -99,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ZEV_CHECK(ok == !full);
     ZEV_CHECK(tree.distinct() == static_cast<int>(order.size()));
   }
-  for (size_t k = 0; k < order.size(); ++k) ZEV_CHECK(table->View(static_cast<int>(k + 1)) == order[k]);
+  for (size_t k = 0; k < order.size(); ++k)
+    ZEV_CHECK(table->View(static_cast<int>(k + 1)) == order[k]);
   // Every word seen is found again without a new entry.
   if (!full) {
     for (const std::string& word : order) ZEV_CHECK(zev::InsertWord(tree, *table, word));

@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/check.h"
 #include "operations/strip_high_bits.h"
 #include "operations/to_wordstar.h"
-
-#include "fuzz/check.h"
 
 namespace {
 
@@ -53,8 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
   std::vector<size_t> sizes;
   for (int k = in.ConsumeIntegralInRange(1, 6); k > 0; --k) {
-    sizes.push_back(in.ConsumeBool() ? in.ConsumeIntegralInRange<size_t>(1, 5)
-                                     : in.ConsumeIntegralInRange<size_t>(1, WordStarEncoder::kMaxPiece));
+    sizes.push_back(in.ConsumeBool()
+                        ? in.ConsumeIntegralInRange<size_t>(1, 5)
+                        : in.ConsumeIntegralInRange<size_t>(1, WordStarEncoder::kMaxPiece));
   }
   std::string stream = in.ConsumeRemainingBytesAsString();
 

@@ -3,10 +3,9 @@
 // in memory, miscount or write other than its rules say; where the rule is
 // short, the output is checked against a plain model of it.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -81,7 +80,8 @@ std::string InvertModel(std::string bytes) {
   size_t start = 0;
   for (;;) {
     size_t lf = bytes.find('\n', start);
-    std::string piece = bytes.substr(start, lf == std::string::npos ? std::string::npos : lf - start);
+    std::string piece =
+        bytes.substr(start, lf == std::string::npos ? std::string::npos : lf - start);
     if (lf != std::string::npos && !piece.empty() && piece.back() == '\r') piece.pop_back();
     pieces.push_back(piece.size() > 254 ? piece.substr(piece.size() - 254) : piece);
     if (lf == std::string::npos) break;
@@ -104,12 +104,13 @@ std::string FrequencyReport(const std::string& name, std::map<unsigned char, uin
     counts[static_cast<unsigned char>(c - 32)] += counts[c];
     counts.erase(c);
   }
-  std::string out = "Character frequency for file: " + name + "\r\n# of Characters read: " +
-                    std::to_string(total) + "\r\n\r\nCharacter    Frequency        % of file\r\n\r\n";
+  std::string out = "Character frequency for file: " + name +
+                    "\r\n# of Characters read: " + std::to_string(total) +
+                    "\r\n\r\nCharacter    Frequency        % of file\r\n\r\n";
   auto row = [&](const std::string& label, uint64_t count) {
     // Thousandths of a percent, half up.
-    unsigned __int128 thousandths =
-        (static_cast<unsigned __int128>(count) * 200000 + total) / (static_cast<unsigned __int128>(total) * 2);
+    unsigned __int128 thousandths = (static_cast<unsigned __int128>(count) * 200000 + total) /
+                                    (static_cast<unsigned __int128>(total) * 2);
     char fraction[8];
     std::snprintf(fraction, sizeof fraction, ".%03u", static_cast<unsigned>(thousandths % 1000));
     out += label + "\t\t" + std::to_string(count) + "\t\t" +
@@ -152,8 +153,8 @@ TEST(BinaryInput, EveryOptionEndsSoundlyAndFollowsItsRules) {
   const std::vector<Input> inputs = {
       {"every byte value, 26 in the middle", every_byte},
       {"no line ends at all", RandomBytes(random, 200 * 1024, std::string("\r\n\x1a", 3))},
-      {"26 late, then 26s at the end",
-       RandomBytes(random, 300 * 1024, "\x1a") + "\x1a" + RandomBytes(random, 100, "") + "\x1a\x1a"},
+      {"26 late, then 26s at the end", RandomBytes(random, 300 * 1024, "\x1a") + "\x1a" +
+                                           RandomBytes(random, 100, "") + "\x1a\x1a"},
       {"26 first", "\x1a" + RandomBytes(random, 1000, "")},
   };
   const std::map<std::string, std::function<std::string(const std::string&)>> models = {
@@ -168,15 +169,18 @@ TEST(BinaryInput, EveryOptionEndsSoundlyAndFollowsItsRules) {
        }},
       {"L",
        [](const std::string& bytes) {
-         return EachLine(ForwardLines(bytes), [](const std::string& l) { return std::string(LowerNational(l).View()); });
+         return EachLine(ForwardLines(bytes),
+                         [](const std::string& l) { return std::string(LowerNational(l).View()); });
        }},
       {"U",
        [](const std::string& bytes) {
-         return EachLine(ForwardLines(bytes), [](const std::string& l) { return std::string(UpperNational(l).View()); });
+         return EachLine(ForwardLines(bytes),
+                         [](const std::string& l) { return std::string(UpperNational(l).View()); });
        }},
       {"R",
        [](const std::string& bytes) {
-         return EachLine(ForwardLines(bytes), [](const std::string& l) { return std::string(l.rbegin(), l.rend()); });
+         return EachLine(ForwardLines(bytes),
+                         [](const std::string& l) { return std::string(l.rbegin(), l.rend()); });
        }},
       {"H",
        [](const std::string& bytes) {
@@ -195,7 +199,12 @@ TEST(BinaryInput, EveryOptionEndsSoundlyAndFollowsItsRules) {
              continue;
            }
            ++n;
-           std::string line = std::to_string(n) + std::string(n < 10 ? 3 : n < 100 ? 2 : 1, ' ') + l;
+           std::string line = std::to_string(n) +
+                              std::string(n < 10    ? 3
+                                          : n < 100 ? 2
+                                                    : 1,
+                                          ' ') +
+                              l;
            out += line.substr(0, 255) + "\r\n";
          }
          return out;
@@ -213,7 +222,8 @@ TEST(BinaryInput, EveryOptionEndsSoundlyAndFollowsItsRules) {
          std::vector<std::string> lines = ForwardLines(bytes);
          int64_t words = 0;
          for (const std::string& l : lines) words += CountWords(l, kTotalsDelimiters);
-         return TotalsReport("in.bin", static_cast<int64_t>(lines.size()), static_cast<int64_t>(words));
+         return TotalsReport("in.bin", static_cast<int64_t>(lines.size()),
+                             static_cast<int64_t>(words));
        }},
       {"D",
        [](const std::string& bytes) {
@@ -230,7 +240,8 @@ TEST(BinaryInput, EveryOptionEndsSoundlyAndFollowsItsRules) {
     const bool empty = input.bytes[0] == '\x1a';
     for (const OptionRun& option : kOptions) {
       SCOPED_TRACE(std::string(option.letter) + ", " + input.name);
-      BoundedRunResult r = RunZevBounded({option.letter, "in.bin", "out.txt"}, dir.path(), option.keyboard, 60);
+      BoundedRunResult r =
+          RunZevBounded({option.letter, "in.bin", "out.txt"}, dir.path(), option.keyboard, 60);
       ASSERT_FALSE(r.timed_out);
       // 0, or 1 after a limit the option reports in its own words (C's 80
       // characters, Q's line count and length, W's word count).
@@ -255,8 +266,8 @@ TEST(BinaryInput, EveryOptionEndsSoundlyAndFollowsItsRules) {
 
 // Makes `name` in `dir`: `head` at the start, a hole of NULs up to `size`
 // bytes minus the tail, then `tail`. The hole costs no disk space.
-void MakeSparseFile(const TempDir& dir, const std::string& name, const std::string& head, int64_t size,
-                    const std::string& tail) {
+void MakeSparseFile(const TempDir& dir, const std::string& name, const std::string& head,
+                    int64_t size, const std::string& tail) {
   int fd = ::open(dir.File(name).c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::pwrite(fd, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
@@ -272,7 +283,8 @@ TEST(HugeLine, AGibibyteLineIsNeverHeldInMemory) {
   if (SanitizerBuild()) GTEST_SKIP() << "memory and time are measured in the optimised build";
   TempDir dir;
   const int64_t size = int64_t{1} << 30;
-  const std::string head = "Alpha beta gamma delta epsilon ";  // the line's first 255 are these + NULs
+  const std::string head =
+      "Alpha beta gamma delta epsilon ";  // the line's first 255 are these + NULs
   const std::string tail = "zeta eta theta\r\nlast line here\r\n";
   MakeSparseFile(dir, "big.txt", head, size, tail);
   const std::string first255 = (head + std::string(255, '\0')).substr(0, 255);
@@ -282,25 +294,28 @@ TEST(HugeLine, AGibibyteLineIsNeverHeldInMemory) {
       {"U", std::string(UpperNational(first255).View()) + "\r\nLAST LINE HERE\r\n"},
       {"L", std::string(LowerNational(first255).View()) + "\r\nlast line here\r\n"},
       {"T", TotalsReport("big.txt", 2, 5 + 3)},
-      {"D", FrequencyReport("BIG.TXT",
-                            [&] {
-                              std::map<unsigned char, uint64_t> counts;
-                              counts[0] = static_cast<uint64_t>(size) - head.size() - tail.size();
-                              for (char c : head + tail) ++counts[static_cast<unsigned char>(c)];
-                              return counts;
-                            }(),
-                            static_cast<uint64_t>(size))},
-      {"I", "\r\nlast line here\r\n" + (std::string(254, '\0') + line_end_part).substr(line_end_part.size()) +
-                "\r\n"},
+      {"D", FrequencyReport(
+                "BIG.TXT",
+                [&] {
+                  std::map<unsigned char, uint64_t> counts;
+                  counts[0] = static_cast<uint64_t>(size) - head.size() - tail.size();
+                  for (char c : head + tail) ++counts[static_cast<unsigned char>(c)];
+                  return counts;
+                }(),
+                static_cast<uint64_t>(size))},
+      {"I", "\r\nlast line here\r\n" +
+                (std::string(254, '\0') + line_end_part).substr(line_end_part.size()) + "\r\n"},
   };
   for (const OptionRun& option : kOptions) {
     SCOPED_TRACE(option.letter);
-    BoundedRunResult r = RunZevBounded({option.letter, "big.txt", "out.txt"}, dir.path(), option.keyboard, 100);
+    BoundedRunResult r =
+        RunZevBounded({option.letter, "big.txt", "out.txt"}, dir.path(), option.keyboard, 100);
     ASSERT_FALSE(r.timed_out);
     EXPECT_TRUE(r.exit_code == 0 || r.exit_code == 1) << r.exit_code << r.output;
     EXPECT_EQ(r.output.find("Runtime error"), std::string::npos) << r.output;
     EXPECT_LT(r.peak_rss_kib, kMemoryBoundKib);
-    std::printf("[ figures  ] %s on a 1 GiB line: peak RSS %ld KiB\n", option.letter, r.peak_rss_kib);
+    std::printf("[ figures  ] %s on a 1 GiB line: peak RSS %ld KiB\n", option.letter,
+                r.peak_rss_kib);
     auto it = expected.find(option.letter);
     if (it != expected.end()) {
       EXPECT_EQ(r.exit_code, 0);
