@@ -15,11 +15,22 @@ ByteFile::~ByteFile() {
 
 int ByteFile::Open(std::string_view name) {
   std::string path(name);
-  int fd = sys::Open(path.c_str(), O_RDONLY);
+  // Without O_NONBLOCK, opening a FIFO waits for a writer, possibly forever;
+  // a file that cannot be read at chosen positions is refused instead.
+  int fd = sys::Open(path.c_str(), O_RDONLY | O_NONBLOCK);
   if (fd < 0) return errno;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+  int err = 0;
+  if (::fstat(fd, &st) != 0) {
+    err = errno;
+  } else if (S_ISDIR(st.st_mode)) {
+    err = EISDIR;
+  } else if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
+    err = ESPIPE;
+  } else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    err = errno;
+  }
+  if (err != 0) {
     ::close(fd);
     return err;
   }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,9 @@ struct OptionRun {
   const char* keyboard;
 };
 const std::vector<OptionRun> kOptions = {
-    {"Z", ""},
+    {"A", "40\n"}, {"B", ""}, {"C", ""}, {"D", ""}, {"E", "40\n"}, {"F", ""}, {"G", ""},
+    {"H", ""},      {"I", ""}, {"J", ""}, {"L", ""}, {"N", ""},      {"P", ""}, {"Q", ""},
+    {"R", ""},      {"S", ""}, {"T", ""}, {"U", ""}, {"W", ""},      {"Z", ""},
 };
 
 const std::string kInput =
@@ -33,20 +36,26 @@ bool SaysDone(const std::string& screen) {
   return screen.find("done") != std::string::npos || screen.find("Done") != std::string::npos;
 }
 
-TEST(InjectedFailures, EveryFailingCallStopsTheRunWithItsNumber) {
+// Runs every option on `input` with the n-th call of each kind failing
+// (n = 1 .. calls) with `error`. A run either fails with the error stop (or
+// I's own report) and that number, never saying "done", or the call never
+// came and the run is the clean one.
+void CheckInjectedFailures(const std::string& input, int calls, int error, bool every_call_made) {
   TempDir dir;
-  dir.Write("in.txt", kInput);
+  dir.Write("in.txt", input);
+  char number[4];
+  std::snprintf(number, sizeof number, "%03d", error);
   for (const OptionRun& option : kOptions) {
-    RunResult clean = RunZev({option.letter, "in.txt", "clean.txt"}, dir.path(), option.keyboard);
-    ASSERT_EQ(clean.exit_code, 0) << option.letter << clean.output;
-    const std::string expected = dir.Read("clean.txt");
+    RunResult clean = RunZev({option.letter, "in.txt", "out.txt"}, dir.path(), option.keyboard);
+    const std::string expected = dir.Read("out.txt");
     for (const char* call : {"open", "read", "write", "seek", "close"}) {
       bool failed_once = false;
-      for (int n = 1; n <= 4; ++n) {
+      for (int n = 1; n <= calls; ++n) {
         SCOPED_TRACE(std::string(option.letter) + " " + call + " #" + std::to_string(n));
-        std::string fault = std::string("ZEV_FAULT=") + call + ":" + std::to_string(n) + ":5";
+        std::string fault =
+            std::string("ZEV_FAULT=") + call + ":" + std::to_string(n) + ":" + std::to_string(error);
         RunResult r = RunZev({option.letter, "in.txt", "out.txt"}, dir.path(), option.keyboard, {fault});
-        if (r.exit_code == 0) {
+        if (r.exit_code == clean.exit_code && r.output == clean.output) {
           // The n-th call of this kind never came: the run is the clean one.
           EXPECT_EQ(dir.Read("out.txt"), expected);
           continue;
@@ -54,19 +63,37 @@ TEST(InjectedFailures, EveryFailingCallStopsTheRunWithItsNumber) {
         failed_once = true;
         EXPECT_FALSE(SaysDone(r.output)) << r.output;
         if (std::string(option.letter) == "I" &&
-            r.output.find("ZEV error during INVERT function. Error Code: 5") != std::string::npos) {
+            r.output.find("ZEV error during INVERT function. Error Code: " + std::to_string(error)) !=
+                std::string::npos) {
           EXPECT_EQ(r.exit_code, 1);
         } else {
-          EXPECT_EQ(r.exit_code, 5);
-          EXPECT_NE(r.output.find("Runtime error 005 at "), std::string::npos) << r.output;
+          EXPECT_EQ(r.exit_code, error) << r.output;
+          EXPECT_NE(r.output.find(std::string("Runtime error ") + number + " at "), std::string::npos)
+              << r.output;
         }
       }
       // Every option opens, reads, writes and closes.
-      if (std::string(call) != "seek") {
+      if (every_call_made && std::string(call) != "seek") {
         EXPECT_TRUE(failed_once) << option.letter << " never made a " << call << " call";
       }
     }
   }
+}
+
+TEST(InjectedFailures, EveryFailingCallStopsTheRunWithItsNumber) {
+  CheckInjectedFailures(kInput, 4, 5, true);
+}
+
+// Large enough for several reads and writes, so that failures also strike
+// in the middle of the file; few distinct lines and words for Q and W.
+TEST(InjectedFailures, FailuresInTheMiddleOfALargerFile) {
+  std::string input;
+  for (int i = 0; i < 600; ++i) {
+    input += "Line " + std::to_string(i % 50) + " of a somewhat longer text, ";
+    input += std::string(200 + i % 40, 'x') + " and the end\r\n";
+  }
+  ASSERT_GT(input.size(), size_t{2} * 64 * 1024);
+  CheckInjectedFailures(input, 3, 4, false);  // EINTR, as a number of its own
 }
 
 TEST(FullDisk, EveryOptionStopsWithError101) {
@@ -78,6 +105,74 @@ TEST(FullDisk, EveryOptionStopsWithError101) {
     EXPECT_EQ(r.exit_code, 101);
     EXPECT_NE(r.output.find("Runtime error 101 at "), std::string::npos) << r.output;
     EXPECT_FALSE(SaysDone(r.output)) << r.output;
+  }
+}
+
+TEST(Output, ADirectoryOrAMissingDirectoryStopsEveryOption) {
+  TempDir dir;
+  dir.Write("in.txt", kInput);
+  ASSERT_EQ(::mkdir(dir.File("sub").c_str(), 0755), 0);
+  struct Case {
+    const char* output;
+    const char* report;
+    int exit_code;
+  };
+  const std::vector<Case> cases = {
+      {"sub", "Runtime error 021 at creating sub.", 21},                        // EISDIR
+      {"missing/out.txt", "Runtime error 002 at creating missing/out.txt.", 2},  // ENOENT
+  };
+  for (const OptionRun& option : kOptions) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(option.letter) + " " + c.output);
+      RunResult r = RunZev({option.letter, "in.txt", c.output}, dir.path(), option.keyboard);
+      EXPECT_EQ(r.exit_code, c.exit_code);
+      EXPECT_EQ(r.output, std::string(c.report) + "\n");
+    }
+  }
+  EXPECT_FALSE(dir.Exists("missing"));
+}
+
+// A FIFO as input never hangs the run: options that read forward only work
+// as on a file; those that start again from the beginning cannot seek
+// (ESPIPE, 29), and I, which opens the file again by name after its writer
+// may be gone, reports that in its own words.
+TEST(Input, AFifoNeverHangsTheRun) {
+  TempDir dir;
+  const std::string text = "first\r\n\r\n  second line\r\nthird\r\n";
+  TempDir plain;  // the same text in a plain file of the same name
+  plain.Write("fifo", text);
+  ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0644), 0);
+  for (const OptionRun& option : kOptions) {
+    for (bool writer_stays : {false, true}) {
+      SCOPED_TRACE(std::string(option.letter) + (writer_stays ? " writer stays" : " writer gone"));
+      RunResult clean = RunZev({option.letter, "fifo", "out.txt"}, plain.path(), option.keyboard);
+      ASSERT_EQ(clean.exit_code, 0);
+      const std::string expected = plain.Read("out.txt");
+      pid_t writer = ::fork();
+      if (writer == 0) {
+        int fd = ::open(dir.File("fifo").c_str(), O_WRONLY);
+        if (fd < 0) _exit(1);
+        if (::write(fd, text.data(), text.size()) < 0) _exit(1);
+        if (writer_stays) ::usleep(500 * 1000);
+        _exit(0);
+      }
+      BoundedRunResult r = RunZevBounded({option.letter, "fifo", "out.txt"}, dir.path(), option.keyboard, 20);
+      ::kill(writer, SIGKILL);
+      ::waitpid(writer, nullptr, 0);
+      ASSERT_FALSE(r.timed_out);
+      if (r.exit_code == 0) {
+        EXPECT_EQ(r.output, clean.output);
+        EXPECT_EQ(dir.Read("out.txt"), expected);
+      } else if (std::string(option.letter) == "I") {
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_NE(r.output.find("ZEV error during INVERT function. Error Code: 29"), std::string::npos)
+            << r.output;
+      } else {
+        EXPECT_EQ(r.exit_code, 29);
+        EXPECT_NE(r.output.find("Runtime error 029 at rewinding fifo."), std::string::npos) << r.output;
+      }
+      EXPECT_FALSE(r.exit_code != 0 && SaysDone(r.output)) << r.output;
+    }
   }
 }
 

@@ -216,9 +216,9 @@ class Pty {
     ::tcgetattr(slave_, &t);
     return t;
   }
-  // Starts zev without parameters; `stdin_fd`, when given, replaces the
-  // terminal as its standard input.
-  pid_t Start(const std::string& cwd, int stdin_fd = -1) {
+  // Starts zev with `args` (none: the menu); `stdin_fd`, when given,
+  // replaces the terminal as its standard input.
+  pid_t Start(const std::string& cwd, int stdin_fd = -1, const std::vector<std::string>& args = {}) {
     pid_t pid = ::fork();
     if (pid == 0) {
       ::setsid();
@@ -230,7 +230,10 @@ class Pty {
       ::close(slave_);
       if (::chdir(cwd.c_str()) != 0) _exit(127);
       ::setenv("TERM", "xterm", 1);
-      ::execl(ZEV_BINARY, ZEV_BINARY, static_cast<char*>(nullptr));
+      std::vector<char*> argv{const_cast<char*>(ZEV_BINARY)};
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      ::execv(ZEV_BINARY, argv.data());
       _exit(127);
     }
     return pid;
@@ -259,41 +262,57 @@ class Pty {
   std::string raw_;
 };
 
-TEST(MenuInterrupt, CtrlCAtAPromptRestoresTheTerminalModeAndAttributes) {
-  const std::vector<std::pair<const char*, std::vector<std::string>>> cases = {
-      {"input name", {"note"}},
-      {"option letter", {"notes.txt\r", "out.txt\r", "x\r"}},
+// Ctrl-C (SIGINT) or SIGTERM from elsewhere while a prompt waits: the
+// terminal gets its mode and attributes back and the run ends by the signal.
+TEST(MenuInterrupt, SignalAtAPromptRestoresTheTerminalModeAndAttributes) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::string> keys;
+    std::vector<std::string> files_after;  // the output exists once A asks
   };
-  for (const auto& [name, keys] : cases) {
-    SCOPED_TRACE(name);
-    TempDir dir;
-    dir.Write("notes.txt", kNotes);
-    Pty pty;
-    const struct termios before = pty.Mode();
-    ASSERT_TRUE(before.c_lflag & ICANON);
-    ASSERT_TRUE(before.c_lflag & ECHO);
-    pid_t pid = pty.Start(dir.path());
-    pty.Drain();
-    for (const std::string& k : keys) pty.Type(k);
-    // While a prompt waits the keys are read one by one, without the
-    // terminal's own echo: the check below is not vacuous.
-    const struct termios waiting = pty.Mode();
-    EXPECT_FALSE(waiting.c_lflag & ICANON);
-    EXPECT_FALSE(waiting.c_lflag & ECHO);
-    pty.Type("\x03");
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    pty.Drain(100);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), SIGINT);  // a shell shows exit status 130
-    const struct termios after = pty.Mode();
-    EXPECT_EQ(after.c_lflag, before.c_lflag);
-    EXPECT_EQ(after.c_iflag, before.c_iflag);
-    EXPECT_EQ(after.c_oflag, before.c_oflag);
-    EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
-    // The colours are reset after the last thing the program drew.
-    EXPECT_GT(pty.raw().rfind("\x1b[0m"), pty.raw().rfind("\x1b[0;"));
-    EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"notes.txt"});
+  const std::vector<Case> cases = {
+      {"input name", {}, {"note"}, {"notes.txt"}},
+      {"option letter", {}, {"notes.txt\r", "out.txt\r", "x\r"}, {"notes.txt"}},
+      {"A's margin, menu", {}, {"notes.txt\r", "out.txt\r", "a\r", "4"}, {"notes.txt", "out.txt"}},
+      {"A's margin, command line", {"A", "notes.txt", "out.txt"}, {"4"}, {"notes.txt", "out.txt"}},
+  };
+  for (const Case& c : cases) {
+    for (int sig : {SIGINT, SIGTERM}) {
+      SCOPED_TRACE(std::string(c.name) + (sig == SIGINT ? ", Ctrl-C" : ", SIGTERM"));
+      TempDir dir;
+      dir.Write("notes.txt", kNotes);
+      Pty pty;
+      const struct termios before = pty.Mode();
+      ASSERT_TRUE(before.c_lflag & ICANON);
+      ASSERT_TRUE(before.c_lflag & ECHO);
+      pid_t pid = pty.Start(dir.path(), -1, c.args);
+      pty.Drain();
+      for (const std::string& k : c.keys) pty.Type(k);
+      // While a prompt waits the keys are read one by one, without the
+      // terminal's own echo: the check below is not vacuous.
+      const struct termios waiting = pty.Mode();
+      EXPECT_FALSE(waiting.c_lflag & ICANON);
+      EXPECT_FALSE(waiting.c_lflag & ECHO);
+      if (sig == SIGINT) {
+        pty.Type("\x03");
+      } else {
+        ::kill(pid, SIGTERM);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      pty.Drain(100);
+      ASSERT_TRUE(WIFSIGNALED(status));
+      EXPECT_EQ(WTERMSIG(status), sig);  // a shell shows exit status 128 + signal
+      const struct termios after = pty.Mode();
+      EXPECT_EQ(after.c_lflag, before.c_lflag);
+      EXPECT_EQ(after.c_iflag, before.c_iflag);
+      EXPECT_EQ(after.c_oflag, before.c_oflag);
+      EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
+      // The colours are reset after the last thing the program drew.
+      EXPECT_GT(pty.raw().rfind("\x1b[0m"), pty.raw().rfind("\x1b[0;"));
+      EXPECT_EQ(Entries(dir.path()), c.files_after);
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -134,6 +135,64 @@ RunResult RunZev(const std::vector<std::string>& args, const std::string& cwd, s
   int ignored;
   ::waitpid(feeder, &ignored, 0);
   result.exit_code = ExitCodeOf(status);
+  return result;
+}
+
+BoundedRunResult RunZevBounded(const std::vector<std::string>& args, const std::string& cwd,
+                               std::string_view input, int seconds) {
+  int in_pipe[2], out_pipe[2];
+  if (::pipe(in_pipe) != 0 || ::pipe(out_pipe) != 0) throw std::runtime_error("pipe failed");
+  // The input is a short keyboard reply: it fits into the pipe at once.
+  if (::write(in_pipe[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
+    throw std::runtime_error("input too long for the pipe");
+  }
+  ::close(in_pipe[1]);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(in_pipe[0], STDIN_FILENO);
+    ::dup2(out_pipe[1], STDOUT_FILENO);
+    ::close(in_pipe[0]);
+    ::close(out_pipe[0]);
+    ::close(out_pipe[1]);
+    ExecChild(args, cwd, {});
+  }
+  ::close(in_pipe[0]);
+  ::close(out_pipe[1]);
+  BoundedRunResult result;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  char buf[4096];
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      result.timed_out = true;
+      ::kill(pid, SIGKILL);
+      break;
+    }
+    pollfd p{out_pipe[0], POLLIN, 0};
+    int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) continue;
+    ssize_t got = ::read(out_pipe[0], buf, sizeof buf);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    result.output.append(buf, static_cast<size_t>(got));
+  }
+  ::close(out_pipe[0]);
+  // Standard output closed: the program is ending; it gets the rest of the
+  // deadline to do so.
+  int status = 0;
+  rusage usage{};
+  while (::wait4(pid, &status, WNOHANG, &usage) == 0) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      result.timed_out = true;
+      ::kill(pid, SIGKILL);
+      ::wait4(pid, &status, 0, &usage);
+      break;
+    }
+    ::usleep(10 * 1000);
+  }
+  result.exit_code = ExitCodeOf(status);
+  result.peak_rss_kib = usage.ru_maxrss;
   return result;
 }
 

@@ -52,6 +52,17 @@ struct RunResult {
 RunResult RunZev(const std::vector<std::string>& args, const std::string& cwd,
                  std::string_view input = {}, const std::vector<std::string>& env = {});
 
+// A run of zev that may not end by itself or may need much memory: killed
+// after `seconds`, and its peak resident set size taken from the kernel.
+struct BoundedRunResult {
+  int exit_code = -1;      // the exit status, or 128 + signal
+  std::string output;      // everything written to standard output
+  bool timed_out = false;  // killed at the deadline
+  long peak_rss_kib = 0;
+};
+BoundedRunResult RunZevBounded(const std::vector<std::string>& args, const std::string& cwd,
+                               std::string_view input, int seconds);
+
 // One cell of the emulated screen; colours are PC colour numbers (0-15), -1
 // for the terminal's default colour.
 struct Cell {

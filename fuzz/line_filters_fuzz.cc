@@ -1,0 +1,253 @@
+// Every line filter on random lines: each pure transform against a plain
+// model of its rule (or, where no model is simpler than the code, against
+// its invariants), the buffer form against the ShortString form, and the
+// option table's adapters writing through the real output buffer against
+// the pure transforms.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "driver/line_filters.h"
+#include "driver/run.h"
+#include "filters/center_line.h"
+#include "filters/line_number.h"
+#include "filters/simple_transforms.h"
+#include "filters/soundex.h"
+#include "fuzz/check.h"
+#include "fuzz/memory_file.h"
+#include "toolkit/case_map.h"
+#include "toolkit/words.h"
+
+namespace {
+
+using zev::ShortString;
+
+std::string Cut(std::string_view s, size_t n = 255) { return std::string(s.substr(0, n)); }
+
+bool IsAsciiLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+std::string CapitaliseModel(std::string_view line) {
+  std::string out = Cut(line);
+  bool pending = true;
+  for (char& c : out) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u == ' ') {
+      pending = true;
+    } else if (IsAsciiLetter(u)) {
+      c = pending ? zev::UpperAsciiChar(c) : zev::LowerAsciiChar(c);
+      pending = false;
+    }
+  }
+  return out;
+}
+
+std::string TrimModel(std::string_view line) {
+  std::string out = Cut(line);
+  while (!out.empty() && static_cast<unsigned char>(out.back()) <= 32) out.pop_back();
+  return out;
+}
+
+std::string CollapseModel(std::string_view line) {
+  std::string out;
+  for (char c : Cut(line)) {
+    if (c == ' ' && !out.empty() && out.back() == ' ') continue;
+    out += c;
+  }
+  return out;
+}
+
+// Replacement that shortens: first occurrence from the start, again and
+// again. Otherwise: one left-to-right pass over the original.
+std::string ReplaceModel(std::string text, std::string_view pattern, std::string_view replacement) {
+  if (pattern.empty()) return Cut(text);
+  if (replacement.size() < pattern.size()) {
+    for (size_t p = text.find(pattern); p != std::string::npos; p = text.find(pattern)) {
+      text.replace(p, pattern.size(), replacement);
+    }
+    return Cut(text);
+  }
+  std::string out;
+  size_t from = 0;
+  for (size_t p = text.find(pattern); p != std::string::npos; p = text.find(pattern, from)) {
+    out.append(text, from, p - from);
+    out.append(replacement);
+    from = p + pattern.size();
+  }
+  out.append(text, from);
+  return Cut(out);
+}
+
+std::string NumberModel(std::string_view line, int64_t& counter) {
+  if (line.empty()) return "";
+  ++counter;
+  std::string out = std::to_string(counter);
+  out += std::string(counter < 10 ? 3 : counter < 100 ? 2 : 1, ' ');
+  out += line;
+  return Cut(out);
+}
+
+std::string CenterModel(std::string_view text, size_t width, char pad) {
+  width = std::min<size_t>(width, 255);
+  std::string t = Cut(text, width);
+  size_t left = (width - t.size()) / 2;
+  return std::string(left, pad) + t + std::string(width - t.size() - left, pad);
+}
+
+std::string MapModel(std::string_view line, bool upper) {
+  std::string out = Cut(line);
+  for (char& c : out) c = upper ? zev::UpperNationalChar(c) : zev::LowerNationalChar(c);
+  return out;
+}
+
+void CheckSoundex(std::string_view line) {
+  std::string cut = Cut(line);
+  char buffer[256];
+  size_t n = zev::PrefixSoundex(line, buffer);
+  std::string out(buffer, n);
+  ZEV_CHECK(out == std::string(zev::PrefixSoundex(line).View()));
+  if (cut.size() <= 1) {
+    ZEV_CHECK(out == "     ");
+    return;
+  }
+  ZEV_CHECK(out.size() == std::min<size_t>(cut.size() + 5, 255));
+  ZEV_CHECK(out[4] == ' ');
+  ZEV_CHECK(out.compare(5, std::string::npos, cut, 0, out.size() - 5) == 0);
+  ShortString word = zev::TakeWord(1, cut, zev::kSoundexDelimiters);
+  std::string code = out.substr(0, 4);
+  ZEV_CHECK(code == std::string(zev::SoundexCode(word.View().substr(0, 15)).View()));
+  if (word.size() == 0) {
+    ZEV_CHECK(code == "0000");
+    return;
+  }
+  ZEV_CHECK(code[0] == zev::UpperNationalChar(word.View()[0]));
+  // Digits 1-6 as found, then zeros; no digit repeats the one before it.
+  bool zeros = false;
+  for (size_t k = 1; k < 4; ++k) {
+    ZEV_CHECK(code[k] >= '0' && code[k] <= '6');
+    if (code[k] == '0') zeros = true;
+    ZEV_CHECK(!zeros || code[k] == '0');
+    if (k > 1 && code[k] != '0') ZEV_CHECK(code[k] != code[k - 1]);
+  }
+}
+
+void CheckPureTransforms(std::string_view line, FuzzedDataProvider& in) {
+  char buffer[256];
+  std::string cut = Cut(line);
+
+  size_t n = zev::CapitaliseWords(line, buffer);
+  ZEV_CHECK(std::string(buffer, n) == CapitaliseModel(line));
+  ZEV_CHECK(std::string(zev::CapitaliseWords(line).View()) == CapitaliseModel(line));
+
+  n = zev::ReverseText(line, buffer);
+  std::string reversed(cut.rbegin(), cut.rend());
+  ZEV_CHECK(std::string(buffer, n) == reversed);
+  ZEV_CHECK(std::string(zev::ReverseText(line).View()) == reversed);
+
+  ZEV_CHECK(zev::TrimmedLength(line) == TrimModel(line).size());
+  ZEV_CHECK(std::string(zev::TrimTrailing(line).View()) == TrimModel(line));
+
+  n = zev::CollapseSpaces(line, buffer);
+  std::string collapsed = CollapseModel(line);
+  ZEV_CHECK(std::string(buffer, n) == collapsed);
+  ZEV_CHECK(std::string(zev::CollapseSpaces(line).View()) == collapsed);
+  ZEV_CHECK(std::string(zev::ReplaceAll(cut, "  ", " ").View()) == collapsed);
+
+  std::string pattern = in.ConsumeRandomLengthString(4);
+  std::string replacement = in.ConsumeRandomLengthString(6);
+  std::string replaced(zev::ReplaceAll(cut, pattern, replacement).View());
+  ZEV_CHECK(replaced == ReplaceModel(cut, pattern, replacement));
+  if (!pattern.empty() && replacement.size() < pattern.size()) {
+    ZEV_CHECK(replaced.find(pattern) == std::string::npos);
+  }
+
+  int64_t start = in.ConsumeBool() ? in.ConsumeIntegralInRange<int64_t>(0, 200)
+                                   : in.ConsumeIntegralInRange<int64_t>(0, INT64_MAX - 1);
+  int64_t counter = start, model_counter = start;
+  n = zev::PrefixLineNumber(line, counter, buffer);
+  ZEV_CHECK(std::string(buffer, n) == NumberModel(line, model_counter));
+  ZEV_CHECK(counter == model_counter);
+  counter = start;
+  ZEV_CHECK(std::string(zev::PrefixLineNumber(line, counter).View()) == NumberModel(line, start));
+
+  size_t width = in.ConsumeIntegralInRange<size_t>(0, 300);
+  char pad = in.ConsumeIntegral<char>();
+  n = zev::CenterText(line, width, pad, buffer);
+  ZEV_CHECK(std::string(buffer, n) == CenterModel(line, width, pad));
+  ZEV_CHECK(std::string(zev::CenterText(line, width, pad).View()) == CenterModel(line, width, pad));
+
+  for (bool upper : {false, true}) {
+    std::string mapped = MapModel(line, upper);
+    ShortString s = upper ? zev::UpperNational(line) : zev::LowerNational(line);
+    ZEV_CHECK(std::string(s.View()) == mapped);
+    for (size_t k = 0; k < mapped.size(); ++k) {
+      unsigned char c = static_cast<unsigned char>(cut[k]);
+      if (c < 128) {
+        ZEV_CHECK(mapped[k] == (upper ? zev::UpperAsciiChar(cut[k]) : zev::LowerAsciiChar(cut[k])));
+      }
+    }
+  }
+
+  CheckSoundex(line);
+}
+
+// The adapters of the option table write straight into the output buffer;
+// what reaches the file must be the pure transform of every line.
+void CheckAdapters(std::string_view text) {
+  static zev::fuzz::MemoryFile file;
+  struct Adapter {
+    zev::LineFilter filter;
+    std::string (*model)(std::string_view line, int64_t& counter);
+  };
+  static const Adapter kAdapters[] = {
+      {zev::CapitaliseLine, [](std::string_view l, int64_t&) { return CapitaliseModel(l); }},
+      {zev::TrimLine, [](std::string_view l, int64_t&) { return TrimModel(l); }},
+      {zev::CollapseLine, [](std::string_view l, int64_t&) { return CollapseModel(l); }},
+      {zev::LowerLine, [](std::string_view l, int64_t&) { return MapModel(l, false); }},
+      {zev::UpperLine, [](std::string_view l, int64_t&) { return MapModel(l, true); }},
+      {zev::NumberLine, NumberModel},
+      {zev::ReverseLine,
+       [](std::string_view l, int64_t&) {
+         std::string c = Cut(l);
+         return std::string(c.rbegin(), c.rend());
+       }},
+      {zev::SoundexLine,
+       [](std::string_view l, int64_t&) { return std::string(zev::PrefixSoundex(l).View()); }},
+      {zev::CenterLine, [](std::string_view l, int64_t&) { return CenterModel(l, 80, ' '); }},
+      {zev::ZapBlankLine, [](std::string_view l, int64_t&) { return std::string(l); }},
+  };
+  for (const Adapter& adapter : kAdapters) {
+    zev::Run run;
+    run.output.Create(file.name());
+    zev::TextReader reader;
+    reader.OpenMemory(text);
+    std::string expected;
+    int64_t counter = 0;
+    while (!reader.AtEnd()) {
+      std::string_view line = reader.ReadLine(255);
+      // C stops the run at a long line with a message on the screen.
+      if (adapter.filter == zev::CenterLine && line.size() > 80) break;
+      ZEV_CHECK(adapter.filter(line, run) == zev::LineAction::kNext);
+      std::string model = adapter.model(line, counter);
+      if (adapter.filter != zev::ZapBlankLine || !line.empty()) expected += model + "\r\n";
+    }
+    ZEV_CHECK(run.line_counter == counter);
+    run.output.Close();
+    ZEV_CHECK(file.Contents() == expected);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static bool started = (zev::InitNationalCase(), true);
+  (void)started;
+  FuzzedDataProvider in(data, size);
+  std::string line = in.ConsumeRandomLengthString(300);
+  CheckPureTransforms(line, in);
+  CheckAdapters(in.ConsumeRemainingBytesAsString());
+  return 0;
+}

@@ -1,0 +1,94 @@
+// The text reader over a file read in blocks of a random size, against a
+// reader written the plain way over the whole text: lines (each cut to a
+// random length), the end test before every line, the raw chunks, and the
+// same again after a rewind.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "fuzz/check.h"
+#include "fuzz/memory_file.h"
+#include "platform/text_file.h"
+
+namespace {
+
+// The text before the first 26.
+std::string_view Text(std::string_view bytes) { return bytes.substr(0, bytes.find('\x1a')); }
+
+// The lines of `text`, whole: CR LF, a lone CR and a lone LF each end one; a
+// last line without a line end counts.
+std::vector<std::string_view> ReferenceLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t start = pos;
+    while (pos < text.size() && text[pos] != '\r' && text[pos] != '\n') ++pos;
+    lines.push_back(text.substr(start, pos - start));
+    if (pos < text.size()) {
+      if (text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') ++pos;
+      ++pos;
+    }
+  }
+  return lines;
+}
+
+void ReadAllLines(zev::TextReader& reader, const std::vector<std::string_view>& expected,
+                  const std::vector<size_t>& lengths) {
+  for (size_t k = 0; k < expected.size(); ++k) {
+    ZEV_CHECK(!reader.AtEnd());
+    size_t max = lengths[k % lengths.size()];
+    std::string_view line = reader.ReadLine(max);
+    ZEV_CHECK(line == expected[k].substr(0, max));
+  }
+  ZEV_CHECK(reader.AtEnd());
+  ZEV_CHECK(reader.ReadLine(255).empty());
+  ZEV_CHECK(reader.AtEnd());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static zev::fuzz::MemoryFile file;
+  FuzzedDataProvider in(data, size);
+  // Small read sizes put line ends, CR LF pairs and 26s on block boundaries.
+  size_t read_size = in.ConsumeBool() ? in.ConsumeIntegralInRange<size_t>(1, 8)
+                                      : in.ConsumeIntegralInRange<size_t>(1, 700);
+  // Cut lengths up to 256, the most the reader ever hands out (callers ask
+  // for 255).
+  std::vector<size_t> lengths;
+  for (int k = in.ConsumeIntegralInRange(1, 4); k > 0; --k) {
+    lengths.push_back(in.ConsumeIntegralInRange<size_t>(0, 256));
+  }
+  std::string bytes = in.ConsumeRemainingBytesAsString();
+  std::string_view text = Text(bytes);
+  std::vector<std::string_view> expected = ReferenceLines(text);
+
+  file.Fill(bytes);
+  zev::TextReader reader(read_size);
+  reader.Open(file.name());
+  ReadAllLines(reader, expected, lengths);
+
+  reader.Rewind();
+  std::string chunks;
+  for (std::string_view chunk = reader.ReadChunk(); !chunk.empty(); chunk = reader.ReadChunk()) {
+    chunks.append(chunk);
+  }
+  ZEV_CHECK(chunks == text);
+  ZEV_CHECK(reader.AtEnd());
+
+  // Part of the file as lines, then a rewind in the middle of it.
+  reader.Rewind();
+  for (size_t k = 0; k < expected.size() / 2; ++k) reader.ReadLine(lengths[0]);
+  reader.Rewind();
+  ReadAllLines(reader, expected, lengths);
+  reader.Close();
+
+  // The same text from memory.
+  zev::TextReader memory;
+  memory.OpenMemory(bytes);
+  ReadAllLines(memory, expected, lengths);
+  return 0;
+}
