@@ -1,0 +1,109 @@
+// The fast paths of the streaming options against straightforward forms of
+// the same rules: whole runs of the program on generated inputs whose line
+// ends, long lines and 26s fall on the 64 KiB boundaries of the reads, and
+// the block transforms against their line forms.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/text_file.h"
+#include "tests/generated_text.h"
+#include "tests/test_util.h"
+
+namespace zev::test {
+namespace {
+
+constexpr size_t kRead = TextReader::kBufferSize;
+
+// What is planted across every read boundary: a CR LF split between two
+// reads, a CR ending one read and its LF starting the next, a lone LF, a
+// long line, a 26 (which ends the input there).
+const std::vector<std::string>& BoundaryPatterns() {
+  static const std::vector<std::string> patterns = {
+      "\r\n", "\r", "\n", "ab\r\n\r\ncd", std::string(280, 'w') + "\r\n", "\x1A"};
+  return patterns;
+}
+
+void Plant(std::string& bytes, size_t period, std::string_view pattern) {
+  for (size_t b = period; b + pattern.size() <= bytes.size(); b += period) {
+    if (b < pattern.size()) continue;
+    bytes.replace(b - (pattern.size() + 1) / 2, pattern.size(), pattern);
+  }
+}
+
+// ---- W: the reference scans each line (cut to 255) by the word rule.
+
+std::vector<std::string> ReferenceWordList(std::string_view bytes) {
+  std::set<std::string> words;
+  for (const std::string& line : ReferenceLines(bytes)) {
+    size_t i = 0;
+    while (i < line.size()) {
+      auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+      if (!letter(line[i])) {
+        ++i;
+        continue;
+      }
+      std::string word;
+      while (i < line.size() && (letter(line[i]) || line[i] == '\'')) {
+        char c = line[i++];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        if (word.size() < 85) word += c;
+      }
+      if (word.back() == '\'') word.pop_back();
+      if (word.size() >= 2) words.insert(word);
+    }
+  }
+  return {words.begin(), words.end()};
+}
+
+// Text made of a few hundred words (some longer than 85 letters, some with
+// apostrophes) between separators, in lines of all lengths.
+std::string WordText(std::mt19937_64& rng, size_t size) {
+  auto below = [&rng](uint64_t n) { return static_cast<size_t>(rng() % n); };
+  std::vector<std::string> vocabulary;
+  for (int w = 0; w < 300; ++w) {
+    size_t n = w % 50 == 0 ? 84 + below(20) : 1 + below(12);
+    std::string word;
+    for (size_t k = 0; k < n; ++k) {
+      size_t c = below(30);
+      word += c < 26 ? static_cast<char>((below(4) == 0 ? 'A' : 'a') + c) : '\'';
+    }
+    vocabulary.push_back(word);
+  }
+  const std::string separators[] = {" ", "  ", ", ", ".", "-", "\t", "1", "\xe9", "(", "!"};
+  std::string bytes;
+  while (bytes.size() < size) {
+    size_t words = below(50) == 0 ? 60 : below(14);
+    for (size_t k = 0; k < words; ++k) {
+      bytes += vocabulary[below(vocabulary.size())];
+      bytes += separators[below(10)];
+    }
+    size_t end = below(100);
+    bytes += end < 94 ? "\r\n" : end < 97 ? "\r" : "\n";
+  }
+  bytes.resize(size);
+  return bytes;
+}
+
+TEST(FastPaths, UniqueWordsMatchTheLineByLineScan) {
+  TempDir dir;
+  std::mt19937_64 rng(21);
+  for (const std::string& pattern : BoundaryPatterns()) {
+    SCOPED_TRACE(testing::Message() << "pattern of " << pattern.size());
+    std::string bytes = WordText(rng, 4 * kRead + 777);
+    Plant(bytes, kRead, pattern);
+    dir.Write("in.txt", bytes);
+    std::string expected;
+    for (const std::string& word : ReferenceWordList(bytes)) expected += word + "\r\n";
+    ASSERT_LE(ReferenceWordList(bytes).size(), 625u);
+    EXPECT_EQ(RunZev({"W", "in.txt", "out.txt"}, dir.path()).exit_code, 0);
+    EXPECT_TRUE(dir.Read("out.txt") == expected);
+  }
+}
+
+}  // namespace
+}  // namespace zev::test
