@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "operations/extend_chop.h"
 #include "platform/text_file.h"
 #include "tests/generated_text.h"
 #include "tests/test_util.h"
@@ -102,6 +103,49 @@ TEST(FastPaths, UniqueWordsMatchTheLineByLineScan) {
     ASSERT_LE(ReferenceWordList(bytes).size(), 625u);
     EXPECT_EQ(RunZev({"W", "in.txt", "out.txt"}, dir.path()).exit_code, 0);
     EXPECT_TRUE(dir.Read("out.txt") == expected);
+  }
+}
+
+// ---- E: the reference joins and splits std::strings line by line.
+
+std::string ReferenceExtendChop(std::string_view bytes, size_t length) {
+  std::string out;
+  std::string carry;
+  bool pending = false;
+  // One work line: chopped (an empty line and a carry after it), or
+  // written as it is, or padded with spaces.
+  auto write = [&](std::string work) {
+    work = work.substr(0, 255);
+    pending = false;
+    if (work.size() > length) {
+      SplitText split = SplitAtWordBoundary(work, length, false);
+      out += std::string(split.head.View()) + "\r\n";
+      if (split.rest.empty()) return;
+      out += "\r\n";
+      carry = std::string(split.rest.View());
+      pending = true;
+      return;
+    }
+    out += work + std::string(length - work.size(), ' ') + "\r\n";
+  };
+  for (const std::string& line : ReferenceLines(bytes)) write(pending ? carry + " " + line : line);
+  while (pending) write(carry);
+  return out;
+}
+
+TEST(FastPaths, ExtendChopMatchesTheStringModel) {
+  TempDir dir;
+  std::mt19937_64 rng(33);
+  for (const std::string& pattern : BoundaryPatterns()) {
+    SCOPED_TRACE(testing::Message() << "pattern of " << pattern.size());
+    const std::string bytes = MixedText(rng, 3 * kRead + 321, kRead, pattern);
+    dir.Write("in.txt", bytes);
+    for (size_t length : {size_t{1}, size_t{7}, size_t{60}, size_t{254}}) {
+      SCOPED_TRACE(length);
+      RunResult r = RunZev({"E", "in.txt", "out.txt"}, dir.path(), std::to_string(length) + "\n");
+      EXPECT_EQ(r.exit_code, 0);
+      EXPECT_TRUE(dir.Read("out.txt") == ReferenceExtendChop(bytes, length));
+    }
   }
 }
 
