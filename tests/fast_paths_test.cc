@@ -149,5 +149,49 @@ TEST(FastPaths, ExtendChopMatchesTheStringModel) {
   }
 }
 
+// ---- R, C and A: each line on its own, by the plain rule.
+
+std::string EachLine(std::string_view bytes, std::string (*rule)(const std::string&, size_t),
+                     size_t parameter) {
+  std::string out;
+  for (const std::string& line : ReferenceLines(bytes)) out += rule(line, parameter) + "\r\n";
+  return out;
+}
+
+std::string Reversed(const std::string& line, size_t) { return {line.rbegin(), line.rend()}; }
+
+std::string Centred(const std::string& line, size_t width) {
+  const size_t left = (width - line.size()) / 2;
+  return std::string(left, ' ') + line + std::string(width - line.size() - left, ' ');
+}
+
+std::string FlushedRight(const std::string& line, size_t width) {
+  return std::string(line.size() < width ? width - line.size() : 0, ' ') + line;
+}
+
+TEST(FastPaths, ReverseCentreAndFlushRightMatchThePlainRules) {
+  TempDir dir;
+  std::mt19937_64 rng(45);
+  for (const std::string& pattern : BoundaryPatterns()) {
+    SCOPED_TRACE(testing::Message() << "pattern of " << pattern.size());
+    const std::string bytes = MixedText(rng, 3 * kRead + 99, kRead, pattern);
+    dir.Write("in.txt", bytes);
+    EXPECT_EQ(RunZev({"R", "in.txt", "out.txt"}, dir.path()).exit_code, 0);
+    EXPECT_TRUE(dir.Read("out.txt") == EachLine(bytes, Reversed, 0));
+    for (size_t margin : {size_t{1}, size_t{60}, size_t{99}}) {
+      SCOPED_TRACE(margin);
+      EXPECT_EQ(RunZev({"A", "in.txt", "out.txt"}, dir.path(), std::to_string(margin) + "\n").exit_code, 0);
+      EXPECT_TRUE(dir.Read("out.txt") == EachLine(bytes, FlushedRight, margin));
+    }
+    // Option C takes lines of at most 80 characters.
+    std::string short_lines;
+    for (const std::string& line : ReferenceLines(bytes)) short_lines += line.substr(0, rng() % 81) + "\r\n";
+    Plant(short_lines, kRead, pattern.size() > 80 ? "\r\n" : pattern);
+    dir.Write("in.txt", short_lines);
+    EXPECT_EQ(RunZev({"C", "in.txt", "out.txt"}, dir.path()).exit_code, 0);
+    EXPECT_TRUE(dir.Read("out.txt") == EachLine(short_lines, Centred, 80));
+  }
+}
+
 }  // namespace
 }  // namespace zev::test
