@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "operations/extend_chop.h"
+#include "filters/soundex.h"
 #include "platform/text_file.h"
+#include "toolkit/case_map.h"
+#include "toolkit/words.h"
 #include "tests/generated_text.h"
 #include "tests/test_util.h"
 
@@ -190,6 +193,41 @@ TEST(FastPaths, ReverseCentreAndFlushRightMatchThePlainRules) {
     dir.Write("in.txt", short_lines);
     EXPECT_EQ(RunZev({"C", "in.txt", "out.txt"}, dir.path()).exit_code, 0);
     EXPECT_TRUE(dir.Read("out.txt") == EachLine(short_lines, Centred, 80));
+  }
+}
+
+// ---- S and N: the code of the word TakeWord gives, then the line; the
+// line number.
+
+std::string WithSoundex(const std::string& line, size_t) {
+  if (line.size() <= 1) return "     ";
+  ShortString word = TakeWord(1, line, kSoundexDelimiters);
+  return std::string(SoundexCode(word.View().substr(0, 15)).View()) + " " + line.substr(0, 250);
+}
+
+TEST(FastPaths, SoundexAndNumbersMatchTheirRules) {
+  TempDir dir;
+  InitNationalCase();
+  std::mt19937_64 rng(57);
+  for (const std::string& pattern : BoundaryPatterns()) {
+    SCOPED_TRACE(testing::Message() << "pattern of " << pattern.size());
+    const std::string bytes = MixedText(rng, 3 * kRead + 55, kRead, pattern);
+    dir.Write("in.txt", bytes);
+    EXPECT_EQ(RunZev({"S", "in.txt", "out.txt"}, dir.path()).exit_code, 0);
+    EXPECT_TRUE(dir.Read("out.txt") == EachLine(bytes, WithSoundex, 0));
+    // N: the running number of each non-empty line, a filler, the line.
+    std::string numbered;
+    size_t count = 0;
+    for (const std::string& line : ReferenceLines(bytes)) {
+      if (!line.empty()) {
+        std::string number = std::to_string(++count);
+        number += std::string(count < 10 ? 3 : count < 100 ? 2 : 1, ' ');
+        numbered += (number + line).substr(0, 255);
+      }
+      numbered += "\r\n";
+    }
+    EXPECT_EQ(RunZev({"N", "in.txt", "out.txt"}, dir.path()).exit_code, 0);
+    EXPECT_TRUE(dir.Read("out.txt") == numbered);
   }
 }
 
