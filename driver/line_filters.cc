@@ -1,5 +1,7 @@
 #include "driver/line_filters.h"
 
+#include <cstring>
+
 #include "driver/screen.h"
 #include "filters/center_line.h"
 #include "filters/line_block.h"
@@ -64,7 +66,13 @@ LineAction CenterLine(std::string_view line, Run& run) {
     run.exit_code = kExitReportedFailure;
     return LineAction::kEnd;
   }
-  return WriteInPlace(run, [&](char* out) { return CenterText(line, kCenterWidth, ' ', out); });
+  // CenterText(line, kCenterWidth, ' ', out) with the width fixed: the
+  // blanks go down as one constant-size fill and the line over them.
+  return WriteInPlace(run, [&](char* out) {
+    std::memset(out, ' ', kCenterWidth);
+    if (!line.empty()) std::memcpy(out + (kCenterWidth - line.size()) / 2, line.data(), line.size());
+    return kCenterWidth;
+  });
 }
 
 LineAction CapitaliseLine(std::string_view line, Run& run) {

@@ -15,7 +15,7 @@ size_t PrefixLineNumber(std::string_view line, int64_t& line_counter, char* out)
   n += filler;
   const size_t room = ShortString::kMaxLength - n;
   const size_t kept = line.size() < room ? line.size() : room;
-  std::memcpy(out + n, line.data(), kept);
+  CopyChars(out + n, line.data(), kept);
   return n + kept;
 }
 

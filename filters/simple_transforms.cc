@@ -58,7 +58,16 @@ ShortString CapitaliseWords(std::string_view line) { return AsShortString<Capita
 size_t ReverseText(std::string_view line, char* out) {
   line = Cut(line);
   const size_t n = line.size();
-  for (size_t i = 0; i < n; ++i) out[i] = line[n - 1 - i];
+  const char* in = line.data();
+  size_t i = 0;
+  // Eight characters at a time: the last eight not yet taken, byte-swapped.
+  for (; i + 8 <= n; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, in + n - 8 - i, 8);
+    v = __builtin_bswap64(v);
+    std::memcpy(out + i, &v, 8);
+  }
+  for (; i < n; ++i) out[i] = in[n - 1 - i];
   return n;
 }
 

@@ -62,14 +62,18 @@ size_t PrefixSoundex(std::string_view line, char* out) {
     std::memcpy(out, "     ", 5);
     return 5;
   }
-  const ShortString word = TakeWord(1, line, kSoundexDelimiters);
-  SoundexCode(word.View().substr(0, kCodedWordLength), out);
+  // The first word, TakeWord(1, line, kSoundexDelimiters), found in place.
+  size_t start = 0;
+  while (start < line.size() && kSoundexDelimiters.Contains(line[start])) ++start;
+  size_t end = start;
+  while (end < line.size() && !kSoundexDelimiters.Contains(line[end])) ++end;
+  SoundexCode(line.substr(start, end - start).substr(0, kCodedWordLength), out);
   out[kSoundexCodeLength] = ' ';
   constexpr size_t kPrefix = kSoundexCodeLength + 1;
   const size_t kept = line.size() < ShortString::kMaxLength - kPrefix
                           ? line.size()
                           : ShortString::kMaxLength - kPrefix;
-  std::memcpy(out + kPrefix, line.data(), kept);
+  CopyChars(out + kPrefix, line.data(), kept);
   return kPrefix + kept;
 }
 

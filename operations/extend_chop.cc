@@ -10,7 +10,7 @@
 
 namespace zev {
 
-SplitText SplitAtWordBoundary(std::string_view text, size_t width, bool fill_head) {
+SplitPoints FindSplitPoints(std::string_view text, size_t width) {
   // Positions are 1-based: text[p - 1] is the character at p, 0 is before
   // the first.
   const size_t length = text.size();
@@ -31,11 +31,16 @@ SplitText SplitAtWordBoundary(std::string_view text, size_t width, bool fill_hea
       }
     }
   }
-  SplitText split;
-  split.head.Assign(text.substr(0, p));
   size_t rest = p;
   while (rest < length && text[rest] == ' ') ++rest;
-  split.rest.Assign(text.substr(rest));
+  return {p, rest};
+}
+
+SplitText SplitAtWordBoundary(std::string_view text, size_t width, bool fill_head) {
+  const SplitPoints at = FindSplitPoints(text, width);
+  SplitText split;
+  split.head.Assign(text.substr(0, at.head_length));
+  split.rest.Assign(text.substr(at.rest_start));
   if (fill_head && split.head.size() < width) {
     size_t have = split.head.size();
     size_t want = width < ShortString::kMaxLength ? width : ShortString::kMaxLength;
@@ -47,26 +52,48 @@ SplitText SplitAtWordBoundary(std::string_view text, size_t width, bool fill_hea
 
 namespace {
 
-// Writes one work line brought to `length`; a chopped line is followed by an
-// empty line, and its cut-off text goes to `carry`. True when a carry is
-// pending.
-bool WriteWorkLine(std::string_view work, size_t length, TextWriter& output, ShortString& carry) {
-  if (work.size() > length) {
-    SplitText split = SplitAtWordBoundary(work, length, false);
-    output.WriteLine(split.head);
-    if (split.rest.empty()) return false;
-    output.WriteLine({});
-    carry = split.rest;
+// The work line and the carry live in plain buffers with room behind their
+// text, so they move with copies of a fixed size.
+constexpr size_t kWorkRoom = 2 * (ShortString::kMaxLength + 1);
+
+struct Carry {
+  char text[ShortString::kMaxLength + 1];
+  size_t length = 0;
+};
+
+// Writes one work line (at most 255 characters, in a buffer of kWorkRoom)
+// brought to `length`, straight into the output buffer; a chopped line is
+// followed by an empty line, and its cut-off text goes to `carry`. True
+// when a carry is pending.
+bool WriteWorkLine(const char* work, size_t size, size_t length, TextWriter& output, Carry& carry,
+                   bool work_has_room) {
+  // The longest write: a head of up to 254 characters, CR LF, CR LF.
+  char* out = output.Reserve(ShortString::kMaxLength + 4);
+  if (size > length) {
+    const SplitPoints at = FindSplitPoints(std::string_view(work, size), length);
+    std::memcpy(out, work, at.head_length);
+    out[at.head_length] = '\r';
+    out[at.head_length + 1] = '\n';
+    if (at.rest_start == size) {
+      output.Commit(at.head_length + 2);
+      return false;
+    }
+    out[at.head_length + 2] = '\r';
+    out[at.head_length + 3] = '\n';
+    output.Commit(at.head_length + 4);
+    carry.length = size - at.rest_start;
+    if (work_has_room) {
+      std::memcpy(carry.text, work + at.rest_start, sizeof(carry.text));
+    } else {
+      std::memcpy(carry.text, work + at.rest_start, carry.length);
+    }
     return true;
   }
-  if (work.size() == length) {
-    output.WriteLine(work);
-    return false;
-  }
-  ShortString extended(work);
-  std::memset(extended.data() + work.size(), ' ', length - work.size());
-  extended.Resize(length);
-  output.WriteLine(extended);
+  if (size != 0) std::memcpy(out, work, size);
+  std::memset(out + size, ' ', length - size);
+  out[length] = '\r';
+  out[length + 1] = '\n';
+  output.Commit(length + 2);
   return false;
 }
 
@@ -84,25 +111,30 @@ int ExtendChopLines(Run& run) {
   TextReader& input = run.input;
   TextWriter& output = run.output;
   input.Rewind();
-  ShortString carry;
-  ShortString work;
+  Carry carry;
+  char work[kWorkRoom];
   bool pending = false;
   while (!input.AtEnd()) {
     std::string_view line = input.ReadLine(ShortString::kMaxLength);
     if (pending) {
-      work = carry;
-      work.Append(' ');
-      work.Append(line);
-      pending = WriteWorkLine(work, length, output, carry);
+      // The carry, a space and the line, cut at 255.
+      std::memcpy(work, carry.text, sizeof(carry.text));
+      work[carry.length] = ' ';
+      size_t size = carry.length + 1;
+      const size_t take = line.size() < ShortString::kMaxLength - size ? line.size()
+                                                                      : ShortString::kMaxLength - size;
+      std::memcpy(work + size, line.data(), take);
+      size += take;
+      pending = WriteWorkLine(work, size, length, output, carry, true);
     } else {
-      pending = WriteWorkLine(line, length, output, carry);
+      pending = WriteWorkLine(line.data(), line.size(), length, output, carry, false);
     }
   }
   // The text still carried is a work line of its own, without a joining
   // space; each chop of it leaves a shorter carry, so this ends.
   while (pending) {
-    work = carry;
-    pending = WriteWorkLine(work, length, output, carry);
+    std::memcpy(work, carry.text, sizeof(carry.text));
+    pending = WriteWorkLine(work, carry.length, length, output, carry, true);
   }
   input.Close();
   output.Close();

@@ -19,6 +19,14 @@ struct SplitText {
   ShortString rest;  // the text after the break, without leading spaces
 };
 
+// Where SplitAtWordBoundary breaks `text`: the head is
+// text.substr(0, head_length), the rest text.substr(rest_start).
+struct SplitPoints {
+  size_t head_length;
+  size_t rest_start;
+};
+SplitPoints FindSplitPoints(std::string_view text, size_t width);
+
 // Breaks `text` after the last word that ends within `width` (1 to 255)
 // characters. A word that starts the text and runs past the width is cut
 // hard after `width` characters; when only spaces precede such a word the

@@ -34,7 +34,15 @@ int FlushRightLines(Run& run) {
   TextWriter& output = run.output;
   input.Rewind();
   while (!input.AtEnd()) {
-    output.WriteLine(PadOnLeft(input.ReadLine(ShortString::kMaxLength), ' ', width));
+    // PadOnLeft(line, ' ', width), written straight into the output buffer.
+    const std::string_view line = input.ReadLine(ShortString::kMaxLength);
+    char* out = output.Reserve(ShortString::kMaxLength + 2);
+    const size_t fill = line.size() < width ? width - line.size() : 0;
+    std::memset(out, ' ', fill);
+    if (!line.empty()) std::memcpy(out + fill, line.data(), line.size());
+    out[fill + line.size()] = '\r';
+    out[fill + line.size() + 1] = '\n';
+    output.Commit(fill + line.size() + 2);
   }
   input.Close();
   output.Close();

@@ -1,5 +1,7 @@
 #include "operations/unique_words.h"
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
@@ -20,7 +22,45 @@ void ShowProgress(std::string_view text) {
   console::Flush();
 }
 
-inline bool IsWordLetter(char c) { return IsAsciiLower(static_cast<unsigned char>(c)); }
+// For each byte: its lower-case letter for A-Z and a-z, the apostrophe for
+// itself, 0 for every byte that ends a word.
+constexpr std::array<char, 256> MakeWordChars() {
+  std::array<char, 256> chars{};
+  for (int c = 'a'; c <= 'z'; ++c) {
+    chars[static_cast<size_t>(c)] = static_cast<char>(c);
+    chars[static_cast<size_t>(c - 32)] = static_cast<char>(c);
+  }
+  chars['\''] = '\'';
+  return chars;
+}
+
+constexpr std::array<char, 256> kWordChars = MakeWordChars();
+
+inline uint64_t Load8(const char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+// The first eight characters of a word (all of a shorter one, zeros
+// after), as one number.
+inline uint64_t WordHead(std::string_view word) {
+  uint64_t head = 0;
+  std::memcpy(&head, word.data(), word.size() < 8 ? word.size() : 8);
+  return head;
+}
+
+// A hash of the head, the last eight characters and the length.
+inline size_t HashWord(std::string_view word, uint64_t head) {
+  const uint64_t tail = word.size() > 8 ? Load8(word.data() + word.size() - 8) : 0;
+  const uint64_t h = (head + word.size()) * 0x9E3779B97F4A7C15u ^ tail * 0xC2B2AE3D27D4EB4Fu;
+  return static_cast<size_t>(h >> 40);
+}
+
+inline bool SameWord(const WordNode& node, std::string_view word, uint64_t head) {
+  return node.head == head && node.length == word.size() &&
+         (word.size() <= 8 || std::memcmp(node.text + 8, word.data() + 8, word.size() - 8) == 0);
+}
 
 }  // namespace
 
@@ -46,6 +86,20 @@ WordNode* WordTree::MakeNode(std::string_view word) {
 }
 
 bool InsertWord(WordTree& tree, SortTable& table, std::string_view word) {
+  if (word.size() > SortTable::kEntryLength) word = word.substr(0, SortTable::kEntryLength);
+  return tree.Insert(table, word, WordHead(word));
+}
+
+bool WordTree::Insert(SortTable& table, std::string_view word, uint64_t head) {
+  WordTree& tree = *this;
+  size_t slot = HashWord(word, head) & (kSlots - 1);
+  for (WordNode* seen; (seen = slots_[slot]) != nullptr; slot = (slot + 1) & (kSlots - 1)) {
+    if (SameWord(*seen, word, head)) {
+      ++seen->occurrences;
+      return true;
+    }
+  }
+  // A new word: the tree finds its place.
   WordNode* node = tree.sentinel_;
   for (;;) {
     WordNode** link;
@@ -64,7 +118,9 @@ bool InsertWord(WordTree& tree, SortTable& table, std::string_view word) {
       if (tree.distinct_ == SortTable::kEntries) return false;
       WordNode* made = tree.MakeNode(word);
       made->occurrences = 1;
+      made->head = head;
       *link = made;
+      tree.slots_[slot] = made;
       table.Set(++tree.distinct_, made->View());
       return true;
     }
@@ -73,23 +129,30 @@ bool InsertWord(WordTree& tree, SortTable& table, std::string_view word) {
 }
 
 bool ScanLineWords(std::string_view line, WordTree& tree, SortTable& table) {
-  size_t i = 0;
-  const size_t n = line.size();
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(line.data());
+  const unsigned char* const e = p + line.size();
   char word[SortTable::kEntryLength];
-  while (i < n) {
-    char c = LowerAsciiChar(line[i]);
-    if (!IsWordLetter(c)) {
-      ++i;
+  while (p != e) {
+    // A word starts at a letter; an apostrophe cannot start one.
+    char c = kWordChars[*p];
+    if (c == 0 || c == '\'') {
+      ++p;
       continue;
     }
+    // The first eight characters also gather in `head`, for the hash.
     size_t length = 0;
+    uint64_t head = 0;
     do {
-      if (length < sizeof(word)) word[length++] = c;
-      if (++i == n) break;
-      c = LowerAsciiChar(line[i]);
-    } while (IsWordLetter(c) || c == '\'');
-    if (word[length - 1] == '\'') --length;
-    if (length >= 2 && !InsertWord(tree, table, std::string_view(word, length))) return false;
+      if (length < 8) head |= uint64_t{static_cast<unsigned char>(c)} << (8 * length);
+      if (length < SortTable::kEntryLength) word[length++] = c;
+      if (++p == e) break;
+      c = kWordChars[*p];
+    } while (c != 0);
+    if (word[length - 1] == '\'') {
+      --length;
+      if (length < 8) head &= ~(uint64_t{0xFF} << (8 * length));
+    }
+    if (length >= 2 && !tree.Insert(table, std::string_view(word, length), head)) return false;
   }
   return true;
 }
@@ -102,7 +165,11 @@ int ListUniqueWords(Run& run) {
   TextReader& input = run.input;
   input.Rewind();
   while (!input.AtEnd()) {
-    if (!ScanLineWords(input.ReadLine(ShortString::kMaxLength), tree, table)) {
+    // Regular lines are scanned as one text: their line ends end words as
+    // any other separator does, and none of them is cut.
+    std::string_view text = input.ReadRegularLines(TextReader::kBufferSize);
+    if (text.empty()) text = input.ReadLine(ShortString::kMaxLength);
+    if (!ScanLineWords(text, tree, table)) {
       if (run.Interactive()) {
         ShowStatus(" Error. More than 625 unique words found. Unable to continue.");
       } else {

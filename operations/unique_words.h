@@ -3,7 +3,9 @@
 // and apostrophes, at most 85 characters kept, one trailing apostrophe
 // dropped, two characters at least. Duplicates are found in an unbalanced
 // search tree below a sentinel node; each new word is also appended to the
-// sort table, which holds at most 625.
+// sort table, which holds at most 625. A small hash table in front of the
+// tree finds the words already seen without walking it, so a repeated word
+// costs one probe; the tree is only walked for a new word.
 #ifndef ZEV_OPERATIONS_UNIQUE_WORDS_H_
 #define ZEV_OPERATIONS_UNIQUE_WORDS_H_
 
@@ -19,6 +21,7 @@ struct WordNode {
   uint8_t length = 0;
   char text[SortTable::kEntryLength];
   uint32_t occurrences = 0;  // kept, never reported
+  uint64_t head = 0;         // the first eight characters, zeros after
   WordNode* greater = nullptr;
   WordNode* smaller = nullptr;
   WordNode* made_before = nullptr;  // every node of the tree, for freeing it
@@ -43,8 +46,14 @@ class WordTree {
 
  private:
   friend bool InsertWord(WordTree& tree, SortTable& table, std::string_view word);
+  friend bool ScanLineWords(std::string_view line, WordTree& tree, SortTable& table);
+  // InsertWord for a word of at most 85 characters whose head is known.
+  bool Insert(SortTable& table, std::string_view word, uint64_t head);
   WordNode* MakeNode(std::string_view word);
 
+  // Open addressing over at most 625 words: never more than a third full.
+  static constexpr size_t kSlots = 2048;
+  WordNode* slots_[kSlots] = {};
   WordNode* sentinel_ = nullptr;
   WordNode* last_made_ = nullptr;
   int distinct_ = 0;

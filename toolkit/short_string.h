@@ -11,6 +11,16 @@
 
 namespace zev {
 
+// memcpy for the copies of a line whose length the compiler can prove is
+// below 256: left to itself it inlines those as `rep movs`, which costs
+// tens of cycles to start; hiding the bound keeps the library's copy.
+inline void CopyChars(char* to, const char* from, size_t n) {
+#if defined(__GNUC__)
+  __asm__("" : "+r"(n));
+#endif
+  std::memcpy(to, from, n);
+}
+
 class ShortString {
  public:
   static constexpr size_t kMaxLength = 255;
