@@ -12,27 +12,7 @@
 #include "fuzz/check.h"
 #include "fuzz/memory_file.h"
 #include "operations/back_reader.h"
-
-namespace {
-
-std::vector<std::string> Model(std::string bytes) {
-  while (!bytes.empty() && bytes.back() == '\x1a') bytes.pop_back();
-  std::vector<std::string> pieces;
-  if (bytes.empty()) return pieces;
-  size_t start = 0;
-  for (;;) {
-    size_t lf = bytes.find('\n', start);
-    std::string piece =
-        bytes.substr(start, lf == std::string::npos ? std::string::npos : lf - start);
-    if (lf != std::string::npos && !piece.empty() && piece.back() == '\r') piece.pop_back();
-    pieces.push_back(piece.size() > 254 ? piece.substr(piece.size() - 254) : piece);
-    if (lf == std::string::npos) break;
-    start = lf + 1;
-  }
-  return std::vector<std::string>(pieces.rbegin(), pieces.rend());
-}
-
-}  // namespace
+#include "tests/models.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static zev::fuzz::MemoryFile file;
@@ -41,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                         : in.ConsumeIntegralInRange<size_t>(0, 70000);
   std::string bytes = in.ConsumeRemainingBytesAsString();
   file.Fill(bytes);
-  std::vector<std::string> expected = Model(bytes);
+  std::vector<std::string> expected = zev::test::InvertedLines(bytes);
 
   zev::BackReader reader;
   zev::BackAssign(reader, file.name());

@@ -18,16 +18,6 @@
 namespace zev::test {
 namespace {
 
-// Every option with what it needs to run: the reply to its prompt, if any.
-struct OptionRun {
-  const char* letter;
-  const char* keyboard;
-};
-const std::vector<OptionRun> kOptions = {
-    {"A", "40\n"}, {"B", ""}, {"C", ""}, {"D", ""}, {"E", "40\n"}, {"F", ""}, {"G", ""},
-    {"H", ""},      {"I", ""}, {"J", ""}, {"L", ""}, {"N", ""},      {"P", ""}, {"Q", ""},
-    {"R", ""},      {"S", ""}, {"T", ""}, {"U", ""}, {"W", ""},      {"Z", ""},
-};
 
 const std::string kInput =
     "The quick brown fox\r\n\r\n  jumps over\tthe lazy dog.\r\nAnd again, and again!\r\n";
@@ -45,7 +35,7 @@ void CheckInjectedFailures(const std::string& input, int calls, int error, bool 
   dir.Write("in.txt", input);
   char number[4];
   std::snprintf(number, sizeof number, "%03d", error);
-  for (const OptionRun& option : kOptions) {
+  for (const OptionRun& option : kEveryOption) {
     RunResult clean = RunZev({option.letter, "in.txt", "out.txt"}, dir.path(), option.keyboard);
     const std::string expected = dir.Read("out.txt");
     for (const char* call : {"open", "read", "write", "seek", "close"}) {
@@ -99,7 +89,7 @@ TEST(InjectedFailures, FailuresInTheMiddleOfALargerFile) {
 TEST(FullDisk, EveryOptionStopsWithError101) {
   TempDir dir;
   dir.Write("in.txt", kInput);
-  for (const OptionRun& option : kOptions) {
+  for (const OptionRun& option : kEveryOption) {
     SCOPED_TRACE(option.letter);
     RunResult r = RunZev({option.letter, "in.txt", "/dev/full"}, dir.path(), option.keyboard);
     EXPECT_EQ(r.exit_code, 101);
@@ -121,7 +111,7 @@ TEST(Output, ADirectoryOrAMissingDirectoryStopsEveryOption) {
       {"sub", "Runtime error 021 at creating sub.", 21},                        // EISDIR
       {"missing/out.txt", "Runtime error 002 at creating missing/out.txt.", 2},  // ENOENT
   };
-  for (const OptionRun& option : kOptions) {
+  for (const OptionRun& option : kEveryOption) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(option.letter) + " " + c.output);
       RunResult r = RunZev({option.letter, "in.txt", c.output}, dir.path(), option.keyboard);
@@ -142,7 +132,7 @@ TEST(Input, AFifoNeverHangsTheRun) {
   TempDir plain;  // the same text in a plain file of the same name
   plain.Write("fifo", text);
   ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0644), 0);
-  for (const OptionRun& option : kOptions) {
+  for (const OptionRun& option : kEveryOption) {
     for (bool writer_stays : {false, true}) {
       SCOPED_TRACE(std::string(option.letter) + (writer_stays ? " writer stays" : " writer gone"));
       RunResult clean = RunZev({option.letter, "fifo", "out.txt"}, plain.path(), option.keyboard);

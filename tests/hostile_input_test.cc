@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/models.h"
 #include "tests/test_util.h"
 #include "toolkit/case_map.h"
 #include "toolkit/words.h"
@@ -23,15 +24,6 @@
 namespace zev::test {
 namespace {
 
-struct OptionRun {
-  const char* letter;
-  const char* keyboard;
-};
-const std::vector<OptionRun> kOptions = {
-    {"A", "40\n"}, {"B", ""}, {"C", ""}, {"D", ""}, {"E", "40\n"}, {"F", ""}, {"G", ""},
-    {"H", ""},     {"I", ""}, {"J", ""}, {"L", ""}, {"N", ""},     {"P", ""}, {"Q", ""},
-    {"R", ""},     {"S", ""}, {"T", ""}, {"U", ""}, {"W", ""},     {"Z", ""},
-};
 
 bool SanitizerBuild() {
 #if defined(__SANITIZE_ADDRESS__)
@@ -69,26 +61,6 @@ std::string EachLine(const std::vector<std::string>& lines,
     std::string result = transform(line);
     out += result + "\r\n";
   }
-  return out;
-}
-
-// Option I: the pieces between line feeds, last first (trailing 26s left
-// out, a CR before the line feed dropped, each cut to its last 254).
-std::string InvertModel(std::string bytes) {
-  while (!bytes.empty() && bytes.back() == '\x1a') bytes.pop_back();
-  std::vector<std::string> pieces;
-  size_t start = 0;
-  for (;;) {
-    size_t lf = bytes.find('\n', start);
-    std::string piece =
-        bytes.substr(start, lf == std::string::npos ? std::string::npos : lf - start);
-    if (lf != std::string::npos && !piece.empty() && piece.back() == '\r') piece.pop_back();
-    pieces.push_back(piece.size() > 254 ? piece.substr(piece.size() - 254) : piece);
-    if (lf == std::string::npos) break;
-    start = lf + 1;
-  }
-  std::string out;
-  for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) out += *it + "\r\n";
   return out;
 }
 
@@ -238,7 +210,7 @@ TEST(BinaryInput, EveryOptionEndsSoundlyAndFollowsItsRules) {
   for (const Input& input : inputs) {
     dir.Write("in.bin", input.bytes);
     const bool empty = input.bytes[0] == '\x1a';
-    for (const OptionRun& option : kOptions) {
+    for (const OptionRun& option : kEveryOption) {
       SCOPED_TRACE(std::string(option.letter) + ", " + input.name);
       BoundedRunResult r =
           RunZevBounded({option.letter, "in.bin", "out.txt"}, dir.path(), option.keyboard, 60);
@@ -306,7 +278,7 @@ TEST(HugeLine, AGibibyteLineIsNeverHeldInMemory) {
       {"I", "\r\nlast line here\r\n" +
                 (std::string(254, '\0') + line_end_part).substr(line_end_part.size()) + "\r\n"},
   };
-  for (const OptionRun& option : kOptions) {
+  for (const OptionRun& option : kEveryOption) {
     SCOPED_TRACE(option.letter);
     BoundedRunResult r =
         RunZevBounded({option.letter, "big.txt", "out.txt"}, dir.path(), option.keyboard, 100);

@@ -10,40 +10,13 @@
 #include <vector>
 
 #include "operations/back_reader.h"
+#include "tests/models.h"
 #include "tests/operation_run.h"
 #include "tests/test_util.h"
 #include "toolkit/case_map.h"
 
 namespace zev::test {
 namespace {
-
-// The inversion of `bytes`: the run of 26s at the end dropped, the rest split
-// at every LF, one CR dropped from the end of each piece an LF followed, the
-// pieces written last first, each cut to its last 254 characters and ended
-// by CR LF.
-std::string InvertModel(std::string bytes) {
-  while (!bytes.empty() && bytes.back() == '\x1a') bytes.pop_back();
-  if (bytes.empty()) return "";
-  std::vector<std::string> pieces;
-  size_t start = 0;
-  for (;;) {
-    size_t lf = bytes.find('\n', start);
-    if (lf == std::string::npos) {
-      pieces.push_back(bytes.substr(start));
-      break;
-    }
-    std::string piece = bytes.substr(start, lf - start);
-    if (!piece.empty() && piece.back() == '\r') piece.pop_back();
-    pieces.push_back(piece);
-    start = lf + 1;
-  }
-  std::string out;
-  for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
-    out += it->size() > 254 ? it->substr(it->size() - 254) : *it;
-    out += "\r\n";
-  }
-  return out;
-}
 
 // What the backward reader hands out for the file at `path`, joined as
 // option I writes it.

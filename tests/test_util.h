@@ -41,6 +41,18 @@ std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, std::string_view bytes);
 std::string FixturePath(std::string_view name);
 
+// Every option letter with what its run needs on the keyboard: the reply
+// to A's and E's number prompt.
+struct OptionRun {
+  const char* letter;
+  const char* keyboard;
+};
+inline const std::vector<OptionRun> kEveryOption = {
+    {"A", "40\n"}, {"B", ""}, {"C", ""}, {"D", ""}, {"E", "40\n"}, {"F", ""}, {"G", ""},
+    {"H", ""},     {"I", ""}, {"J", ""}, {"L", ""}, {"N", ""},     {"P", ""}, {"Q", ""},
+    {"R", ""},     {"S", ""}, {"T", ""}, {"U", ""}, {"W", ""},     {"Z", ""},
+};
+
 struct RunResult {
   int exit_code = -1;   // the exit status, or 128 + signal
   std::string output;   // everything written to standard output
