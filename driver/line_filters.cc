@@ -76,7 +76,13 @@ LineAction CenterLine(std::string_view line, Run& run) {
 }
 
 LineAction CapitaliseLine(std::string_view line, Run& run) {
-  return WriteInPlace(run, [&](char* out) { return CapitaliseWords(line, out); });
+  // CapitaliseWords(line, out): a line read alone holds no line feed, so
+  // the block form writes the same for it.
+  line = line.substr(0, ShortString::kMaxLength);
+  return WriteInPlace(run, [&](char* out) {
+    CapitaliseLinesInBlock(line, out);
+    return line.size();
+  });
 }
 
 LineAction TrimLine(std::string_view line, Run& run) {
@@ -118,6 +124,11 @@ LineAction ZapBlankLine(std::string_view line, Run& run) {
 // bytes than it reads.
 void CollapseLines(std::string_view lines, Run& run) {
   run.output.Commit(CollapseSpaceRuns(lines, run.output.Reserve(lines.size())));
+}
+
+void CapitaliseLines(std::string_view lines, Run& run) {
+  CapitaliseLinesInBlock(lines, run.output.Reserve(lines.size()));
+  run.output.Commit(lines.size());
 }
 
 void LowerLines(std::string_view lines, Run& run) {

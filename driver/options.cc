@@ -23,7 +23,7 @@ constexpr OptionEntry kOptions[] = {
     {'C', CenterLine, nullptr, "done. Text centered on 80 character lines in "},
     {'D', nullptr, ReportCharFrequency, ""},
     {'E', nullptr, ExtendChopLines, ""},
-    {'F', CapitaliseLine, nullptr, "done. First letter of each word capitalized in "},
+    {'F', CapitaliseLine, nullptr, "done. First letter of each word capitalized in ", CapitaliseLines},
     {'G', nullptr, ConvertToWordStar, ""},
     {'H', TrimLine, nullptr, "done. Spaces trimmed from end of each line in "},
     {'I', nullptr, InvertLines, ""},

@@ -79,6 +79,55 @@ inline const char* FindPair(const char* p, const char* e, char a, char b) {
 }
 #endif
 
+#if defined(__SSE2__)
+// 64 bytes of F's block form, from `in` to `out`; `pending` goes in as the
+// state before them and comes out as the state after. As bit masks, with X
+// the non-letters and S the spaces and line feeds (S within X),
+// X + S + pending carries from each word start through the non-letters
+// after it and sets the bit of the first letter that follows, the letter to
+// capitalise; a letter stops the carry. The carry out of bit 63 is the
+// pending state for the next 64 bytes.
+inline void Capitalise64(const char* in, char* out, unsigned& pending) {
+  const __m128i lower_bit = _mm_set1_epi8(0x20);
+  const __m128i before_a = _mm_set1_epi8('a' - 1);
+  const __m128i after_z = _mm_set1_epi8('z' + 1);
+  const __m128i space = _mm_set1_epi8(' ');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i bit_of_byte = _mm_set_epi8(-128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1);
+  __m128i block[4];
+  __m128i letter[4];
+  uint64_t letters = 0;
+  uint64_t starts = 0;
+  for (int k = 0; k < 4; ++k) {
+    block[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * k));
+    // Bytes of 128 and more are negative to the signed compares.
+    __m128i folded = _mm_or_si128(block[k], lower_bit);
+    letter[k] = _mm_and_si128(_mm_cmpgt_epi8(folded, before_a), _mm_cmplt_epi8(folded, after_z));
+    __m128i start = _mm_or_si128(_mm_cmpeq_epi8(block[k], space), _mm_cmpeq_epi8(block[k], lf));
+    letters |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(letter[k]))) << (16 * k);
+    starts |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(start))) << (16 * k);
+  }
+  uint64_t sum;
+  const bool carry1 = __builtin_add_overflow(~letters, starts, &sum);
+  const bool carry2 = __builtin_add_overflow(sum, static_cast<uint64_t>(pending), &sum);
+  pending = static_cast<unsigned>(carry1 | carry2);
+  const uint64_t capitals = sum & letters;
+  for (int k = 0; k < 4; ++k) {
+    // The 16 bits of this part spread to one byte each: bytes 0-7 test the
+    // low byte of the mask, bytes 8-15 the high one.
+    __m128i bits = _mm_cvtsi32_si128(static_cast<int>((capitals >> (16 * k)) & 0xFFFF));
+    bits = _mm_unpacklo_epi8(bits, bits);
+    bits = _mm_unpacklo_epi16(bits, bits);
+    bits = _mm_unpacklo_epi32(bits, bits);
+    __m128i capital = _mm_cmpeq_epi8(_mm_and_si128(bits, bit_of_byte), bit_of_byte);
+    // Letters lowered, then the capitals raised again.
+    __m128i lowered = _mm_or_si128(block[k], _mm_and_si128(letter[k], lower_bit));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * k),
+                     _mm_xor_si128(lowered, _mm_and_si128(capital, lower_bit)));
+  }
+}
+#endif
+
 }  // namespace
 
 void MapLinesUpper(const ByteMap& map, std::string_view lines, char* out) {
@@ -87,6 +136,37 @@ void MapLinesUpper(const ByteMap& map, std::string_view lines, char* out) {
 
 void MapLinesLower(const ByteMap& map, std::string_view lines, char* out) {
   MapLines(map, 'A', 32, lines, out);
+}
+
+void CapitaliseLinesInBlock(std::string_view lines, char* out) {
+  const char* in = lines.data();
+  const size_t n = lines.size();
+  size_t i = 0;
+  // Whether a word start is pending; a block starts a line.
+  unsigned pending = 1;
+#if defined(__SSE2__)
+  for (; i + 64 <= n; i += 64) Capitalise64(in + i, out + i, pending);
+  if (i != n) {
+    // The tail padded with zeros, which are neither letters nor word starts.
+    char tail_in[64] = {};
+    char tail_out[64];
+    std::memcpy(tail_in, in + i, n - i);
+    Capitalise64(tail_in, tail_out, pending);
+    std::memcpy(out + i, tail_out, n - i);
+  }
+#else
+  for (; i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(in[i]);
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (letter) {
+      out[i] = static_cast<char>(pending != 0 ? (c & ~0x20u) : (c | 0x20u));
+      pending = 0;
+    } else {
+      out[i] = static_cast<char>(c);
+      if (c == ' ' || c == '\n') pending = 1;
+    }
+  }
+#endif
 }
 
 size_t DropEmptyLines(std::string_view lines, char* out) {

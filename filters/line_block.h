@@ -23,6 +23,12 @@ namespace zev {
 void MapLinesUpper(const ByteMap& map, std::string_view lines, char* out);
 void MapLinesLower(const ByteMap& map, std::string_view lines, char* out);
 
+// F: every line as CapitaliseWords writes it; `lines.size()` bytes go to
+// `out`. A line feed starts a word as a space does, so the block is one
+// pass: a letter is capitalised when the nearest letter, space or line feed
+// before it is a space or a line feed (or there is none).
+void CapitaliseLinesInBlock(std::string_view lines, char* out);
+
 // Z: the lines without the empty ones; returns the bytes written.
 size_t DropEmptyLines(std::string_view lines, char* out);
 

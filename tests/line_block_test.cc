@@ -88,16 +88,57 @@ std::string RegularBlock(std::mt19937_64& rng, size_t count) {
   return block;
 }
 
+// F's rule as written: A-Z lowered, then the first a-z after the line start
+// or after a space raised.
+std::string PlainCapitalise(std::string_view line) {
+  std::string text(line.substr(0, 255));
+  bool pending = true;
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    if (c == ' ') {
+      pending = true;
+    } else if (c >= 'a' && c <= 'z') {
+      if (pending) c = static_cast<char>(c - 32);
+      pending = false;
+    }
+  }
+  return text;
+}
+
+TEST(LineBlock, CapitalisingMatchesTheRuleOnEveryPairOfBytes) {
+  // Every byte after every byte, at every offset of a 64-byte stretch, as
+  // one line and as a block of lines.
+  for (int a = 0; a < 256; a += 1) {
+    std::string line;
+    for (int b = 0; b < 256; ++b) {
+      if (b == '\r' || b == '\n' || a == '\r' || a == '\n') continue;
+      line += static_cast<char>(a);
+      line += static_cast<char>(b);
+      line += b % 3 == 0 ? "x" : "";
+    }
+    for (size_t at = 0; at < line.size(); at += 200) {
+      std::string_view part = std::string_view(line).substr(at, 200 + a % 50);
+      std::string block = std::string(part) + "\r\n" + std::string(part.substr(a % 7)) + "\r\n";
+      std::string expected = PlainCapitalise(part) + "\r\n" + PlainCapitalise(part.substr(a % 7)) + "\r\n";
+      std::string out(block.size(), '\0');
+      CapitaliseLinesInBlock(block, out.data());
+      ASSERT_EQ(out, expected) << "byte " << a << " at " << at;
+      ASSERT_EQ(std::string(CapitaliseWords(part).View()), PlainCapitalise(part));
+    }
+  }
+}
+
 TEST(LineBlock, TransformsMatchTheirLineForms) {
   InitNationalCase();
   std::mt19937_64 rng(5);
   for (int trial = 0; trial < 40; ++trial) {
     SCOPED_TRACE(trial);
     const std::string block = RegularBlock(rng, 1 + rng() % 60);
-    std::string upper, lower, zapped, collapsed;
+    std::string upper, lower, zapped, collapsed, capitalised;
     uint64_t words = 0;
     std::vector<std::string> lines = SplitRegular(block);
     for (const std::string& line : lines) {
+      capitalised += PlainCapitalise(line) + "\r\n";
       upper += std::string(UpperNational(line).View()) + "\r\n";
       lower += std::string(LowerNational(line).View()) + "\r\n";
       if (!line.empty()) zapped += line + "\r\n";
@@ -109,6 +150,8 @@ TEST(LineBlock, TransformsMatchTheirLineForms) {
     EXPECT_EQ(out, upper);
     MapLinesLower(LowerNationalMap(), block, out.data());
     EXPECT_EQ(out, lower);
+    CapitaliseLinesInBlock(block, out.data());
+    EXPECT_EQ(out, capitalised);
     EXPECT_EQ(out.substr(0, DropEmptyLines(block, out.data())), zapped);
     EXPECT_EQ(out.substr(0, CollapseSpaceRuns(block, out.data())), collapsed);
     LineWordCount count = CountLinesAndWordsInBlock(block);
@@ -140,10 +183,11 @@ TEST(LineBlock, ProgramOutputsMatchTheLineRules) {
     std::string bytes = MixedText(rng, 4 * b + 999, b, pattern);
     SCOPED_TRACE(testing::Message() << "pattern of " << pattern.size());
     dir.Write("in.txt", bytes);
-    std::string upper, lower, zapped, collapsed;
+    std::string upper, lower, zapped, collapsed, capitalised;
     int64_t words = 0;
     std::vector<std::string> lines = ReferenceLines(bytes);
     for (const std::string& line : lines) {
+      capitalised += PlainCapitalise(line) + "\r\n";
       upper += std::string(UpperNational(line).View()) + "\r\n";
       lower += std::string(LowerNational(line).View()) + "\r\n";
       if (!line.empty()) zapped += line + "\r\n";
@@ -151,7 +195,7 @@ TEST(LineBlock, ProgramOutputsMatchTheLineRules) {
       words += CountWords(line, kTotalsDelimiters);
     }
     const std::vector<std::pair<std::string, std::string>> runs = {
-        {"U", upper}, {"L", lower}, {"Z", zapped}, {"J", collapsed}};
+        {"U", upper}, {"L", lower}, {"Z", zapped}, {"J", collapsed}, {"F", capitalised}};
     for (const auto& [option, expected] : runs) {
       SCOPED_TRACE(option);
       EXPECT_EQ(test::RunZev({option, "in.txt", "out.txt"}, dir.path()).exit_code, 0);
