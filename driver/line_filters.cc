@@ -136,6 +136,10 @@ void LowerLines(std::string_view lines, Run& run) {
   run.output.Commit(lines.size());
 }
 
+void TrimLines(std::string_view lines, Run& run) {
+  run.output.Commit(TrimLineEndsInBlock(lines, run.output.Reserve(lines.size())));
+}
+
 void UpperLines(std::string_view lines, Run& run) {
   MapLinesUpper(UpperNationalMap(), lines, run.output.Reserve(lines.size()));
   run.output.Commit(lines.size());

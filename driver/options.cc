@@ -25,7 +25,7 @@ constexpr OptionEntry kOptions[] = {
     {'E', nullptr, ExtendChopLines, ""},
     {'F', CapitaliseLine, nullptr, "done. First letter of each word capitalized in ", CapitaliseLines},
     {'G', nullptr, ConvertToWordStar, ""},
-    {'H', TrimLine, nullptr, "done. Spaces trimmed from end of each line in "},
+    {'H', TrimLine, nullptr, "done. Spaces trimmed from end of each line in ", TrimLines},
     {'I', nullptr, InvertLines, ""},
     {'J', CollapseLine, nullptr, "done. Runs of spaces collapsed in ", CollapseLines},
     {'L', LowerLine, nullptr, "done. Text converted to lower case in ", LowerLines},

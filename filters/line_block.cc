@@ -128,6 +128,39 @@ inline void Capitalise64(const char* in, char* out, unsigned& pending) {
 }
 #endif
 
+// The blank test of H and P (code 32 or less) for a byte inside a regular
+// line: the CR and LF of the line ends are not part of any line.
+inline bool IsBlankInLine(unsigned char c) { return c <= 32 && c != '\r' && c != '\n'; }
+
+// First position in [p, e) of a pair (p[0], p[1]) lying wholly in [p, e)
+// where p[0] is an LF and p[1] a blank (P: a line that starts with one), or,
+// for `before_cr`, where p[0] is a blank and p[1] a CR (H: a line that ends
+// with one); e when there is none.
+inline const char* FindBlankPair(const char* p, const char* e, bool before_cr) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i space = _mm_set1_epi8(' ');
+  while (e - p >= 17) {
+    __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+    __m128i blank_byte = before_cr ? first : second;
+    __m128i blank = _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi8(blank_byte, cr), _mm_cmpeq_epi8(blank_byte, lf)),
+                                     _mm_cmpeq_epi8(_mm_min_epu8(blank_byte, space), blank_byte));
+    __m128i other = before_cr ? _mm_cmpeq_epi8(second, cr) : _mm_cmpeq_epi8(first, lf);
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(blank, other)));
+    if (mask != 0) return p + __builtin_ctz(mask);
+    p += 16;
+  }
+#endif
+  for (; e - p >= 2; ++p) {
+    const unsigned char a = static_cast<unsigned char>(p[0]);
+    const unsigned char b = static_cast<unsigned char>(p[1]);
+    if (before_cr ? IsBlankInLine(a) && b == '\r' : a == '\n' && IsBlankInLine(b)) return p;
+  }
+  return e;
+}
+
 }  // namespace
 
 void MapLinesUpper(const ByteMap& map, std::string_view lines, char* out) {
@@ -167,6 +200,42 @@ void CapitaliseLinesInBlock(std::string_view lines, char* out) {
     }
   }
 #endif
+}
+
+size_t TrimLineEndsInBlock(std::string_view lines, char* out) {
+  const char* begin = lines.data();
+  const char* e = begin + lines.size();
+  const char* copied = begin;  // input up to here is written
+  size_t n = 0;
+  for (const char* p = FindBlankPair(begin, e, true); p != e; p = FindBlankPair(p + 2, e, true)) {
+    // Back over the line's trailing blanks; an LF before them ends the line
+    // before, and the block starts a line.
+    const char* keep_end = p;
+    while (keep_end != begin && IsBlankInLine(static_cast<unsigned char>(keep_end[-1]))) --keep_end;
+    std::memcpy(out + n, copied, static_cast<size_t>(keep_end - copied));
+    n += static_cast<size_t>(keep_end - copied);
+    copied = p + 1;  // the CR
+  }
+  std::memcpy(out + n, copied, static_cast<size_t>(e - copied));
+  return n + static_cast<size_t>(e - copied);
+}
+
+size_t TrimLineStartsInBlock(std::string_view lines, char* out) {
+  const char* p = lines.data();
+  const char* e = p + lines.size();
+  size_t n = 0;
+  // The block starts a line, and each pair found is an LF and the start of
+  // the next line.
+  const char* start = p;
+  for (;;) {
+    while (start != e && IsBlankInLine(static_cast<unsigned char>(*start))) ++start;
+    const char* lf = FindBlankPair(start, e, false);
+    const char* keep_end = lf == e ? e : lf + 1;
+    std::memcpy(out + n, start, static_cast<size_t>(keep_end - start));
+    n += static_cast<size_t>(keep_end - start);
+    if (lf == e) return n;
+    start = keep_end;
+  }
 }
 
 size_t DropEmptyLines(std::string_view lines, char* out) {

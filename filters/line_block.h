@@ -29,6 +29,14 @@ void MapLinesLower(const ByteMap& map, std::string_view lines, char* out);
 // before it is a space or a line feed (or there is none).
 void CapitaliseLinesInBlock(std::string_view lines, char* out);
 
+// H: each line without its trailing characters of code 32 or less;
+// returns the bytes written.
+size_t TrimLineEndsInBlock(std::string_view lines, char* out);
+
+// P: each line without its leading characters of code 32 or less; returns
+// the bytes written.
+size_t TrimLineStartsInBlock(std::string_view lines, char* out);
+
 // Z: the lines without the empty ones; returns the bytes written.
 size_t DropEmptyLines(std::string_view lines, char* out);
 

@@ -73,9 +73,9 @@ TEST(RegularLines, RunsAndLinesTogetherGiveEveryLine) {
 }
 
 // Random regular lines as one block.
-std::string RegularBlock(std::mt19937_64& rng, size_t count) {
+std::string RegularBlock(std::mt19937_64& rng, size_t count,
+                         const std::string& alphabet = "aqzAQZ  .,!?()[]{}:;\"'\t") {
   std::string block;
-  const std::string alphabet = "aqzAQZ  .,!?()[]{}:;\"'\t";
   for (size_t l = 0; l < count; ++l) {
     size_t n = rng() % 8 == 0 ? 0 : rng() % 256;
     for (size_t k = 0; k < n; ++k) {
@@ -102,6 +102,20 @@ std::string PlainCapitalise(std::string_view line) {
       pending = false;
     }
   }
+  return text;
+}
+
+// H and P as written: the line cut to 255, then the characters of code 32
+// or less at its end (H) or its start (P) taken away one by one.
+std::string PlainTrimEnd(std::string_view line) {
+  std::string text(line.substr(0, 255));
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.pop_back();
+  return text;
+}
+
+std::string PlainTrimStart(std::string_view line) {
+  std::string text(line.substr(0, 255));
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32) text.erase(0, 1);
   return text;
 }
 
@@ -133,12 +147,16 @@ TEST(LineBlock, TransformsMatchTheirLineForms) {
   std::mt19937_64 rng(5);
   for (int trial = 0; trial < 40; ++trial) {
     SCOPED_TRACE(trial);
-    const std::string block = RegularBlock(rng, 1 + rng() % 60);
-    std::string upper, lower, zapped, collapsed, capitalised;
+    // Odd trials: lines mostly of blanks, for the trims.
+    const std::string block = trial % 2 == 0 ? RegularBlock(rng, 1 + rng() % 60)
+                                             : RegularBlock(rng, 1 + rng() % 60, std::string("  \t\x1f" " a!", 7));
+    std::string upper, lower, zapped, collapsed, capitalised, end_trimmed, start_trimmed;
     uint64_t words = 0;
     std::vector<std::string> lines = SplitRegular(block);
     for (const std::string& line : lines) {
       capitalised += PlainCapitalise(line) + "\r\n";
+      end_trimmed += PlainTrimEnd(line) + "\r\n";
+      start_trimmed += PlainTrimStart(line) + "\r\n";
       upper += std::string(UpperNational(line).View()) + "\r\n";
       lower += std::string(LowerNational(line).View()) + "\r\n";
       if (!line.empty()) zapped += line + "\r\n";
@@ -152,6 +170,8 @@ TEST(LineBlock, TransformsMatchTheirLineForms) {
     EXPECT_EQ(out, lower);
     CapitaliseLinesInBlock(block, out.data());
     EXPECT_EQ(out, capitalised);
+    EXPECT_EQ(out.substr(0, TrimLineEndsInBlock(block, out.data())), end_trimmed);
+    EXPECT_EQ(out.substr(0, TrimLineStartsInBlock(block, out.data())), start_trimmed);
     EXPECT_EQ(out.substr(0, DropEmptyLines(block, out.data())), zapped);
     EXPECT_EQ(out.substr(0, CollapseSpaceRuns(block, out.data())), collapsed);
     LineWordCount count = CountLinesAndWordsInBlock(block);
@@ -183,11 +203,13 @@ TEST(LineBlock, ProgramOutputsMatchTheLineRules) {
     std::string bytes = MixedText(rng, 4 * b + 999, b, pattern);
     SCOPED_TRACE(testing::Message() << "pattern of " << pattern.size());
     dir.Write("in.txt", bytes);
-    std::string upper, lower, zapped, collapsed, capitalised;
+    std::string upper, lower, zapped, collapsed, capitalised, end_trimmed, start_trimmed;
     int64_t words = 0;
     std::vector<std::string> lines = ReferenceLines(bytes);
     for (const std::string& line : lines) {
       capitalised += PlainCapitalise(line) + "\r\n";
+      end_trimmed += PlainTrimEnd(line) + "\r\n";
+      start_trimmed += PlainTrimStart(line) + "\r\n";
       upper += std::string(UpperNational(line).View()) + "\r\n";
       lower += std::string(LowerNational(line).View()) + "\r\n";
       if (!line.empty()) zapped += line + "\r\n";
@@ -195,7 +217,7 @@ TEST(LineBlock, ProgramOutputsMatchTheLineRules) {
       words += CountWords(line, kTotalsDelimiters);
     }
     const std::vector<std::pair<std::string, std::string>> runs = {
-        {"U", upper}, {"L", lower}, {"Z", zapped}, {"J", collapsed}, {"F", capitalised}};
+        {"U", upper}, {"L", lower}, {"Z", zapped}, {"J", collapsed}, {"F", capitalised}, {"H", end_trimmed}, {"P", start_trimmed}};
     for (const auto& [option, expected] : runs) {
       SCOPED_TRACE(option);
       EXPECT_EQ(test::RunZev({option, "in.txt", "out.txt"}, dir.path()).exit_code, 0);
