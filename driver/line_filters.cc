@@ -136,6 +136,15 @@ void LowerLines(std::string_view lines, Run& run) {
   run.output.Commit(lines.size());
 }
 
+void NumberLines(std::string_view lines, Run& run) {
+  // ReadRegularLines keeps a block small enough for what it grows to.
+  run.output.Commit(NumberLinesInBlock(lines, run.line_counter, run.output.Reserve(lines.size() * kNumberedGrowth)));
+}
+
+void SoundexLines(std::string_view lines, Run& run) {
+  run.output.Commit(PrefixSoundexInBlock(lines, run.output.Reserve(lines.size() * kSoundexGrowth)));
+}
+
 void TrimLines(std::string_view lines, Run& run) {
   run.output.Commit(TrimLineEndsInBlock(lines, run.output.Reserve(lines.size())));
 }

@@ -1,6 +1,7 @@
 #include "driver/options.h"
 
 #include "driver/line_filters.h"
+#include "filters/line_block.h"
 #include "operations/char_frequency.h"
 #include "operations/count_totals.h"
 #include "operations/extend_chop.h"
@@ -29,11 +30,11 @@ constexpr OptionEntry kOptions[] = {
     {'I', nullptr, InvertLines, ""},
     {'J', CollapseLine, nullptr, "done. Runs of spaces collapsed in ", CollapseLines},
     {'L', LowerLine, nullptr, "done. Text converted to lower case in ", LowerLines},
-    {'N', NumberLine, nullptr, "done. Line numbers added to "},
+    {'N', NumberLine, nullptr, "done. Line numbers added to ", NumberLines, kNumberedGrowth},
     {'P', nullptr, PullLeftLines, "done. Left margin trimmed in "},
     {'Q', nullptr, SortLines, ""},
     {'R', ReverseLine, nullptr, "done. Text strings REVERSED in output file "},
-    {'S', SoundexLine, nullptr, "done. SOUNDEX code for 1st word added in: "},
+    {'S', SoundexLine, nullptr, "done. SOUNDEX code for 1st word added in: ", SoundexLines, kSoundexGrowth},
     {'T', nullptr, CountTotals, ""},
     {'U', UpperLine, nullptr, "done. Text converted to UPPER CASE in ", UpperLines},
     {'W', nullptr, ListUniqueWords, ""},

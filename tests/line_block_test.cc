@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "filters/simple_transforms.h"
+#include "filters/soundex.h"
 #include "platform/text_file.h"
 #include "tests/generated_text.h"
 #include "tests/test_util.h"
@@ -177,6 +178,36 @@ TEST(LineBlock, TransformsMatchTheirLineForms) {
     LineWordCount count = CountLinesAndWordsInBlock(block);
     EXPECT_EQ(count.lines, lines.size());
     EXPECT_EQ(count.words, words);
+  }
+}
+
+TEST(LineBlock, NumbersCountOnAcrossEveryCarry) {
+  // Counters that are about to gain a digit, with lines empty and full.
+  std::mt19937_64 rng(8);
+  for (int64_t start : {int64_t{0}, int64_t{7}, int64_t{95}, int64_t{997}, int64_t{99995}, int64_t{999999999999999990}}) {
+    SCOPED_TRACE(start);
+    const std::string block = RegularBlock(rng, 40);
+    std::string expected;
+    int64_t count = start;
+    for (const std::string& line : SplitRegular(block)) {
+      if (!line.empty()) {
+        ++count;
+        std::string number = std::to_string(count) + std::string(count < 10 ? 3 : count < 100 ? 2 : 1, ' ');
+        expected += (number + line).substr(0, 255);
+      }
+      expected += "\r\n";
+    }
+    std::string out(block.size() * kNumberedGrowth, '\0');
+    int64_t counter = start;
+    out.resize(NumberLinesInBlock(block, counter, out.data()));
+    EXPECT_EQ(out, expected);
+    EXPECT_EQ(counter, count);
+    // S on the same lines, against the line form.
+    std::string coded;
+    for (const std::string& line : SplitRegular(block)) coded += std::string(PrefixSoundex(line).View()) + "\r\n";
+    out.assign(block.size() * kSoundexGrowth, '\0');
+    out.resize(PrefixSoundexInBlock(block, out.data()));
+    EXPECT_EQ(out, coded);
   }
 }
 
