@@ -5,6 +5,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "filters/soundex.h"
 #include "toolkit/number_text.h"
@@ -25,12 +28,40 @@ bool LowerHalfIsAsciiRule(const ByteMap& map, int first, int shift) {
   return true;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// The ASCII rule on 32 bytes at a time, for processors that have 32-byte
+// vectors; a block with a byte of 128 or more goes through the table. Where
+// the blocks fall does not matter: both ways give the table's byte. Returns
+// how many bytes it did, a multiple of 32.
+__attribute__((target("avx2"))) size_t MapAsciiAvx2(const ByteMap& map, int first, int shift,
+                                                     const char* in, size_t n, char* out) {
+  const __m256i below = _mm256_set1_epi8(static_cast<char>(first - 1));
+  const __m256i above = _mm256_set1_epi8(static_cast<char>(first + 26));
+  const __m256i delta = _mm256_set1_epi8(static_cast<char>(shift));
+  size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+    if (_mm256_movemask_epi8(block) != 0) {
+      for (size_t k = i; k < i + 32; ++k) out[k] = static_cast<char>(map[static_cast<unsigned char>(in[k])]);
+      continue;
+    }
+    __m256i in_range = _mm256_and_si256(_mm256_cmpgt_epi8(block, below), _mm256_cmpgt_epi8(above, block));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_add_epi8(block, _mm256_and_si256(in_range, delta)));
+  }
+  return i;
+}
+#endif
+
 void MapLines(const ByteMap& map, int first, int shift, std::string_view lines, char* out) {
   const char* in = lines.data();
   const size_t n = lines.size();
   size_t i = 0;
 #if defined(__SSE2__)
   if (LowerHalfIsAsciiRule(map, first, shift)) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) i = MapAsciiAvx2(map, first, shift, in, n, out);
+#endif
     const __m128i below = _mm_set1_epi8(static_cast<char>(first - 1));
     const __m128i above = _mm_set1_epi8(static_cast<char>(first + 26));
     const __m128i delta = _mm_set1_epi8(static_cast<char>(shift));
