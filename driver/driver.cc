@@ -47,7 +47,7 @@ int LineLoop(Run& run, const OptionEntry& entry) {
   TextReader& input = run.input;
   while (!input.AtEnd()) {
     if (entry.block != nullptr) {
-      std::string_view lines = input.ReadRegularLines(TextWriter::kBufferSize);
+      std::string_view lines = input.ReadRegularLines(TextWriter::kBufferSize / entry.block_growth);
       if (!lines.empty()) {
         entry.block(lines, run);
         continue;

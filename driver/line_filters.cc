@@ -76,7 +76,13 @@ LineAction CenterLine(std::string_view line, Run& run) {
 }
 
 LineAction CapitaliseLine(std::string_view line, Run& run) {
-  return WriteInPlace(run, [&](char* out) { return CapitaliseWords(line, out); });
+  // CapitaliseWords(line, out): a line read alone holds no line feed, so
+  // the block form writes the same for it.
+  line = line.substr(0, ShortString::kMaxLength);
+  return WriteInPlace(run, [&](char* out) {
+    CapitaliseLinesInBlock(line, out);
+    return line.size();
+  });
 }
 
 LineAction TrimLine(std::string_view line, Run& run) {
@@ -120,9 +126,27 @@ void CollapseLines(std::string_view lines, Run& run) {
   run.output.Commit(CollapseSpaceRuns(lines, run.output.Reserve(lines.size())));
 }
 
+void CapitaliseLines(std::string_view lines, Run& run) {
+  CapitaliseLinesInBlock(lines, run.output.Reserve(lines.size()));
+  run.output.Commit(lines.size());
+}
+
 void LowerLines(std::string_view lines, Run& run) {
   MapLinesLower(LowerNationalMap(), lines, run.output.Reserve(lines.size()));
   run.output.Commit(lines.size());
+}
+
+void NumberLines(std::string_view lines, Run& run) {
+  // ReadRegularLines keeps a block small enough for what it grows to.
+  run.output.Commit(NumberLinesInBlock(lines, run.line_counter, run.output.Reserve(lines.size() * kNumberedGrowth)));
+}
+
+void SoundexLines(std::string_view lines, Run& run) {
+  run.output.Commit(PrefixSoundexInBlock(lines, run.output.Reserve(lines.size() * kSoundexGrowth)));
+}
+
+void TrimLines(std::string_view lines, Run& run) {
+  run.output.Commit(TrimLineEndsInBlock(lines, run.output.Reserve(lines.size())));
 }
 
 void UpperLines(std::string_view lines, Run& run) {

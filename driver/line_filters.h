@@ -36,9 +36,13 @@ LineAction UpperLine(std::string_view line, Run& run);
 // included, is written unchanged.
 LineAction ZapBlankLine(std::string_view line, Run& run);
 
-// The block forms of J, L, U and Z, for runs of regular lines.
+// The block forms of F, H, J, L, N, S, U and Z, for runs of regular lines.
+void CapitaliseLines(std::string_view lines, Run& run);
 void CollapseLines(std::string_view lines, Run& run);
 void LowerLines(std::string_view lines, Run& run);
+void NumberLines(std::string_view lines, Run& run);
+void SoundexLines(std::string_view lines, Run& run);
+void TrimLines(std::string_view lines, Run& run);
 void UpperLines(std::string_view lines, Run& run);
 void ZapBlankLines(std::string_view lines, Run& run);
 

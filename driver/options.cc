@@ -1,6 +1,7 @@
 #include "driver/options.h"
 
 #include "driver/line_filters.h"
+#include "filters/line_block.h"
 #include "operations/char_frequency.h"
 #include "operations/count_totals.h"
 #include "operations/extend_chop.h"
@@ -23,17 +24,17 @@ constexpr OptionEntry kOptions[] = {
     {'C', CenterLine, nullptr, "done. Text centered on 80 character lines in "},
     {'D', nullptr, ReportCharFrequency, ""},
     {'E', nullptr, ExtendChopLines, ""},
-    {'F', CapitaliseLine, nullptr, "done. First letter of each word capitalized in "},
+    {'F', CapitaliseLine, nullptr, "done. First letter of each word capitalized in ", CapitaliseLines},
     {'G', nullptr, ConvertToWordStar, ""},
-    {'H', TrimLine, nullptr, "done. Spaces trimmed from end of each line in "},
+    {'H', TrimLine, nullptr, "done. Spaces trimmed from end of each line in ", TrimLines},
     {'I', nullptr, InvertLines, ""},
     {'J', CollapseLine, nullptr, "done. Runs of spaces collapsed in ", CollapseLines},
     {'L', LowerLine, nullptr, "done. Text converted to lower case in ", LowerLines},
-    {'N', NumberLine, nullptr, "done. Line numbers added to "},
+    {'N', NumberLine, nullptr, "done. Line numbers added to ", NumberLines, kNumberedGrowth},
     {'P', nullptr, PullLeftLines, "done. Left margin trimmed in "},
     {'Q', nullptr, SortLines, ""},
     {'R', ReverseLine, nullptr, "done. Text strings REVERSED in output file "},
-    {'S', SoundexLine, nullptr, "done. SOUNDEX code for 1st word added in: "},
+    {'S', SoundexLine, nullptr, "done. SOUNDEX code for 1st word added in: ", SoundexLines, kSoundexGrowth},
     {'T', nullptr, CountTotals, ""},
     {'U', UpperLine, nullptr, "done. Text converted to UPPER CASE in ", UpperLines},
     {'W', nullptr, ListUniqueWords, ""},

@@ -3,6 +3,7 @@
 #ifndef ZEV_DRIVER_OPTIONS_H_
 #define ZEV_DRIVER_OPTIONS_H_
 
+#include <cstddef>
 #include <string_view>
 
 #include "driver/run.h"
@@ -35,6 +36,8 @@ struct OptionEntry {
   WholeFileOperation operation;  // exactly one of the two is set once built
   std::string_view done_message;  // command line, before the upper-cased output name
   LineBlockFilter block = nullptr;  // a faster path of `filter`, where there is one
+  // How many times its input `block` can write at most.
+  size_t block_growth = 1;
 };
 
 // The entry of `letter`, or nullptr when the letter is not an option.

@@ -23,6 +23,32 @@ namespace zev {
 void MapLinesUpper(const ByteMap& map, std::string_view lines, char* out);
 void MapLinesLower(const ByteMap& map, std::string_view lines, char* out);
 
+// F: every line as CapitaliseWords writes it; `lines.size()` bytes go to
+// `out`. A line feed starts a word as a space does, so the block is one
+// pass: a letter is capitalised when the nearest letter, space or line feed
+// before it is a space or a line feed (or there is none).
+void CapitaliseLinesInBlock(std::string_view lines, char* out);
+
+// H: each line without its trailing characters of code 32 or less;
+// returns the bytes written.
+size_t TrimLineEndsInBlock(std::string_view lines, char* out);
+
+// P: each line without its leading characters of code 32 or less; returns
+// the bytes written.
+size_t TrimLineStartsInBlock(std::string_view lines, char* out);
+
+// N: every line as PrefixLineNumber writes it, `line_counter` counting
+// on; returns the bytes written, at most 8 times `lines.size()` (a line of
+// one character and its CR LF can gain a number of 20 digits and a filler).
+inline constexpr size_t kNumberedGrowth = 8;
+size_t NumberLinesInBlock(std::string_view lines, int64_t& line_counter, char* out);
+
+// S: every line as PrefixSoundex writes it, then CR LF; returns the bytes
+// written, at most 4 times `lines.size()` (an empty line becomes five
+// blanks).
+inline constexpr size_t kSoundexGrowth = 4;
+size_t PrefixSoundexInBlock(std::string_view lines, char* out);
+
 // Z: the lines without the empty ones; returns the bytes written.
 size_t DropEmptyLines(std::string_view lines, char* out);
 

@@ -6,6 +6,10 @@
 
 #include "toolkit/case_map.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zev {
 
 namespace {
@@ -40,6 +44,16 @@ constexpr std::array<uint32_t, 256> MakeCapitaliseSteps() {
 
 constexpr std::array<uint32_t, 256> kCapitaliseSteps = MakeCapitaliseSteps();
 
+#if defined(__SSE2__)
+// The sixteen bytes of `v` in reverse order: the four groups of four, then
+// the two pairs in each group, then the two bytes in each pair.
+inline __m128i Reverse16(__m128i v) {
+  v = _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3));
+  v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1));
+  return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+}
+#endif
+
 }  // namespace
 
 size_t CapitaliseWords(std::string_view line, char* out) {
@@ -60,6 +74,22 @@ size_t ReverseText(std::string_view line, char* out) {
   const size_t n = line.size();
   const char* in = line.data();
   size_t i = 0;
+#if defined(__SSE2__)
+  if (n >= 16) {
+    // Sixteen characters at a time: the last sixteen not yet taken, in
+    // reverse order; the first sixteen of the line, reversed, end the
+    // result, over what is already there where the two meet.
+    for (; i + 16 <= n; i += 16) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                       Reverse16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + n - 16 - i))));
+    }
+    if (i != n) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - 16),
+                       Reverse16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in))));
+    }
+    return n;
+  }
+#endif
   // Eight characters at a time: the last eight not yet taken, byte-swapped.
   for (; i + 8 <= n; i += 8) {
     uint64_t v;

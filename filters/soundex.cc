@@ -62,12 +62,25 @@ size_t PrefixSoundex(std::string_view line, char* out) {
     std::memcpy(out, "     ", 5);
     return 5;
   }
-  // The first word, TakeWord(1, line, kSoundexDelimiters), found in place.
+  // SoundexCode of the first word, TakeWord(1, line, kSoundexDelimiters),
+  // cut to kCodedWordLength: found and coded in place in one pass.
   size_t start = 0;
   while (start < line.size() && kSoundexDelimiters.Contains(line[start])) ++start;
-  size_t end = start;
-  while (end < line.size() && !kSoundexDelimiters.Contains(line[end])) ++end;
-  SoundexCode(line.substr(start, end - start).substr(0, kCodedWordLength), out);
+  std::memcpy(out, "0000", kSoundexCodeLength);
+  if (start < line.size()) {
+    out[0] = UpperNationalChar(line[start]);
+    char reference = line[start];
+    size_t filled = 1;
+    const size_t end = line.size() - start < kCodedWordLength ? line.size() : start + kCodedWordLength;
+    for (size_t i = start + 1; i < end && filled < kSoundexCodeLength; ++i) {
+      const char c = line[i];
+      if (kSoundexDelimiters.Contains(c)) break;
+      const char digit = kSoundexLetterTable[static_cast<unsigned char>(c)];
+      if (digit == 0 || digit == reference) continue;
+      out[filled++] = digit;
+      reference = digit;
+    }
+  }
   out[kSoundexCodeLength] = ' ';
   constexpr size_t kPrefix = kSoundexCodeLength + 1;
   const size_t kept = line.size() < ShortString::kMaxLength - kPrefix

@@ -14,6 +14,7 @@
 #include "driver/line_filters.h"
 #include "driver/run.h"
 #include "filters/center_line.h"
+#include "filters/line_block.h"
 #include "filters/line_number.h"
 #include "filters/simple_transforms.h"
 #include "filters/soundex.h"
@@ -201,42 +202,71 @@ void CheckAdapters(std::string_view text) {
   struct Adapter {
     zev::LineFilter filter;
     std::string (*model)(std::string_view line, int64_t& counter);
+    zev::LineBlockFilter block = nullptr;  // its form for runs of regular lines
+    size_t growth = 1;
   };
   static const Adapter kAdapters[] = {
-      {zev::CapitaliseLine, [](std::string_view l, int64_t&) { return CapitaliseModel(l); }},
-      {zev::TrimLine, [](std::string_view l, int64_t&) { return TrimModel(l); }},
-      {zev::CollapseLine, [](std::string_view l, int64_t&) { return CollapseModel(l); }},
-      {zev::LowerLine, [](std::string_view l, int64_t&) { return MapModel(l, false); }},
-      {zev::UpperLine, [](std::string_view l, int64_t&) { return MapModel(l, true); }},
-      {zev::NumberLine, NumberModel},
+      {zev::CapitaliseLine, [](std::string_view l, int64_t&) { return CapitaliseModel(l); },
+       zev::CapitaliseLines},
+      {zev::TrimLine, [](std::string_view l, int64_t&) { return TrimModel(l); }, zev::TrimLines},
+      {zev::CollapseLine, [](std::string_view l, int64_t&) { return CollapseModel(l); },
+       zev::CollapseLines},
+      {zev::LowerLine, [](std::string_view l, int64_t&) { return MapModel(l, false); },
+       zev::LowerLines},
+      {zev::UpperLine, [](std::string_view l, int64_t&) { return MapModel(l, true); },
+       zev::UpperLines},
+      {zev::NumberLine, NumberModel, zev::NumberLines, zev::kNumberedGrowth},
       {zev::ReverseLine,
        [](std::string_view l, int64_t&) {
          std::string c = Cut(l);
          return std::string(c.rbegin(), c.rend());
        }},
       {zev::SoundexLine,
-       [](std::string_view l, int64_t&) { return std::string(zev::PrefixSoundex(l).View()); }},
+       [](std::string_view l, int64_t&) { return std::string(zev::PrefixSoundex(l).View()); },
+       zev::SoundexLines, zev::kSoundexGrowth},
       {zev::CenterLine, [](std::string_view l, int64_t&) { return CenterModel(l, 80, ' '); }},
-      {zev::ZapBlankLine, [](std::string_view l, int64_t&) { return std::string(l); }},
+      {zev::ZapBlankLine, [](std::string_view l, int64_t&) { return std::string(l); },
+       zev::ZapBlankLines},
   };
   for (const Adapter& adapter : kAdapters) {
-    zev::Run run;
-    run.output.Create(file.name());
-    zev::TextReader reader;
-    reader.OpenMemory(text);
-    std::string expected;
-    int64_t counter = 0;
-    while (!reader.AtEnd()) {
-      std::string_view line = reader.ReadLine(255);
-      // C stops the run at a long line with a message on the screen.
-      if (adapter.filter == zev::CenterLine && line.size() > 80) break;
-      ZEV_CHECK(adapter.filter(line, run) == zev::LineAction::kNext);
-      std::string model = adapter.model(line, counter);
-      if (adapter.filter != zev::ZapBlankLine || !line.empty()) expected += model + "\r\n";
+    for (bool blocks : {false, true}) {
+      if (blocks && adapter.block == nullptr) continue;
+      zev::Run run;
+      run.output.Create(file.name());
+      zev::TextReader reader;
+      reader.OpenMemory(text);
+      std::string expected;
+      int64_t counter = 0;
+      while (!reader.AtEnd()) {
+        if (blocks) {
+          // As the line loop does: runs of regular lines to the block form.
+          std::string_view lines =
+              reader.ReadRegularLines(zev::TextWriter::kBufferSize / adapter.growth);
+          if (!lines.empty()) {
+            adapter.block(lines, run);
+            for (size_t at = 0; at < lines.size();) {
+              const size_t cr = lines.find('\r', at);
+              ZEV_CHECK(cr != std::string_view::npos && cr + 1 < lines.size() &&
+                        lines[cr + 1] == '\n');
+              std::string_view line = lines.substr(at, cr - at);
+              std::string model = adapter.model(line, counter);
+              if (adapter.filter != zev::ZapBlankLine || !line.empty()) expected += model + "\r\n";
+              at = cr + 2;
+            }
+            continue;
+          }
+        }
+        std::string_view line = reader.ReadLine(255);
+        // C stops the run at a long line with a message on the screen.
+        if (adapter.filter == zev::CenterLine && line.size() > 80) break;
+        ZEV_CHECK(adapter.filter(line, run) == zev::LineAction::kNext);
+        std::string model = adapter.model(line, counter);
+        if (adapter.filter != zev::ZapBlankLine || !line.empty()) expected += model + "\r\n";
+      }
+      ZEV_CHECK(run.line_counter == counter);
+      run.output.Close();
+      ZEV_CHECK(file.Contents() == expected);
     }
-    ZEV_CHECK(run.line_counter == counter);
-    run.output.Close();
-    ZEV_CHECK(file.Contents() == expected);
   }
 }
 

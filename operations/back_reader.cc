@@ -95,10 +95,10 @@ char BackGetChar(BackReader& reader) {
   return reader.buffer[--reader.buffered];
 }
 
-ShortString BackReadLine(BackReader& reader) {
-  ShortString line;
-  if (back_error != 0 || BackAtStart(reader)) return line;
-  // The line's last 254 characters, gathered from the back of `work`.
+size_t BackReadLineInto(BackReader& reader, char* out) {
+  if (back_error != 0 || BackAtStart(reader)) return 0;
+  // A line that spans blocks: its last 254 characters, gathered from the
+  // back of `work`.
   char work[kBackLineLength];
   size_t stored = 0;
   bool check_cr = reader.piece_pending;  // a line feed follows this piece
@@ -106,7 +106,7 @@ ShortString BackReadLine(BackReader& reader) {
   for (;;) {
     if (reader.buffered == 0) {
       if (reader.position <= 0) break;  // the first piece of the file
-      if (!ReadBlockBefore(reader)) return line;
+      if (!ReadBlockBefore(reader)) return 0;
     }
     const char* begin = reader.buffer.get();
     size_t n = reader.buffered;
@@ -122,6 +122,13 @@ ShortString BackReadLine(BackReader& reader) {
     size_t start = lf != nullptr ? static_cast<size_t>(lf - begin) + 1 : 0;
     size_t room = kBackLineLength - stored;
     size_t take = n - start < room ? n - start : room;
+    if (lf != nullptr && stored == 0) {
+      // The usual case: the whole line lies in this block.
+      std::memcpy(out, begin + n - take, take);
+      reader.buffered = static_cast<size_t>(lf - begin);
+      reader.piece_pending = true;
+      return take;
+    }
     std::memcpy(work + kBackLineLength - stored - take, begin + n - take, take);
     stored += take;
     if (lf != nullptr) {
@@ -131,7 +138,13 @@ ShortString BackReadLine(BackReader& reader) {
     }
     reader.buffered = 0;
   }
-  line.Assign(std::string_view(work + kBackLineLength - stored, stored));
+  std::memcpy(out, work + kBackLineLength - stored, stored);
+  return stored;
+}
+
+ShortString BackReadLine(BackReader& reader) {
+  ShortString line;
+  line.Resize(BackReadLineInto(reader, line.data()));
   return line;
 }
 

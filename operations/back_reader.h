@@ -60,6 +60,9 @@ bool BackAtStart(const BackReader& reader);
 // The line that ends where the previous one began; empty when BackError is
 // set or the reader is at the start.
 ShortString BackReadLine(BackReader& reader);
+// The same line written to `out` (room for kBackLineLength characters);
+// returns its length.
+size_t BackReadLineInto(BackReader& reader, char* out);
 
 // Closes the file and gives the buffer back.
 void BackClose(BackReader& reader);

@@ -48,14 +48,24 @@ int ReportCharFrequency(Run& run) {
   // is the same as counting each byte under its upper-case code.
   uint64_t counts[256] = {};
   uint64_t total = 0;
+  // Four tables, taken in turn, summed at the end: a run of one byte (the
+  // spaces) then does not wait on its own previous count.
+  uint64_t lanes[4][256] = {};
   TextReader& input = run.input;
   input.Rewind();
   for (std::string_view chunk = input.ReadChunk(); !chunk.empty(); chunk = input.ReadChunk()) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(chunk.data());
     const unsigned char* end = p + chunk.size();
-    for (; p != end; ++p) ++counts[*p];
+    for (; end - p >= 4; p += 4) {
+      ++lanes[0][p[0]];
+      ++lanes[1][p[1]];
+      ++lanes[2][p[2]];
+      ++lanes[3][p[3]];
+    }
+    for (; p != end; ++p) ++lanes[0][*p];
     total += chunk.size();
   }
+  for (int c = 0; c < 256; ++c) counts[c] = lanes[0][c] + lanes[1][c] + lanes[2][c] + lanes[3][c];
   for (int c = 'a'; c <= 'z'; ++c) {
     counts[static_cast<unsigned char>(UpperAsciiChar(static_cast<char>(c)))] += counts[c];
     counts[c] = 0;

@@ -32,10 +32,14 @@ int InvertLines(Run& run) {
   if (ReportedBackError()) return kExitReportedFailure;
   TextWriter& output = run.output;
   while (!BackAtStart(reader)) {
-    ShortString line = BackReadLine(reader);
-    // A line whose reading failed is not written.
+    // Straight into the output buffer; a line whose reading failed is not
+    // written.
+    char* out = output.Reserve(kBackLineLength + 2);
+    const size_t n = BackReadLineInto(reader, out);
     if (ReportedBackError()) return kExitReportedFailure;
-    output.WriteLine(line);
+    out[n] = '\r';
+    out[n + 1] = '\n';
+    output.Commit(n + 2);
   }
   output.Close();
   run.input.Close();

@@ -1,6 +1,7 @@
 #include "operations/pull_left.h"
 
 #include "driver/screen.h"
+#include "filters/line_block.h"
 
 namespace zev {
 
@@ -14,7 +15,15 @@ int PullLeftLines(Run& run) {
   TextReader& input = run.input;
   TextWriter& output = run.output;
   input.Rewind();
-  while (!input.AtEnd()) output.WriteLine(TrimLeading(input.ReadLine(ShortString::kMaxLength)));
+  while (!input.AtEnd()) {
+    // Runs of regular lines in one pass; the others one by one.
+    std::string_view lines = input.ReadRegularLines(TextWriter::kBufferSize);
+    if (!lines.empty()) {
+      output.Commit(TrimLineStartsInBlock(lines, output.Reserve(lines.size())));
+      continue;
+    }
+    output.WriteLine(TrimLeading(input.ReadLine(ShortString::kMaxLength)));
+  }
   input.Close();
   output.Close();
   if (run.Interactive()) {

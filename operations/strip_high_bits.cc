@@ -9,6 +9,10 @@
 #include "platform/console.h"
 #include "toolkit/case_map.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zev {
 
 namespace {
@@ -35,6 +39,24 @@ size_t StripWordStarBytes(std::string_view bytes, char* out) {
   size_t i = 0;
   size_t n = 0;
   while (i < size) {
+#if defined(__SSE2__)
+    // Sixteen bytes at a time while, bit 7 cleared, each is LF, CR or 32 and
+    // up: then all sixteen are kept.
+    const __m128i low_seven = _mm_set1_epi8(0x7F);
+    const __m128i below_space = _mm_set1_epi8(32);
+    const __m128i lf = _mm_set1_epi8(10);
+    const __m128i cr = _mm_set1_epi8(13);
+    while (i + 16 <= size) {
+      __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), low_seven);
+      // After the mask every byte is below 128, so the signed compare is right.
+      __m128i dropped = _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
+                                         _mm_cmplt_epi8(v, below_space));
+      if (_mm_movemask_epi8(dropped) != 0) break;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n), v);
+      n += 16;
+      i += 16;
+    }
+#endif
     // Eight bytes at a time while, bit 7 cleared, none of them is a control
     // character: then all eight are kept.
     while (i + 8 <= size) {

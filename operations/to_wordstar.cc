@@ -8,6 +8,10 @@
 #include "platform/console.h"
 #include "toolkit/case_map.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zev {
 
 namespace {
@@ -48,6 +52,33 @@ size_t WordStarEncoder::Feed(std::string_view piece, char* out) {
   // and w[j + 2] the next two.
   size_t j = 2;
   for (;;) {
+#if defined(__SSE2__)
+    // Sixteen bytes at a time while none of them is a form feed, the rules
+    // below as masks: tab and LF stay; a CR stays where a CR lies two bytes
+    // before or after it and becomes 141 elsewhere; every other byte takes
+    // the word-end mark when a space follows it.
+    const __m128i space = _mm_set1_epi8(' ');
+    const __m128i cr = _mm_set1_epi8(13);
+    const __m128i tab = _mm_set1_epi8(9);
+    const __m128i lf = _mm_set1_epi8(10);
+    const __m128i form_feed = _mm_set1_epi8(12);
+    const __m128i high_bit = _mm_set1_epi8(static_cast<char>(0x80));
+    while (j + 18 <= total) {
+      __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + j));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, form_feed)) != 0) break;
+      __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + j + 1));
+      __m128i two_before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + j - 2));
+      __m128i two_after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + j + 2));
+      __m128i is_cr = _mm_cmpeq_epi8(bytes, cr);
+      __m128i cr_kept = _mm_or_si128(_mm_cmpeq_epi8(two_before, cr), _mm_cmpeq_epi8(two_after, cr));
+      __m128i stays = _mm_or_si128(is_cr, _mm_or_si128(_mm_cmpeq_epi8(bytes, tab), _mm_cmpeq_epi8(bytes, lf)));
+      __m128i marks = _mm_or_si128(_mm_andnot_si128(cr_kept, is_cr),
+                                   _mm_andnot_si128(stays, _mm_cmpeq_epi8(next, space)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n), _mm_xor_si128(bytes, _mm_and_si128(marks, high_bit)));
+      n += 16;
+      j += 16;
+    }
+#endif
     // Eight bytes at a time while none of them is a control character up to
     // 13: each then only takes the word-end mark when a space follows it.
     while (j + 10 <= total) {

@@ -8,6 +8,10 @@
 #include "platform/sys.h"
 #include "platform/text_file.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace zev {
 
 
@@ -131,7 +135,45 @@ namespace {
 // of more than 255 characters spans at least three such blocks; a shorter
 // one that spans two merely goes the general way). The lines after it, and
 // the tail after the last whole block, are left for ReadLine.
-size_t RegularLinesLength(const char* begin, size_t n) {
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same rule with 32-byte vectors, for processors that have them: the
+// same 64-byte blocks, so the same answer.
+__attribute__((target("avx2"))) size_t RegularLinesLengthAvx2(const char* begin, size_t n) {
+  size_t at = 0;
+  const __m256i cr = _mm256_set1_epi8('\r');
+  const __m256i lf = _mm256_set1_epi8('\n');
+  const __m256i eof = _mm256_set1_epi8(kEndOfFileMark);
+  bool no_lf_before = false;
+  for (; at + 64 <= n; at += 64) {
+    __m256i bad = _mm256_setzero_si256();
+    __m256i lfs = _mm256_setzero_si256();
+    for (int k = 0; k < 2; ++k) {
+      const char* p = begin + at + 32 * k;
+      __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+      __m256i is_lf = _mm256_cmpeq_epi8(block, lf);
+      __m256i before_cr;
+      if (at + 32 * k == 0) {
+        // The first byte of the run is a line start: no CR before it.
+        alignas(32) char shifted[32];
+        shifted[0] = 0;
+        std::memcpy(shifted + 1, p, 31);
+        before_cr = _mm256_cmpeq_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(shifted)), cr);
+      } else {
+        before_cr = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 1)), cr);
+      }
+      bad = _mm256_or_si256(bad, _mm256_or_si256(_mm256_xor_si256(is_lf, before_cr), _mm256_cmpeq_epi8(block, eof)));
+      lfs = _mm256_or_si256(lfs, is_lf);
+    }
+    const bool no_lf = _mm256_movemask_epi8(lfs) == 0;
+    if (_mm256_movemask_epi8(bad) != 0 || (no_lf && no_lf_before)) break;
+    no_lf_before = no_lf;
+  }
+  while (at != 0 && begin[at - 1] != '\n') --at;
+  return at;
+}
+#endif
+
+size_t RegularLinesLengthSse2(const char* begin, size_t n) {
   size_t at = 0;
 #if defined(__SSE2__)
   const __m128i cr = _mm_set1_epi8('\r');
@@ -178,6 +220,14 @@ size_t RegularLinesLength(const char* begin, size_t n) {
   }
   return regular;
 #endif
+}
+
+size_t RegularLinesLength(const char* begin, size_t n) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return RegularLinesLengthAvx2(begin, n);
+#endif
+  return RegularLinesLengthSse2(begin, n);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "filters/simple_transforms.h"
+#include "filters/soundex.h"
 #include "platform/text_file.h"
 #include "tests/generated_text.h"
 #include "tests/test_util.h"
@@ -73,9 +74,9 @@ TEST(RegularLines, RunsAndLinesTogetherGiveEveryLine) {
 }
 
 // Random regular lines as one block.
-std::string RegularBlock(std::mt19937_64& rng, size_t count) {
+std::string RegularBlock(std::mt19937_64& rng, size_t count,
+                         const std::string& alphabet = "aqzAQZ  .,!?()[]{}:;\"'\t") {
   std::string block;
-  const std::string alphabet = "aqzAQZ  .,!?()[]{}:;\"'\t";
   for (size_t l = 0; l < count; ++l) {
     size_t n = rng() % 8 == 0 ? 0 : rng() % 256;
     for (size_t k = 0; k < n; ++k) {
@@ -88,16 +89,75 @@ std::string RegularBlock(std::mt19937_64& rng, size_t count) {
   return block;
 }
 
+// F's rule as written: A-Z lowered, then the first a-z after the line start
+// or after a space raised.
+std::string PlainCapitalise(std::string_view line) {
+  std::string text(line.substr(0, 255));
+  bool pending = true;
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    if (c == ' ') {
+      pending = true;
+    } else if (c >= 'a' && c <= 'z') {
+      if (pending) c = static_cast<char>(c - 32);
+      pending = false;
+    }
+  }
+  return text;
+}
+
+// H and P as written: the line cut to 255, then the characters of code 32
+// or less at its end (H) or its start (P) taken away one by one.
+std::string PlainTrimEnd(std::string_view line) {
+  std::string text(line.substr(0, 255));
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.pop_back();
+  return text;
+}
+
+std::string PlainTrimStart(std::string_view line) {
+  std::string text(line.substr(0, 255));
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32) text.erase(0, 1);
+  return text;
+}
+
+TEST(LineBlock, CapitalisingMatchesTheRuleOnEveryPairOfBytes) {
+  // Every byte after every byte, at every offset of a 64-byte stretch, as
+  // one line and as a block of lines.
+  for (int a = 0; a < 256; a += 1) {
+    std::string line;
+    for (int b = 0; b < 256; ++b) {
+      if (b == '\r' || b == '\n' || a == '\r' || a == '\n') continue;
+      line += static_cast<char>(a);
+      line += static_cast<char>(b);
+      line += b % 3 == 0 ? "x" : "";
+    }
+    for (size_t at = 0; at < line.size(); at += 200) {
+      std::string_view part = std::string_view(line).substr(at, 200 + a % 50);
+      std::string block = std::string(part) + "\r\n" + std::string(part.substr(a % 7)) + "\r\n";
+      std::string expected = PlainCapitalise(part) + "\r\n" + PlainCapitalise(part.substr(a % 7)) + "\r\n";
+      std::string out(block.size(), '\0');
+      CapitaliseLinesInBlock(block, out.data());
+      ASSERT_EQ(out, expected) << "byte " << a << " at " << at;
+      ASSERT_EQ(std::string(CapitaliseWords(part).View()), PlainCapitalise(part));
+    }
+  }
+}
+
 TEST(LineBlock, TransformsMatchTheirLineForms) {
   InitNationalCase();
   std::mt19937_64 rng(5);
   for (int trial = 0; trial < 40; ++trial) {
     SCOPED_TRACE(trial);
-    const std::string block = RegularBlock(rng, 1 + rng() % 60);
-    std::string upper, lower, zapped, collapsed;
+    // Odd trials: lines mostly of blanks, for the trims.
+    const std::string block = trial % 2 == 0 ? RegularBlock(rng, 1 + rng() % 60)
+                                             : RegularBlock(rng, 1 + rng() % 60, std::string("  \t\x1f" " a!", 7));
+    std::string upper, lower, zapped, collapsed, capitalised, end_trimmed, start_trimmed;
     uint64_t words = 0;
     std::vector<std::string> lines = SplitRegular(block);
     for (const std::string& line : lines) {
+      capitalised += PlainCapitalise(line) + "\r\n";
+      end_trimmed += PlainTrimEnd(line) + "\r\n";
+      start_trimmed += PlainTrimStart(line) + "\r\n";
       upper += std::string(UpperNational(line).View()) + "\r\n";
       lower += std::string(LowerNational(line).View()) + "\r\n";
       if (!line.empty()) zapped += line + "\r\n";
@@ -109,11 +169,45 @@ TEST(LineBlock, TransformsMatchTheirLineForms) {
     EXPECT_EQ(out, upper);
     MapLinesLower(LowerNationalMap(), block, out.data());
     EXPECT_EQ(out, lower);
+    CapitaliseLinesInBlock(block, out.data());
+    EXPECT_EQ(out, capitalised);
+    EXPECT_EQ(out.substr(0, TrimLineEndsInBlock(block, out.data())), end_trimmed);
+    EXPECT_EQ(out.substr(0, TrimLineStartsInBlock(block, out.data())), start_trimmed);
     EXPECT_EQ(out.substr(0, DropEmptyLines(block, out.data())), zapped);
     EXPECT_EQ(out.substr(0, CollapseSpaceRuns(block, out.data())), collapsed);
     LineWordCount count = CountLinesAndWordsInBlock(block);
     EXPECT_EQ(count.lines, lines.size());
     EXPECT_EQ(count.words, words);
+  }
+}
+
+TEST(LineBlock, NumbersCountOnAcrossEveryCarry) {
+  // Counters that are about to gain a digit, with lines empty and full.
+  std::mt19937_64 rng(8);
+  for (int64_t start : {int64_t{0}, int64_t{7}, int64_t{95}, int64_t{997}, int64_t{99995}, int64_t{999999999999999990}}) {
+    SCOPED_TRACE(start);
+    const std::string block = RegularBlock(rng, 40);
+    std::string expected;
+    int64_t count = start;
+    for (const std::string& line : SplitRegular(block)) {
+      if (!line.empty()) {
+        ++count;
+        std::string number = std::to_string(count) + std::string(count < 10 ? 3 : count < 100 ? 2 : 1, ' ');
+        expected += (number + line).substr(0, 255);
+      }
+      expected += "\r\n";
+    }
+    std::string out(block.size() * kNumberedGrowth, '\0');
+    int64_t counter = start;
+    out.resize(NumberLinesInBlock(block, counter, out.data()));
+    EXPECT_EQ(out, expected);
+    EXPECT_EQ(counter, count);
+    // S on the same lines, against the line form.
+    std::string coded;
+    for (const std::string& line : SplitRegular(block)) coded += std::string(PrefixSoundex(line).View()) + "\r\n";
+    out.assign(block.size() * kSoundexGrowth, '\0');
+    out.resize(PrefixSoundexInBlock(block, out.data()));
+    EXPECT_EQ(out, coded);
   }
 }
 
@@ -140,10 +234,13 @@ TEST(LineBlock, ProgramOutputsMatchTheLineRules) {
     std::string bytes = MixedText(rng, 4 * b + 999, b, pattern);
     SCOPED_TRACE(testing::Message() << "pattern of " << pattern.size());
     dir.Write("in.txt", bytes);
-    std::string upper, lower, zapped, collapsed;
+    std::string upper, lower, zapped, collapsed, capitalised, end_trimmed, start_trimmed;
     int64_t words = 0;
     std::vector<std::string> lines = ReferenceLines(bytes);
     for (const std::string& line : lines) {
+      capitalised += PlainCapitalise(line) + "\r\n";
+      end_trimmed += PlainTrimEnd(line) + "\r\n";
+      start_trimmed += PlainTrimStart(line) + "\r\n";
       upper += std::string(UpperNational(line).View()) + "\r\n";
       lower += std::string(LowerNational(line).View()) + "\r\n";
       if (!line.empty()) zapped += line + "\r\n";
@@ -151,7 +248,7 @@ TEST(LineBlock, ProgramOutputsMatchTheLineRules) {
       words += CountWords(line, kTotalsDelimiters);
     }
     const std::vector<std::pair<std::string, std::string>> runs = {
-        {"U", upper}, {"L", lower}, {"Z", zapped}, {"J", collapsed}};
+        {"U", upper}, {"L", lower}, {"Z", zapped}, {"J", collapsed}, {"F", capitalised}, {"H", end_trimmed}, {"P", start_trimmed}};
     for (const auto& [option, expected] : runs) {
       SCOPED_TRACE(option);
       EXPECT_EQ(test::RunZev({option, "in.txt", "out.txt"}, dir.path()).exit_code, 0);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -61,6 +62,16 @@ TEST(ReverseText, EveryCharacterTakesPart) {
   ShortString reversed = ReverseText(full);
   ASSERT_EQ(reversed.size(), 255u);
   for (size_t i = 0; i < 255; ++i) EXPECT_EQ(reversed[i], full[254 - i]);
+  // Every length, so that each way of splitting a line into blocks of
+  // sixteen and eight and the rest is met; nothing beyond the line written.
+  for (size_t n = 0; n <= 255; ++n) {
+    std::string line = full.substr(0, n);
+    char out[260];
+    std::memset(out, '#', sizeof(out));
+    ASSERT_EQ(ReverseText(line, out), n);
+    EXPECT_EQ(std::string(out, n), std::string(line.rbegin(), line.rend())) << n;
+    EXPECT_EQ(out[n], '#') << n;
+  }
 }
 
 TEST(TrimTrailing, ControlCharactersGoCodesFrom127Stay) {
