@@ -73,8 +73,8 @@ class TextReader {
     if (pos_ != end_ && !skip_lf_) return data_[pos_] == kEndOfFileMark;
     return AtEndSlow();
   }
-  // The next line, at most `max_length` characters of it; the rest of the
-  // line and its line end are consumed. The view stays valid until the next
+  // The next line, at most `max_length` characters of it (256 at the most);
+  // the rest of the line and its line end are consumed. The view stays valid until the next
   // call on this reader. At the end it is empty.
   std::string_view ReadLine(size_t max_length = 255) {
     // Inline for the usual case: the line and the byte after its line stop
