@@ -79,7 +79,8 @@ int ReportCharFrequency(Run& run) {
   output.WriteLine("");
   output.WriteLine("Character    Frequency        % of file");
   output.WriteLine("");
-  if (counts[' '] != 0) WriteRow(output, "Space:", counts[' '], total);
+  constexpr unsigned char kSpace = ' ';
+  if (counts[kSpace] != 0) WriteRow(output, "Space:", counts[kSpace], total);
   for (int c = 33; c <= 128; ++c) {
     if (counts[c] == 0) continue;
     char glyph = static_cast<char>(c);
