@@ -33,7 +33,7 @@ using LineBlockFilter = void (*)(std::string_view lines, Run& run);
 struct OptionEntry {
   char letter;
   LineFilter filter;             // or
-  WholeFileOperation operation;  // exactly one of the two is set once built
+  WholeFileOperation operation;  // exactly one of the two is set
   std::string_view done_message;  // command line, before the upper-cased output name
   LineBlockFilter block = nullptr;  // a faster path of `filter`, where there is one
   // How many times its input `block` can write at most.

@@ -12,7 +12,6 @@ namespace zev {
 
 // Error numbers the program fixes itself; all others are the platform's errno.
 inline constexpr int kErrorDiskFull = 101;
-inline constexpr int kErrorBadNumber = 106;
 inline constexpr int kErrorOutOfMemory = 203;
 
 struct IoError {
