@@ -18,6 +18,24 @@ namespace zev {
 
 namespace {
 
+// Writes `transform(line, out)` and a CR LF for every line of a run of
+// regular lines; `transform` returns how many bytes it wrote.
+template <typename Transform>
+size_t ForEachLine(std::string_view lines, char* out, Transform transform) {
+  const char* p = lines.data();
+  const char* e = p + lines.size();
+  size_t n = 0;
+  while (p != e) {
+    const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(e - p)));
+    n += transform(std::string_view(p, static_cast<size_t>(cr - p)), out + n);
+    out[n] = '\r';
+    out[n + 1] = '\n';
+    n += 2;
+    p = cr + 2;
+  }
+  return n;
+}
+
 // True when `map` sends every code 0-127 where the ASCII rule that moves
 // `first`..`first + 25` by `shift` sends it.
 bool LowerHalfIsAsciiRule(const ByteMap& map, int first, int shift) {
@@ -273,59 +291,39 @@ size_t TrimLineStartsInBlock(std::string_view lines, char* out) {
 }
 
 size_t NumberLinesInBlock(std::string_view lines, int64_t& line_counter, char* out) {
-  const char* p = lines.data();
-  const char* e = p + lines.size();
   // The next number as text, right-aligned in `digits`, counted up in
   // place rather than formatted again for every line.
   char digits[24];
   size_t first = sizeof(digits) - FormatNumber(line_counter + 1, digits + 4);
   std::memmove(digits + first, digits + 4, sizeof(digits) - first);
-  size_t n = 0;
-  while (p != e) {
-    const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(e - p)));
-    const size_t length = static_cast<size_t>(cr - p);
-    if (length != 0) {
-      ++line_counter;
-      const size_t width = sizeof(digits) - first;
-      std::memcpy(out + n, digits + first, width);
-      const size_t filler = line_counter < 10 ? 3 : line_counter < 100 ? 2 : 1;
-      std::memset(out + n + width, ' ', filler);
-      const size_t prefix = width + filler;
-      const size_t kept = length < ShortString::kMaxLength - prefix ? length : ShortString::kMaxLength - prefix;
-      CopyChars(out + n + prefix, p, kept);
-      n += prefix + kept;
-      // One up: trailing 9s become 0s, then a digit goes up or a 1 comes
-      // in front (`first` stays at 4 or more: a counter has 19 digits).
-      size_t d = sizeof(digits) - 1;
-      while (d >= first && digits[d] == '9') digits[d--] = '0';
-      if (d < first) {
-        first = d;
-        digits[d] = '1';
-      } else {
-        ++digits[d];
-      }
+  return ForEachLine(lines, out, [&](std::string_view line, char* line_out) -> size_t {
+    const size_t length = line.size();
+    if (length == 0) return 0;
+    ++line_counter;
+    const size_t width = sizeof(digits) - first;
+    std::memcpy(line_out, digits + first, width);
+    const size_t filler = line_counter < 10 ? 3 : line_counter < 100 ? 2 : 1;
+    std::memset(line_out + width, ' ', filler);
+    const size_t prefix = width + filler;
+    const size_t kept = length < ShortString::kMaxLength - prefix ? length : ShortString::kMaxLength - prefix;
+    CopyChars(line_out + prefix, line.data(), kept);
+    // One up: trailing 9s become 0s, then a digit goes up or a 1 comes
+    // in front (`first` stays at 4 or more: a counter has 19 digits).
+    size_t d = sizeof(digits) - 1;
+    while (d >= first && digits[d] == '9') digits[d--] = '0';
+    if (d < first) {
+      first = d;
+      digits[d] = '1';
+    } else {
+      ++digits[d];
     }
-    out[n] = '\r';
-    out[n + 1] = '\n';
-    n += 2;
-    p = cr + 2;
-  }
-  return n;
+    return prefix + kept;
+  });
 }
 
 size_t PrefixSoundexInBlock(std::string_view lines, char* out) {
-  const char* p = lines.data();
-  const char* e = p + lines.size();
-  size_t n = 0;
-  while (p != e) {
-    const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(e - p)));
-    n += PrefixSoundex(std::string_view(p, static_cast<size_t>(cr - p)), out + n);
-    out[n] = '\r';
-    out[n + 1] = '\n';
-    n += 2;
-    p = cr + 2;
-  }
-  return n;
+  return ForEachLine(lines, out,
+                     [](std::string_view line, char* line_out) { return PrefixSoundex(line, line_out); });
 }
 
 size_t DropEmptyLines(std::string_view lines, char* out) {
