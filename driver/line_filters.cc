@@ -8,6 +8,7 @@
 #include "filters/line_number.h"
 #include "filters/simple_transforms.h"
 #include "filters/soundex.h"
+#include "filters/unicode_transforms.h"
 #include "platform/console.h"
 #include "toolkit/case_map.h"
 
@@ -55,7 +56,46 @@ void ReportLineTooLong(const Run& run) {
   }
 }
 
+// Room for the longest line of UTF-8 text a filter writes, and its CR LF.
+constexpr size_t kUnicodeRoom = kUnicodeLineRoom + 2;
+
+template <size_t (*Transform)(std::string_view, char*)>
+LineAction WriteUnicodeLine(std::string_view line, Run& run) {
+  char* out = run.output.Reserve(kUnicodeRoom);
+  const size_t n = Transform(line, out);
+  out[n] = '\r';
+  out[n + 1] = '\n';
+  run.output.Commit(n + 2);
+  return LineAction::kNext;
+}
+
+template <size_t (*Transform)(std::string_view, char*)>
+void WriteUnicodeLines(std::string_view lines, Run& run) {
+  run.output.Commit(Transform(lines, run.output.Reserve(lines.size() * kCaseMapGrowth)));
+}
+
 }  // namespace
+
+LineAction CapitaliseUnicodeLine(std::string_view line, Run& run) {
+  return WriteUnicodeLine<CapitaliseText>(line, run);
+}
+LineAction LowerUnicodeLine(std::string_view line, Run& run) {
+  return WriteUnicodeLine<LowerText>(line, run);
+}
+LineAction ReverseUnicodeLine(std::string_view line, Run& run) {
+  return WriteUnicodeLine<ReverseClusters>(line, run);
+}
+LineAction SoundexUnicodeLine(std::string_view line, Run& run) {
+  return WriteUnicodeLine<PrefixSoundexText>(line, run);
+}
+LineAction UpperUnicodeLine(std::string_view line, Run& run) {
+  return WriteUnicodeLine<UpperText>(line, run);
+}
+void CapitaliseUnicodeLines(std::string_view lines, Run& run) {
+  WriteUnicodeLines<CapitaliseText>(lines, run);
+}
+void LowerUnicodeLines(std::string_view lines, Run& run) { WriteUnicodeLines<LowerText>(lines, run); }
+void UpperUnicodeLines(std::string_view lines, Run& run) { WriteUnicodeLines<UpperText>(lines, run); }
 
 LineAction CenterLine(std::string_view line, Run& run) {
   if (line.size() > kCenterWidth) {
