@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "driver/screen.h"
 #include "filters/center_line.h"
 #include "filters/line_block.h"
 #include "filters/line_number.h"
@@ -10,6 +9,7 @@
 #include "filters/soundex.h"
 #include "filters/unicode_transforms.h"
 #include "platform/console.h"
+#include "session/screen.h"
 #include "toolkit/case_map.h"
 
 namespace zev {
