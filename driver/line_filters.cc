@@ -82,6 +82,30 @@ LineAction CapitaliseUnicodeLine(std::string_view line, Run& run) {
 LineAction LowerUnicodeLine(std::string_view line, Run& run) {
   return WriteUnicodeLine<LowerText>(line, run);
 }
+// H and J change only blanks and spaces; the reader has cut the line at
+// 255 characters already, so nothing is cut here.
+LineAction TrimUnicodeLine(std::string_view line, Run& run) {
+  size_t n = line.size();
+  while (n != 0 && static_cast<unsigned char>(line[n - 1]) <= ' ') --n;
+  run.output.WriteLine(line.substr(0, n));
+  return LineAction::kNext;
+}
+LineAction CollapseUnicodeLine(std::string_view line, Run& run) {
+  char* out = run.output.Reserve(kUnicodeRoom);
+  const size_t n = CollapseSpaceRuns(line, out);
+  out[n] = '\r';
+  out[n + 1] = '\n';
+  run.output.Commit(n + 2);
+  return LineAction::kNext;
+}
+LineAction NumberUnicodeLine(std::string_view line, Run& run) {
+  char* out = run.output.Reserve(kUnicodeRoom);
+  const size_t n = PrefixLineNumberText(line, run.line_counter, out);
+  out[n] = '\r';
+  out[n + 1] = '\n';
+  run.output.Commit(n + 2);
+  return LineAction::kNext;
+}
 LineAction ReverseUnicodeLine(std::string_view line, Run& run) {
   return WriteUnicodeLine<ReverseClusters>(line, run);
 }

@@ -50,6 +50,9 @@ void ZapBlankLines(std::string_view lines, Run& run);
 // the Unicode case mapping, R by grapheme clusters, S with Unicode letters.
 LineAction CapitaliseUnicodeLine(std::string_view line, Run& run);
 LineAction LowerUnicodeLine(std::string_view line, Run& run);
+LineAction TrimUnicodeLine(std::string_view line, Run& run);
+LineAction CollapseUnicodeLine(std::string_view line, Run& run);
+LineAction NumberUnicodeLine(std::string_view line, Run& run);
 LineAction ReverseUnicodeLine(std::string_view line, Run& run);
 LineAction SoundexUnicodeLine(std::string_view line, Run& run);
 LineAction UpperUnicodeLine(std::string_view line, Run& run);

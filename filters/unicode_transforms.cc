@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "filters/soundex.h"
+#include "toolkit/number_text.h"
 #include "toolkit/utf8.h"
 #include "toolkit/words.h"
 
@@ -207,6 +208,18 @@ size_t PrefixSoundexText(std::string_view line, char* out) {
   std::memcpy(o, kept.data(), kept.size());
   o += kept.size();
   return static_cast<size_t>(o - out);
+}
+
+size_t PrefixLineNumberText(std::string_view line, int64_t& line_counter, char* out) {
+  if (line.empty()) return 0;
+  ++line_counter;
+  size_t n = FormatNumber(line_counter, out);
+  const size_t filler = line_counter < 10 ? 3 : line_counter < 100 ? 2 : 1;
+  std::memset(out + n, ' ', filler);
+  n += filler;
+  const std::string_view kept = line.substr(0, utf8::PrefixBytes(line, kMaxLineChars - n));
+  std::memcpy(out + n, kept.data(), kept.size());
+  return n + kept.size();
 }
 
 std::string UpperText(std::string_view text) { return AsString<UpperText, kCaseMapGrowth>(text); }

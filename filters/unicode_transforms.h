@@ -12,6 +12,7 @@
 #define ZEV_FILTERS_UNICODE_TRANSFORMS_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,9 @@ size_t ReverseClusters(std::string_view line, char* out);
 // the word's first character upper-cased; a letter with diacritics is coded
 // as its base letter.
 size_t PrefixSoundexText(std::string_view line, char* out);
+
+// N: as PrefixLineNumber, with the line cut at 255 characters.
+size_t PrefixLineNumberText(std::string_view line, int64_t& line_counter, char* out);
 
 // The same, as strings (tests and tools).
 std::string UpperText(std::string_view text);

@@ -26,6 +26,7 @@ size_t WellFormedLength(const char* p, const char* e) {
   const char* const start = p;
   while (p != e) {
     while (e - p >= 16 && AsciiWord(p) && AsciiWord(p + 8)) p += 16;
+    if (p == e) break;
     if (static_cast<unsigned char>(*p) < 0x80) {
       ++p;
       continue;
