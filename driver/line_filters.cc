@@ -8,6 +8,7 @@
 #include "filters/simple_transforms.h"
 #include "filters/soundex.h"
 #include "filters/unicode_transforms.h"
+#include "toolkit/utf8.h"
 #include "platform/console.h"
 #include "session/screen.h"
 #include "toolkit/case_map.h"
@@ -74,6 +75,16 @@ void WriteUnicodeLines(std::string_view lines, Run& run) {
   run.output.Commit(Transform(lines, run.output.Reserve(lines.size() * kCaseMapGrowth)));
 }
 
+// Ends the run at a line too long to centre.
+LineAction StopAtLongLine(Run& run) {
+  ReportLineTooLong(run);
+  // The lines centred so far stay in the output.
+  run.input.Close();
+  run.output.Close();
+  run.exit_code = kExitReportedFailure;
+  return LineAction::kEnd;
+}
+
 }  // namespace
 
 LineAction CapitaliseUnicodeLine(std::string_view line, Run& run) {
@@ -122,14 +133,7 @@ void LowerUnicodeLines(std::string_view lines, Run& run) { WriteUnicodeLines<Low
 void UpperUnicodeLines(std::string_view lines, Run& run) { WriteUnicodeLines<UpperText>(lines, run); }
 
 LineAction CenterLine(std::string_view line, Run& run) {
-  if (line.size() > kCenterWidth) {
-    ReportLineTooLong(run);
-    // The lines centred so far stay in the output.
-    run.input.Close();
-    run.output.Close();
-    run.exit_code = kExitReportedFailure;
-    return LineAction::kEnd;
-  }
+  if (line.size() > kCenterWidth) return StopAtLongLine(run);
   // CenterText(line, kCenterWidth, ' ', out) with the width fixed: the
   // blanks go down as one constant-size fill and the line over them.
   return WriteInPlace(run, [&](char* out) {
@@ -137,6 +141,22 @@ LineAction CenterLine(std::string_view line, Run& run) {
     if (!line.empty()) std::memcpy(out + (kCenterWidth - line.size()) / 2, line.data(), line.size());
     return kCenterWidth;
   });
+}
+
+LineAction CenterUnicodeLine(std::string_view line, Run& run) {
+  const size_t columns = utf8::DisplayWidth(line);
+  if (columns > kCenterWidth) return StopAtLongLine(run);
+  char* out = run.output.Reserve(kUnicodeRoom + kCenterWidth);
+  const size_t left = (kCenterWidth - columns) / 2;
+  const size_t right = kCenterWidth - columns - left;
+  std::memset(out, ' ', left);
+  std::memcpy(out + left, line.data(), line.size());
+  std::memset(out + left + line.size(), ' ', right);
+  const size_t n = left + line.size() + right;
+  out[n] = '\r';
+  out[n + 1] = '\n';
+  run.output.Commit(n + 2);
+  return LineAction::kNext;
 }
 
 LineAction CapitaliseLine(std::string_view line, Run& run) {

@@ -48,6 +48,8 @@ void ZapBlankLines(std::string_view lines, Run& run);
 
 // The same for UTF-8 text, where characters are code points: L, U and F by
 // the Unicode case mapping, R by grapheme clusters, S with Unicode letters.
+// C on UTF-8 text: the line is as long as the display columns it takes.
+LineAction CenterUnicodeLine(std::string_view line, Run& run);
 LineAction CapitaliseUnicodeLine(std::string_view line, Run& run);
 LineAction LowerUnicodeLine(std::string_view line, Run& run);
 LineAction TrimUnicodeLine(std::string_view line, Run& run);

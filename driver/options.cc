@@ -22,7 +22,8 @@ namespace {
 constexpr OptionEntry kOptions[] = {
     {'A', nullptr, FlushRightLines, "done. File now flush right."},
     {'B', nullptr, StripHighBits, ""},
-    {'C', CenterLine, nullptr, "done. Text centered on 80 character lines in "},
+    {'C', CenterLine, nullptr, "done. Text centered on 80 character lines in ", nullptr, 1,
+     CenterUnicodeLine},
     {'D', nullptr, ReportCharFrequency, ""},
     {'E', nullptr, ExtendChopLines, ""},
     {'F', CapitaliseLine, nullptr, "done. First letter of each word capitalized in ", CapitaliseLines, 1,

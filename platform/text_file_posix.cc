@@ -220,8 +220,6 @@ bool TextReader::AtEndSlow() {
 std::string_view TextReader::ReadLineSlow(size_t max_length) {
   if (max_length > kMaxLineChars) max_length = kMaxLineChars;
   Settle();
-  // Characters of UTF-8 text are gathered as bytes and counted at the end.
-  const size_t byte_room = encoding_ == TextEncoding::kUtf8 ? 4 * max_length : max_length;
   size_t have = 0;
   bool copying = false;
   for (;;) {
@@ -246,6 +244,9 @@ std::string_view TextReader::ReadLineSlow(size_t max_length) {
       }
       return std::string_view(start, segment <= max_length ? segment : CutLength(start, segment, max_length));
     }
+    // Characters of UTF-8 text are gathered as bytes and counted at the
+    // end; the encoding may be decided by a refill in the middle of the line.
+    const size_t byte_room = encoding_ == TextEncoding::kUtf8 ? 4 * max_length : max_length;
     size_t room = byte_room - have;
     size_t take = segment < room ? segment : room;
     std::memcpy(line_ + have, start, take);

@@ -21,7 +21,7 @@ std::string Repeat(std::string_view text, int times) {
   return result;
 }
 
-[[maybe_unused]] std::string CrLfLines(const std::vector<std::string>& lines) {
+std::string CrLfLines(const std::vector<std::string>& lines) {
   std::string result;
   for (const std::string& line : lines) result += line + "\r\n";
   return result;
@@ -109,6 +109,56 @@ TEST(Utf8Text, ByteOptionsCutAtCharacters) {
       {"H", "", kLongE, Repeat("é", 255)},
       {"P", "", "  " + e254, e254.substr(0, 2 * 253)},
   });
+}
+
+TEST(Utf8Text, WidthsInDisplayColumns) {
+  CheckLineCases({
+      // 中文 takes four columns, é one, a combining mark none.
+      {"A", "10\n", "中文 text", " 中文 text"},
+      {"A", "10\n", "cafe\u0301", "      cafe\u0301"},
+      {"A", "3\n", "ｆｕｌｌ", "ｆｕｌｌ"},
+      {"C", "", "中文 text", std::string(35, ' ') + "中文 text" + std::string(36, ' ')},
+      {"C", "", "café", std::string(38, ' ') + "café" + std::string(38, ' ')},
+      {"C", "", Repeat("中", 40), Repeat("中", 40)},
+      {"E", "6\n", "中文", "中文  "},
+  });
+}
+
+TEST(Utf8Text, CenterStopsPastEightyColumns) {
+  TempDir dir;
+  dir.Write("in.txt", "ok\r\n" + Repeat("中", 40) + "x\r\n");
+  RunResult r = RunZev({"C", "in.txt", "out.txt"}, dir.path());
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.output.find("lines longer than 80 characters"), std::string::npos);
+  EXPECT_EQ(dir.Read("out.txt"), std::string(39, ' ') + "ok" + std::string(39, ' ') + "\r\n");
+}
+
+TEST(Utf8Text, ExtendChopBreaksBetweenClusters) {
+  struct Case {
+    const char* name;
+    std::string keyboard;
+    std::string input;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"wide characters, no space", "3\n", "中文中文中\r\n",
+       {"中", "", "文", "", "中", "", "文", "", "中 "}},
+      {"a word cut between combining clusters", "2\n", "e\u0301e\u0301e\u0301\r\n",
+       {"e\u0301e\u0301", "", "e\u0301 "}},
+      {"break at the last space that fits", "7\n", "ärger über öl\r\nünd\r\n",
+       {"ärger", "", "über öl", "", "ünd    "}},
+      {"a cluster wider than the length stays whole", "3\n", "👩‍💻ab\r\n",
+       {"👩‍💻", "", "ab "}},
+      {"a carry of wide characters joined to the next line", "5\n", "中文 中\r\nx\r\n",
+       {"中文", "", "中 x "}},
+      {"a combining mark is no column", "4\n", "nai\u0308ve\r\n", {"nai\u0308v", "", "e   "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string out = RunOn("E", c.input, c.keyboard);
+    EXPECT_EQ(out, CrLfLines(c.lines));
+    EXPECT_TRUE(IsWellFormedUtf8(out));
+  }
 }
 
 TEST(Utf8Text, ByteOrderMarkStartsTheTextsOutputOnly) {

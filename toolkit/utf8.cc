@@ -176,6 +176,11 @@ size_t DisplayWidth(std::string_view text) {
   const char* e = p + text.size();
   size_t width = 0;
   while (p != e) {
+    if (e - p >= 8 && AsciiWord(p)) {
+      p += 8;
+      width += 8;
+      continue;
+    }
     Char c = Decode(p, e);
     width += c.valid ? DisplayWidth(c.code) : 1;
     p += c.length;
