@@ -166,6 +166,19 @@ TEST(Input, AFifoNeverHangsTheRun) {
   }
 }
 
+// I reads its input backwards, which only a regular file allows: a device
+// or a pipe is reported as a pipe always was, with nothing written.
+TEST(Input, InvertRefusesEveryInputThatIsNotARegularFile) {
+  TempDir dir;
+  for (const char* input : {"/dev/urandom", "/dev/random", "/dev/stdin"}) {
+    SCOPED_TRACE(input);
+    RunResult r = RunZev({"I", input, "out.txt"}, dir.path(), "piped\r\nlines\r\n");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.output, "Working... ZEV error during INVERT function. Error Code: 29\n");
+    EXPECT_EQ(dir.Read("out.txt"), "");
+  }
+}
+
 TEST(Names, OpenedExactlyAsGiven) {
   TempDir dir;
   const std::vector<std::string> names = {
