@@ -60,7 +60,9 @@ size_t WellFormedLength(const char* p, const char* e);
 inline size_t WellFormedLength(std::string_view text) {
   return WellFormedLength(text.data(), text.data() + text.size());
 }
-inline bool IsWellFormed(std::string_view text) { return WellFormedLength(text) == text.size(); }
+// True when all of `text` is well-formed: 32 bytes at a time where the
+// processor has 32-byte vectors.
+bool IsWellFormed(std::string_view text);
 
 // True when the bytes from `p` to `e` (fewer than four) are the first bytes
 // of a well-formed sequence that more bytes could complete.
