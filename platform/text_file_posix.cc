@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -146,6 +147,38 @@ bool TextReader::RestOfFileIsUtf8(utf8::Validator& check) {
 }
 
 bool TextReader::RestOfFileFrom(uint64_t offset, utf8::Validator& check) {
+  // The file's pages are looked at where they lie, a window at a time, so
+  // nothing is copied and no more memory is held than one window; where
+  // mapping is refused, they are read.
+  struct stat info;
+  if (::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode)) {
+    const uint64_t size = static_cast<uint64_t>(info.st_size);
+    bool mapped = true;
+    while (mapped && offset < size) {
+      const uint64_t base = offset & ~static_cast<uint64_t>(kCheckBlock - 1);
+      const size_t length = static_cast<size_t>(size - base < kCheckBlock ? size - base : kCheckBlock);
+      void* map = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_, static_cast<off_t>(base));
+      if (map == MAP_FAILED) {
+        mapped = false;
+        break;
+      }
+      std::string_view piece(static_cast<const char*>(map) + (offset - base), length - (offset - base));
+      const size_t mark = piece.find(kEndOfFileMark);
+      bool go_on;
+      bool result = false;
+      if (mark != std::string_view::npos) {
+        result = check.Feed(piece.substr(0, mark)) && check.Finish();
+        go_on = false;
+      } else {
+        go_on = check.Feed(piece);
+      }
+      ::munmap(map, length);
+      if (mark != std::string_view::npos) return result;
+      if (!go_on) return false;
+      offset = base + length;
+    }
+    if (mapped) return check.Finish();
+  }
   std::unique_ptr<char[]> block(new char[kCheckBlock]);
   for (;;) {
     ssize_t got = sys::Pread(fd_, block.get(), kCheckBlock, static_cast<off_t>(offset));

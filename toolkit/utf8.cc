@@ -2,6 +2,8 @@
 
 #include <utf8proc.h>
 
+#include <array>
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #endif
@@ -335,10 +337,41 @@ char32_t BaseLetter(char32_t code) {
   return n > 0 ? static_cast<char32_t>(parts[0]) : code;
 }
 
+namespace {
+
+// The grapheme-break class of a character; ASCII from its own rule.
+int BreakClass(const Char& c) {
+  if (c.code < 0x80) {
+    if (c.code == '\r') return UTF8PROC_BOUNDCLASS_CR;
+    if (c.code == '\n') return UTF8PROC_BOUNDCLASS_LF;
+    return c.code < 0x20 || c.code == 0x7F ? UTF8PROC_BOUNDCLASS_CONTROL : UTF8PROC_BOUNDCLASS_OTHER;
+  }
+  if (c.code < 0x800) {
+    // The two-byte characters' classes, looked up once.
+    static const std::array<uint8_t, 0x800> classes = [] {
+      std::array<uint8_t, 0x800> t{};
+      for (char32_t code = 0x80; code < 0x800; ++code) {
+        t[code] = static_cast<uint8_t>(utf8proc_get_property(static_cast<utf8proc_int32_t>(code))->boundclass);
+      }
+      return t;
+    }();
+    return classes[c.code];
+  }
+  return utf8proc_get_property(static_cast<utf8proc_int32_t>(c.code))->boundclass;
+}
+
+}  // namespace
+
 bool GraphemeBreaker::Starts(const Char& c) {
   bool starts;
+  const int cls = c.valid ? BreakClass(c) : UTF8PROC_BOUNDCLASS_CONTROL;
   if (first_ || !c.valid || !last_valid_) {
     // An ill-formed piece is a cluster of its own.
+    starts = true;
+    state_ = 0;
+  } else if (cls == UTF8PROC_BOUNDCLASS_OTHER && last_class_ == UTF8PROC_BOUNDCLASS_OTHER) {
+    // Two characters of no special class always have a boundary between
+    // them (the common case, looked up without the rules).
     starts = true;
     state_ = 0;
   } else {
@@ -348,6 +381,7 @@ bool GraphemeBreaker::Starts(const Char& c) {
   first_ = false;
   last_valid_ = c.valid;
   last_ = c.code;
+  last_class_ = cls;
   return starts;
 }
 

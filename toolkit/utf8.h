@@ -46,6 +46,11 @@ inline size_t FirstNonAscii(const char* p, const char* e) {
     if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) != 0) break;
     p += 64;
   }
+  while (e - p >= 16) {
+    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
+    if (high != 0) return static_cast<size_t>(p - start) + static_cast<size_t>(__builtin_ctz(high));
+    p += 16;
+  }
 #endif
   while (e - p >= 8 && AsciiWord(p)) p += 8;
   while (p != e && static_cast<unsigned char>(*p) < 0x80) ++p;
@@ -135,6 +140,7 @@ class GraphemeBreaker {
   bool first_ = true;
   bool last_valid_ = false;
   char32_t last_ = 0;
+  int last_class_ = 0;
   int32_t state_ = 0;
 };
 
