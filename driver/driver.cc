@@ -1,14 +1,16 @@
 #include "driver/driver.h"
 
+#include <new>
+
 #include "driver/help.h"
 #include "driver/menu.h"
 #include "driver/open_files.h"
 #include "driver/options.h"
-#include "driver/run.h"
-#include "driver/screen.h"
 #include "platform/console.h"
 #include "platform/io_error.h"
 #include "platform/keyboard.h"
+#include "session/run.h"
+#include "session/screen.h"
 #include "toolkit/case_map.h"
 
 namespace zev {
@@ -99,6 +101,10 @@ int Dispatch(Run& run, int argc, char** argv) {
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
+  // From here on an allocation that fails anywhere ends the run with the
+  // error stop 203 at once (no exception has to be thrown for it, which
+  // itself could need memory).
+  std::set_new_handler(StopOutOfMemory);
   InitNationalCase();
   console::SetBackColour(1);
   console::SetTextColour(15);

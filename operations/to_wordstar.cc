@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "driver/screen.h"
 #include "platform/console.h"
+#include "session/screen.h"
 #include "toolkit/case_map.h"
 
 #if defined(__SSE2__)

@@ -45,7 +45,7 @@ ScreenMirror mirror;
 char redraw_buffer[ScreenMirror::kRedrawCapacity];
 
 // Writes all of `bytes` to standard output; false when it went away.
-bool WriteAll(const char* bytes, size_t count) {
+bool WriteBytes(const char* bytes, size_t count) {
   size_t done = 0;
   while (done < count) {
     ssize_t put = ::write(STDOUT_FILENO, bytes + done, count - done);
@@ -122,6 +122,12 @@ size_t CellsOf(std::string_view bytes) {
   size_t cells = 0;
   for (unsigned char c : bytes) cells += (c & 0xC0) != 0x80;
   return cells;
+}
+
+void WriteAll(std::string_view bytes) {
+  // The reader of our screen output may be gone (a closed pipe, for
+  // instance); the file work goes on without a screen.
+  if (!state.broken && !WriteBytes(bytes.data(), bytes.size())) state.broken = true;
 }
 
 void NewPlainLine() {
@@ -213,8 +219,61 @@ void WriteText(std::string_view bytes) {
   if (bytes.empty()) return;
   TakeDeferredLineEnd();
   SendPen();
-  state.out.append(bytes);
-  Advance(CellsOf(bytes));
+  // Fast path: nothing to show in another form.
+  bool plain = true;
+  for (unsigned char c : bytes) {
+    if (c < 32 || c == 127 || c == 0xC2) {
+      plain = false;
+      break;
+    }
+  }
+  if (plain) {
+    state.out.append(bytes);
+    Advance(CellsOf(bytes));
+    return;
+  }
+  size_t cells = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c < 32 || c == 127) {
+      state.out += '^';
+      state.out += c == 127 ? '?' : static_cast<char>(c + 64);
+      cells += 2;
+    } else if (c == 0xC2 && i + 1 < bytes.size() &&
+               (static_cast<unsigned char>(bytes[i + 1]) & 0xE0) == 0x80) {
+      // U+0080-U+009F in UTF-8: the controls that a terminal may take for
+      // ESC and a letter (U+009B is CSI).
+      state.out += "M-^";
+      state.out += static_cast<char>((static_cast<unsigned char>(bytes[i + 1]) & 0x1F) + 64);
+      cells += 4;
+      ++i;
+    } else {
+      state.out += static_cast<char>(c);
+      cells += (c & 0xC0) != 0x80;
+    }
+  }
+  Advance(cells);
+}
+
+void WriteReportAtOnce(std::string_view text) {
+  // The gathered texts go first; what follows is appended to an empty
+  // buffer, within the room that a string has without allocating, or
+  // written straight.
+  Flush();
+  if (state.column != 1) WriteLineEnd();
+  TakeDeferredLineEnd();
+  SendPen();
+  Flush();
+  WriteAll(text);
+  Advance(CellsOf(text));
+  WriteLineEnd();
+  Flush();
+}
+
+void EraseLastCell() {
+  SendPen();
+  state.out += "\b \b";
+  if (state.column > 1) --state.column;
 }
 
 void WriteGlyph(unsigned char cp437) {
@@ -240,12 +299,6 @@ void WritePadding(size_t count) {
   SendPen();
   state.out.append(count, ' ');
   Advance(count);
-}
-
-void EraseBack() {
-  if (!state.terminal || state.column <= 1) return;
-  state.out += "\b \b";
-  --state.column;
 }
 
 void WriteLineEnd() {
@@ -303,7 +356,7 @@ void Flush() {
   sigset_t hold = RedrawSignals(), before;
   ::sigprocmask(SIG_BLOCK, &hold, &before);
   if (!state.broken) {
-    if (WriteAll(state.out.data(), state.out.size())) {
+    if (WriteBytes(state.out.data(), state.out.size())) {
       if (state.terminal) mirror.Feed(state.out.data(), state.out.size());
     } else {
       // The reader of our screen output is gone (a closed pipe, for
@@ -335,16 +388,16 @@ void LeaveScreen() {
   static const char kReset[] = "\x1b[0m";
   static const char kResetAndLineEnd[] = "\x1b[0m\r\n";
   if (mirror.Column() != 1 || state.line_end_deferred) {
-    WriteAll(kResetAndLineEnd, sizeof kResetAndLineEnd - 1);
+    WriteBytes(kResetAndLineEnd, sizeof kResetAndLineEnd - 1);
   } else {
-    WriteAll(kReset, sizeof kReset - 1);
+    WriteBytes(kReset, sizeof kReset - 1);
   }
 }
 
 void Redraw() {
   if (!state.terminal || state.broken) return;
   size_t length = mirror.Redraw(redraw_buffer, sizeof redraw_buffer);
-  WriteAll(redraw_buffer, length);
+  WriteBytes(redraw_buffer, length);
 }
 
 }  // namespace zev::console

@@ -150,7 +150,7 @@ void EraseLast(std::string& line) {
   while (!line.empty() && (static_cast<unsigned char>(line.back()) & 0xC0) == 0x80) line.pop_back();
   if (line.empty()) return;
   line.pop_back();
-  console::EraseBack();
+  console::EraseLastCell();
 }
 
 // Reads one edited line from a terminal in key mode; false when the input

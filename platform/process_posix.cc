@@ -135,6 +135,11 @@ void StartProcess() {
   if (AtDefault(SIGCONT)) Install(SIGCONT, OnContinue, SA_RESTART);
 }
 
+void EndProgramAtOnce(int exit_code) {
+  keyboard::RestoreTerminal();
+  std::_Exit(exit_code);
+}
+
 void EndProgram(int exit_code) {
   console::Finish();
   keyboard::RestoreTerminal();

@@ -69,6 +69,12 @@ struct RunResult {
 RunResult RunZev(const std::vector<std::string>& args, const std::string& cwd,
                  std::string_view input = {}, const std::vector<std::string>& env = {});
 
+// RunZev with the process's address space limited to `address_space_kib`
+// (as `ulimit -v` does). A limit too small for the loader ends the run with
+// 127 before the program starts.
+RunResult RunZevWithMemoryLimit(const std::vector<std::string>& args, const std::string& cwd,
+                                std::string_view input, long address_space_kib);
+
 // A run of zev that may not end by itself or may need much memory: killed
 // after `seconds`, and its peak resident set size taken from the kernel.
 struct BoundedRunResult {
@@ -166,6 +172,7 @@ class TerminalSession {
   int columns_;
   int rows_;
   std::string raw_;
+  std::string unfed_;  // output not yet given to libvterm
   ::VTerm* vt_ = nullptr;
   int exit_code_ = -1;
   bool core_dumped_ = false;

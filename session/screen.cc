@@ -1,8 +1,9 @@
-#include "driver/screen.h"
+#include "session/screen.h"
 
 #include <string>
 
 #include "platform/console.h"
+#include "platform/process.h"
 
 namespace zev {
 
@@ -30,6 +31,14 @@ int ReportIoError(const IoError& error) {
   console::WriteText(text + ".");
   console::WriteLineEnd();
   return error.number;
+}
+
+void StopOutOfMemory() {
+  static bool stopping = false;
+  if (stopping) EndProgramAtOnce(kErrorOutOfMemory);  // failed again on the way out
+  stopping = true;
+  console::WriteReportAtOnce("Runtime error 203 at allocating memory.");
+  EndProgram(kErrorOutOfMemory);
 }
 
 int ReportKeyboardInputEnded(const Run& run) {

@@ -1,12 +1,12 @@
 // Screen texts that several parts of the program share: the status row of
 // the menu, the failure signal, and the common ends of a run.
-#ifndef ZEV_DRIVER_SCREEN_H_
-#define ZEV_DRIVER_SCREEN_H_
+#ifndef ZEV_SESSION_SCREEN_H_
+#define ZEV_SESSION_SCREEN_H_
 
 #include <string_view>
 
-#include "driver/run.h"
 #include "platform/io_error.h"
+#include "session/run.h"
 
 namespace zev {
 
@@ -30,10 +30,15 @@ void FailureSignal();
 // its own line (no reason when the system gave none). Returns the exit code, the error number.
 int ReportIoError(const IoError& error);
 
+// The same stop with 203 when memory runs out: writes "Runtime error 203 at
+// allocating memory." without taking memory itself and ends the program. A
+// new-handler (std::set_new_handler).
+[[noreturn]] void StopOutOfMemory();
+
 // Keyboard input ended at a prompt: a report on the status row (menu) or at
 // the cursor (command line). Returns the exit code, 1.
 int ReportKeyboardInputEnded(const Run& run);
 
 }  // namespace zev
 
-#endif  // ZEV_DRIVER_SCREEN_H_
+#endif  // ZEV_SESSION_SCREEN_H_
