@@ -17,8 +17,8 @@ namespace zev {
 //   screen is drawn as it was;
 // - a closed standard output (SIGPIPE) does not end the run, and a file
 //   size limit (SIGXFSZ) makes the write fail instead.
-// A signal that the parent left ignored, or that already has a handler,
-// keeps it.
+// A signal that already has a handler keeps it, and so does a SIGHUP that
+// the parent left ignored (nohup).
 void StartProcess();
 
 // Ends the run: the console is finished, the terminal restored, and the

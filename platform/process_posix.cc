@@ -49,12 +49,17 @@ void OpenMissingStandardDescriptors() {
   }
 }
 
-// True when the signal was left at its default action, so the run may take
-// it over.
-bool AtDefault(int sig) {
+// True when the run may take the signal over: it has no handler of its own
+// yet (a sanitizer's, for instance) and, for SIGHUP, was not left ignored
+// (nohup). Other inherited ignores are taken over: a shell script's
+// background run still ends on SIGINT or SIGQUIT with the terminal
+// restored.
+bool MayTakeOver(int sig) {
   struct sigaction old = {};
   if (::sigaction(sig, nullptr, &old) != 0) return false;
-  return (old.sa_flags & SA_SIGINFO) == 0 && old.sa_handler == SIG_DFL;
+  if ((old.sa_flags & SA_SIGINFO) != 0) return false;
+  if (old.sa_handler == SIG_IGN) return sig != SIGHUP;
+  return old.sa_handler == SIG_DFL;
 }
 
 void Install(int sig, void (*handler)(int), int flags) {
@@ -126,13 +131,13 @@ void StartProcess() {
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGXFSZ, SIG_IGN);
   for (int sig : kEndingSignals) {
-    if (AtDefault(sig)) Install(sig, OnEndingSignal, 0);
+    if (MayTakeOver(sig)) Install(sig, OnEndingSignal, 0);
   }
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
-    if (AtDefault(sig)) Install(sig, OnEndingSignal, 0);
+    if (MayTakeOver(sig)) Install(sig, OnEndingSignal, 0);
   }
-  if (AtDefault(SIGTSTP)) Install(SIGTSTP, OnStop, SA_RESTART);
-  if (AtDefault(SIGCONT)) Install(SIGCONT, OnContinue, SA_RESTART);
+  if (MayTakeOver(SIGTSTP)) Install(SIGTSTP, OnStop, SA_RESTART);
+  if (MayTakeOver(SIGCONT)) Install(SIGCONT, OnContinue, SA_RESTART);
 }
 
 void EndProgramAtOnce(int exit_code) {

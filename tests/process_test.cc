@@ -151,16 +151,21 @@ TEST(RuntimeError, ReasonInWords) {
 TEST(PipedReply, AHugeLineStreamsByInFlatMemory) {
   TempDir dir;
   dir.Write("in.txt", "ab\r\n");
-  ProcessResult r = RunZevWith({"A", "in.txt", "out.txt"}, dir.path(), [] {}, [](int fd) {
-    const std::string block(1 << 20, '7');
-    for (int i = 0; i < 50; ++i) {
-      if (::write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size())) return;
-    }
-    if (::write(fd, "\n3\n", 3) != 3) return;
-  });
+  auto reply = [](int megabytes) {
+    return [megabytes](int fd) {
+      const std::string block(1 << 20, '7');
+      for (int i = 0; i < megabytes; ++i) {
+        if (::write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size())) return;
+      }
+      if (::write(fd, "x\n3\n", 4) != 4) return;
+    };
+  };
+  ProcessResult small = RunZevWith({"A", "in.txt", "out.txt"}, dir.path(), [] {}, reply(0));
+  ProcessResult r = RunZevWith({"A", "in.txt", "out.txt"}, dir.path(), [] {}, reply(50));
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(dir.Read("out.txt"), " ab\r\n");
-  EXPECT_LT(r.peak_rss_kib, 16 * 1024);
+  // The same memory as for a one-character reply, give or take a little.
+  EXPECT_LT(r.peak_rss_kib, small.peak_rss_kib + 4 * 1024) << small.peak_rss_kib;
   // The echo of the refused reply is the part that was kept.
   EXPECT_LT(r.output.size(), 4096u);
 }
