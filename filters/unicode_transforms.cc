@@ -280,6 +280,16 @@ size_t ReverseClusters(std::string_view line, char* out) {
   while (i < n) {
     const size_t j = i + utf8::FirstNonAscii(in + i, in + n);
     if (j == n) break;
+    // The usual case, a two-byte letter between ASCII characters: a
+    // cluster of its own, whose two bytes only change places.
+    const unsigned lead = static_cast<unsigned char>(in[j]);
+    if (lead >= 0xC2 && lead <= 0xDF && j + 1 < n && (static_cast<unsigned char>(in[j + 1]) & 0xC0) == 0x80 &&
+        (j + 2 == n || (static_cast<unsigned char>(in[j + 2]) >= 0x20 && static_cast<unsigned char>(in[j + 2]) < 0x7F)) &&
+        utf8::IsPlainForClusters(((lead & 0x1F) << 6) | (in[j + 1] & 0x3F))) {
+      std::swap(out[n - j - 2], out[n - j - 1]);
+      i = j + 2;
+      continue;
+    }
     // The ASCII character before j starts a cluster, which may go on into
     // the stretch (a letter and its combining marks).
     const size_t from = j > i ? j - 1 : i;

@@ -362,6 +362,10 @@ int BreakClass(const Char& c) {
 
 }  // namespace
 
+bool IsPlainForClusters(char32_t code) {
+  return BreakClass(Char{code, 1, true}) == UTF8PROC_BOUNDCLASS_OTHER;
+}
+
 bool GraphemeBreaker::Starts(const Char& c) {
   bool starts;
   const int cls = c.valid ? BreakClass(c) : UTF8PROC_BOUNDCLASS_CONTROL;

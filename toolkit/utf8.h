@@ -144,6 +144,10 @@ class GraphemeBreaker {
   int32_t state_ = 0;
 };
 
+// True when `code` is of no special grapheme-break class: between it and
+// an ASCII character that is not a control there is always a boundary.
+bool IsPlainForClusters(char32_t code);
+
 // The byte length of the cluster at the start of `text` (0 for empty text).
 size_t ClusterBytes(std::string_view text);
 
