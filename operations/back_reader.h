@@ -18,11 +18,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/byte_file.h"
+#include "platform/io_buffer.h"
 #include "toolkit/short_string.h"
 
 namespace zev {
@@ -37,7 +37,7 @@ struct BackReader {
   // from `position` on that are still to be handed out, the last of them
   // next.
   int64_t position = 0;
-  std::unique_ptr<char[]> buffer;
+  IoBuffer buffer;
   size_t buffered = 0;
   size_t block_length = 0;  // bytes the latest block delivered
   size_t buffer_size = 0;

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "platform/io_error.h"
 #include "platform/sys.h"
@@ -26,7 +27,7 @@ void TextReader::Open(std::string_view name) {
   name_ = std::string(name);
   fd_ = sys::Open(name_.c_str(), O_RDONLY);
   if (fd_ < 0) ThrowIoError(errno, "opening", name_);
-  if (!buffer_) buffer_.reset(new char[buffer_size_]);
+  if (!buffer_ && !buffer_.Allocate(buffer_size_)) throw std::bad_alloc();
   data_ = buffer_.get();
   pos_ = end_ = 0;
   physical_end_ = false;
@@ -264,7 +265,9 @@ void TextReader::Close() {
   if (sys::Close(fd) != 0) ThrowIoError(errno, "closing", name_);
 }
 
-TextWriter::TextWriter() : buffer_(new char[kBufferSize]) {}
+TextWriter::TextWriter() {
+  if (!buffer_.Allocate(kBufferSize)) throw std::bad_alloc();
+}
 
 TextWriter::~TextWriter() {
   if (fd_ >= 0 && owns_fd_) ::close(fd_);
