@@ -91,7 +91,7 @@ char BackGetChar(BackReader& reader) {
     if (reader.position <= 0) return '\n';
     if (!ReadBlockBefore(reader)) return '\n';
   }
-  return reader.buffer[--reader.buffered];
+  return reader.buffer.get()[--reader.buffered];
 }
 
 size_t BackReadLineInto(BackReader& reader, char* out) {

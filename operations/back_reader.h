@@ -37,6 +37,8 @@ struct BackReader {
   // from `position` on that are still to be handed out, the last of them
   // next.
   int64_t position = 0;
+  // Allocate does not throw: running out of memory for it is the reader's
+  // own error (203), reported by I, not the end of the run.
   IoBuffer buffer;
   size_t buffered = 0;
   size_t block_length = 0;  // bytes the latest block delivered
