@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
+#include <new>
 
 namespace zev {
 
@@ -24,9 +25,19 @@ class IoBuffer {
   // false, holding none, when memory ran out.
   bool Allocate(size_t n) {
     block_.reset();
-    const size_t rounded = (n + kAlignment - 1) / kAlignment * kAlignment;
-    block_.reset(static_cast<char*>(std::aligned_alloc(kAlignment, rounded == 0 ? kAlignment : rounded)));
+    const size_t rounded = n == 0 ? kAlignment : (n + kAlignment - 1) / kAlignment * kAlignment;
+    block_.reset(static_cast<char*>(std::aligned_alloc(kAlignment, rounded)));
     return block_ != nullptr;
+  }
+  // The same, with what `new` does when memory runs out: the new-handler is
+  // called until it frees some or ends the program; without one,
+  // std::bad_alloc is thrown.
+  void AllocateOrFail(size_t n) {
+    while (!Allocate(n)) {
+      std::new_handler handler = std::get_new_handler();
+      if (handler == nullptr) throw std::bad_alloc();
+      handler();
+    }
   }
   void reset() { block_.reset(); }
   char* get() const { return block_.get(); }

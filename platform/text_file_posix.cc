@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <new>
 
 #include "platform/io_error.h"
 #include "platform/sys.h"
@@ -40,7 +39,7 @@ void TextReader::Open(std::string_view name) {
   struct stat info;
   seekable_ = ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
   if (!buffer_) {
-    if (!buffer_.Allocate(buffer_size_)) throw std::bad_alloc();
+    buffer_.AllocateOrFail(buffer_size_);
     capacity_ = buffer_size_;
   }
   data_ = buffer_.get();
@@ -144,7 +143,7 @@ bool TextReader::StartsWithByteOrderMark() {
 
 bool TextReader::RestOfFileIsUtf8(utf8::Validator& check) {
   IoBuffer block;
-  if (!block.Allocate(kCheckBlock)) throw std::bad_alloc();
+  block.AllocateOrFail(kCheckBlock);
   uint64_t offset = file_read_;
   for (;;) {
     ssize_t got = sys::Pread(fd_, block.get(), kCheckBlock, static_cast<off_t>(offset));
@@ -162,7 +161,7 @@ bool TextReader::StreamWindowIsUtf8(utf8::Validator& check, size_t at) {
   // The window stays in the buffer, where the line reading finds it.
   if (capacity_ < at + kStreamWindow) {
     IoBuffer bigger;
-    if (!bigger.Allocate(at + kStreamWindow)) throw std::bad_alloc();
+    bigger.AllocateOrFail(at + kStreamWindow);
     std::memcpy(bigger.get(), buffer_.get(), end_);
     buffer_ = std::move(bigger);
     capacity_ = at + kStreamWindow;
@@ -404,9 +403,7 @@ void TextReader::Close() {
   if (sys::Close(fd) != 0) ThrowIoError(errno, "closing", name_);
 }
 
-TextWriter::TextWriter() {
-  if (!buffer_.Allocate(kBufferSize)) throw std::bad_alloc();
-}
+TextWriter::TextWriter() { buffer_.AllocateOrFail(kBufferSize); }
 
 TextWriter::~TextWriter() {
   if (fd_ >= 0 && owns_fd_) ::close(fd_);
