@@ -45,20 +45,27 @@ int Complete(Run& run, const OptionEntry& entry) {
 
 int LineLoop(Run& run, const OptionEntry& entry) {
   TextReader& input = run.input;
+  if (input.AtEnd()) return Complete(run, entry);
+  // The first line end decides the line end of every line the run writes.
+  std::string_view line = input.ReadFirstLine(ShortString::kMaxLength);
+  run.output.SetLineEnd(input.first_line_end());
+  if (entry.operation != nullptr) {
+    run.current_line = line;
+    return entry.operation(run);
+  }
+  if (entry.filter(line, run) == LineAction::kEnd) return run.exit_code;
+  // Runs of regular lines keep their CR LF in the block forms, so those
+  // serve only a run that writes CR LF.
+  const LineBlockFilter block = run.output.line_end() == LineEnd::kCrLf ? entry.block : nullptr;
   while (!input.AtEnd()) {
-    if (entry.block != nullptr) {
+    if (block != nullptr) {
       std::string_view lines = input.ReadRegularLines(TextWriter::kBufferSize / entry.block_growth);
       if (!lines.empty()) {
-        entry.block(lines, run);
+        block(lines, run);
         continue;
       }
     }
-    std::string_view line = input.ReadLine(ShortString::kMaxLength);
-    if (entry.operation != nullptr) {
-      run.current_line = line;
-      return entry.operation(run);
-    }
-    if (entry.filter(line, run) == LineAction::kEnd) return run.exit_code;
+    if (entry.filter(input.ReadLine(ShortString::kMaxLength), run) == LineAction::kEnd) return run.exit_code;
   }
   return Complete(run, entry);
 }

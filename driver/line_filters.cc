@@ -15,18 +15,15 @@ namespace zev {
 
 namespace {
 
-// Room for the longest line a filter writes, and its CR LF.
+// Room for the longest line a filter writes, and its line end.
 constexpr size_t kLineRoom = ShortString::kMaxLength + 2;
 
 // Lets `transform(out)` write one line straight into the output buffer and
-// ends it with CR LF.
+// ends it with the run's line end.
 template <typename Transform>
 LineAction WriteInPlace(Run& run, Transform transform) {
   char* out = run.output.Reserve(kLineRoom);
-  const size_t n = transform(out);
-  out[n] = '\r';
-  out[n + 1] = '\n';
-  run.output.Commit(n + 2);
+  run.output.CommitLine(transform(out));
   return LineAction::kNext;
 }
 

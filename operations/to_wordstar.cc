@@ -37,6 +37,30 @@ inline uint64_t ZeroBytes(uint64_t v) {
   return ~(low | v) & kHighBits;
 }
 
+// The first LF in [begin, end) that no CR comes before, or end; `cr_before`
+// says whether the byte before `begin` is a CR.
+const char* FindLoneLineFeed(const char* begin, const char* end, bool cr_before) {
+  if (begin == end) return end;
+  if (*begin == '\n' && !cr_before) return begin;
+  const char* p = begin + 1;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  while (end - p >= 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
+    __m128i lone = _mm_andnot_si128(_mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(bytes, lf));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(lone));
+    if (mask != 0) return p + __builtin_ctz(mask);
+    p += 16;
+  }
+#endif
+  for (; p != end; ++p) {
+    if (*p == '\n' && p[-1] != '\r') return p;
+  }
+  return end;
+}
+
 }  // namespace
 
 size_t WordStarEncoder::Feed(std::string_view piece, char* out) {
@@ -120,18 +144,39 @@ size_t WordStarEncoder::Finish(char* out) {
   return n;
 }
 
+namespace {
+
+void FeedPieces(WordStarEncoder& encoder, std::string_view bytes, TextWriter& output) {
+  while (!bytes.empty()) {
+    std::string_view piece = bytes.substr(0, WordStarEncoder::kMaxPiece);
+    char* out = output.Reserve(piece.size() * WordStarEncoder::kMaxOutputPerByte);
+    output.Commit(encoder.Feed(piece, out));
+    bytes.remove_prefix(piece.size());
+  }
+}
+
+}  // namespace
+
 int ConvertToWordStar(Run& run) {
   TextReader& input = run.input;
   TextWriter& output = run.output;
   input.Rewind();
   WordStarEncoder encoder;
+  // A WordStar file ends its lines with CR LF: a lone LF is a line end and
+  // goes in as CR LF, so paragraphs of LF-ended lines convert exactly as
+  // CR LF ones do.
+  bool cr_before = false;
   for (std::string_view chunk = input.ReadChunk(); !chunk.empty(); chunk = input.ReadChunk()) {
-    while (!chunk.empty()) {
-      std::string_view piece = chunk.substr(0, WordStarEncoder::kMaxPiece);
-      char* out = output.Reserve(piece.size() * WordStarEncoder::kMaxOutputPerByte);
-      output.Commit(encoder.Feed(piece, out));
-      chunk.remove_prefix(piece.size());
+    const char* end = chunk.data() + chunk.size();
+    const char* from = chunk.data();  // the first byte not yet fed
+    for (const char* lf = FindLoneLineFeed(from, end, cr_before); lf != end;
+         lf = FindLoneLineFeed(lf + 1, end, false)) {
+      FeedPieces(encoder, std::string_view(from, static_cast<size_t>(lf - from)), output);
+      FeedPieces(encoder, "\r", output);
+      from = lf;  // the LF goes in with the next stretch
     }
+    FeedPieces(encoder, std::string_view(from, static_cast<size_t>(end - from)), output);
+    cr_before = chunk.back() == '\r';
   }
   output.Commit(encoder.Finish(output.Reserve(WordStarEncoder::kMaxFinish)));
   input.Close();
