@@ -13,8 +13,8 @@
 namespace zev::test {
 namespace {
 
-std::vector<std::string> FixtureLines() {
-  const std::string text = ReadFile(FixturePath("unix_notes.txt"));
+std::vector<std::string> FixtureLines(const char* name) {
+  const std::string text = ReadFile(FixturePath(name));
   std::vector<std::string> lines;
   size_t start = 0;
   for (size_t lf = text.find('\n'); lf != std::string::npos; start = lf + 1, lf = text.find('\n', start)) {
@@ -83,7 +83,7 @@ bool EveryLineEndIs(const std::string& bytes, const std::string& line_end) {
 
 TEST(LineEnds, EveryOptionKeepsTheStyleOfTheFirstLineEnd) {
   TempDir dir;
-  const std::vector<std::string> lines = FixtureLines();
+  const std::vector<std::string> lines = FixtureLines("unix_notes.txt");
   ASSERT_GT(lines.size(), 10u);
   const std::string crlf = Join(lines, "\r\n", "\r\n");
   struct Twin {
@@ -131,6 +131,29 @@ TEST(LineEnds, EveryOptionKeepsTheStyleOfTheFirstLineEnd) {
       } else {
         EXPECT_EQ(got.file, twin.line_end == "\n" ? ToLf(want.file) : want.file);
       }
+    }
+  }
+}
+
+// UTF-8 text takes the same line ends through the filters that count its
+// characters and columns.
+TEST(LineEnds, Utf8TextKeepsTheStyleOfTheFirstLineEnd) {
+  TempDir dir;
+  const std::vector<std::string> lines = FixtureLines("utf8_notes.txt");
+  const std::string crlf = Join(lines, "\r\n", "\r\n");
+  const std::string lf = Join(lines, "\n", "\n");
+  const std::string lf_first = Join(lines, "\n", "\r\n");
+  for (const OptionRun& option : kEveryOption) {
+    const std::string letter = option.letter;
+    // B and G are byte rules, checked above; D counts bytes.
+    if (letter == "B" || letter == "G" || letter == "D") continue;
+    const Output want = RunOn(dir, option, crlf);
+    ASSERT_EQ(want.run.exit_code, 0) << letter << want.run.output;
+    for (const std::string* twin : {&lf, &lf_first}) {
+      SCOPED_TRACE(letter + (twin == &lf ? ", LF throughout" : ", LF first, CR LF after"));
+      const Output got = RunOn(dir, option, *twin);
+      EXPECT_EQ(got.run.exit_code, 0);
+      EXPECT_EQ(got.file, ToLf(want.file));
     }
   }
 }
