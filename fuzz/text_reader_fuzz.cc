@@ -112,12 +112,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!expected.empty()) {
     zev::TextReader first(read_size);
     first.Open(file.name());
-    ZEV_CHECK(first.ReadFirstLine(lengths[0]) == expected[0].substr(0, lengths[0]));
+    first.HasByteOrderMark();  // as the driver asks before the first line
+    ZEV_CHECK(first.ReadFirstLine(lengths[0]) == CutLine(expected[0], lengths[0], utf8));
     const size_t stop = text.find_first_of("\r\n");
     const bool lf = stop != std::string_view::npos && text[stop] == '\n';
     ZEV_CHECK((first.first_line_end() == zev::LineEnd::kLf) == lf);
     for (size_t k = 1; k < expected.size(); ++k) {
-      ZEV_CHECK(first.ReadLine(255) == expected[k].substr(0, 255));
+      ZEV_CHECK(first.ReadLine(255) == CutLine(expected[k], 255, utf8));
     }
     ZEV_CHECK(first.AtEnd());
     first.Close();
