@@ -66,9 +66,7 @@ int InvertLines(Run& run) {
       std::memmove(out, out + n - keep, keep);
       n = keep;
     }
-    out[n] = '\r';
-    out[n + 1] = '\n';
-    output.Commit(n + 2);
+    output.CommitLine(n);
   }
   output.Close();
   run.input.Close();
