@@ -19,7 +19,8 @@ namespace zev::console {
 inline constexpr int kColumns = 80;
 inline constexpr int kRows = 25;
 
-// Chooses terminal or plain output by looking at standard output.
+// Starts a fresh screen (nothing gathered, cursor and colours unknown) and
+// chooses terminal or plain output by looking at standard output.
 void Start();
 // Forces a mode (tests of the plain form).
 void StartPlain();

@@ -107,7 +107,10 @@ void NewPlainLine() {
 
 }  // namespace
 
-void Start() { state.terminal = ::isatty(STDOUT_FILENO) == 1; }
+void Start() {
+  state = State{};
+  state.terminal = ::isatty(STDOUT_FILENO) == 1;
+}
 
 void StartPlain() { state.terminal = false; }
 

@@ -27,6 +27,10 @@ std::optional<char> ReadTypedChar();
 // Forgets what is left of the current typed line, its CR and LF included.
 void DiscardTypedLine();
 
+// Forgets everything read so far and that the input ended: a new run in the
+// same process (the whole-program fuzz target) starts with a fresh keyboard.
+void Restart();
+
 // Puts the terminal back into the mode it had before the program started
 // reading keys. Async-signal-safe.
 void RestoreTerminal();

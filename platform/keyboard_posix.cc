@@ -144,6 +144,12 @@ void DiscardTypedLine() {
   typed_next = 0;
 }
 
+void Restart() {
+  typed.clear();
+  typed_next = 0;
+  input_ended = false;
+}
+
 void RestoreTerminal() {
   if (raw_active) {
     ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
