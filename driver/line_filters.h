@@ -46,6 +46,22 @@ void TrimLines(std::string_view lines, Run& run);
 void UpperLines(std::string_view lines, Run& run);
 void ZapBlankLines(std::string_view lines, Run& run);
 
+// The same for UTF-8 text, where characters are code points: L, U and F by
+// the Unicode case mapping, R by grapheme clusters, S with Unicode letters.
+// C on UTF-8 text: the line is as long as the display columns it takes.
+LineAction CenterUnicodeLine(std::string_view line, Run& run);
+LineAction CapitaliseUnicodeLine(std::string_view line, Run& run);
+LineAction LowerUnicodeLine(std::string_view line, Run& run);
+LineAction TrimUnicodeLine(std::string_view line, Run& run);
+LineAction CollapseUnicodeLine(std::string_view line, Run& run);
+LineAction NumberUnicodeLine(std::string_view line, Run& run);
+LineAction ReverseUnicodeLine(std::string_view line, Run& run);
+LineAction SoundexUnicodeLine(std::string_view line, Run& run);
+LineAction UpperUnicodeLine(std::string_view line, Run& run);
+void CapitaliseUnicodeLines(std::string_view lines, Run& run);
+void LowerUnicodeLines(std::string_view lines, Run& run);
+void UpperUnicodeLines(std::string_view lines, Run& run);
+
 }  // namespace zev
 
 #endif  // ZEV_DRIVER_LINE_FILTERS_H_

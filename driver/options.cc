@@ -2,6 +2,7 @@
 
 #include "driver/line_filters.h"
 #include "filters/line_block.h"
+#include "filters/unicode_transforms.h"
 #include "operations/char_frequency.h"
 #include "operations/count_totals.h"
 #include "operations/extend_chop.h"
@@ -21,22 +22,31 @@ namespace {
 constexpr OptionEntry kOptions[] = {
     {'A', nullptr, FlushRightLines, "done. File now flush right."},
     {'B', nullptr, StripHighBits, ""},
-    {'C', CenterLine, nullptr, "done. Text centered on 80 character lines in "},
+    {'C', CenterLine, nullptr, "done. Text centered on 80 character lines in ", nullptr, 1,
+     CenterUnicodeLine},
     {'D', nullptr, ReportCharFrequency, ""},
     {'E', nullptr, ExtendChopLines, ""},
-    {'F', CapitaliseLine, nullptr, "done. First letter of each word capitalized in ", CapitaliseLines},
+    {'F', CapitaliseLine, nullptr, "done. First letter of each word capitalized in ", CapitaliseLines, 1,
+     CapitaliseUnicodeLine, CapitaliseUnicodeLines, kCaseMapGrowth},
     {'G', nullptr, ConvertToWordStar, ""},
-    {'H', TrimLine, nullptr, "done. Spaces trimmed from end of each line in ", TrimLines},
+    {'H', TrimLine, nullptr, "done. Spaces trimmed from end of each line in ", TrimLines, 1,
+     TrimUnicodeLine, TrimLines},
     {'I', nullptr, InvertLines, ""},
-    {'J', CollapseLine, nullptr, "done. Runs of spaces collapsed in ", CollapseLines},
-    {'L', LowerLine, nullptr, "done. Text converted to lower case in ", LowerLines},
-    {'N', NumberLine, nullptr, "done. Line numbers added to ", NumberLines, kNumberedGrowth},
+    {'J', CollapseLine, nullptr, "done. Runs of spaces collapsed in ", CollapseLines, 1,
+     CollapseUnicodeLine, CollapseLines},
+    {'L', LowerLine, nullptr, "done. Text converted to lower case in ", LowerLines, 1,
+     LowerUnicodeLine, LowerUnicodeLines, kCaseMapGrowth},
+    {'N', NumberLine, nullptr, "done. Line numbers added to ", NumberLines, kNumberedGrowth,
+     NumberUnicodeLine},
     {'P', nullptr, PullLeftLines, "done. Left margin trimmed in "},
     {'Q', nullptr, SortLines, ""},
-    {'R', ReverseLine, nullptr, "done. Text strings REVERSED in output file "},
-    {'S', SoundexLine, nullptr, "done. SOUNDEX code for 1st word added in: ", SoundexLines, kSoundexGrowth},
+    {'R', ReverseLine, nullptr, "done. Text strings REVERSED in output file ", nullptr, 1,
+     ReverseUnicodeLine},
+    {'S', SoundexLine, nullptr, "done. SOUNDEX code for 1st word added in: ", SoundexLines, kSoundexGrowth,
+     SoundexUnicodeLine},
     {'T', nullptr, CountTotals, ""},
-    {'U', UpperLine, nullptr, "done. Text converted to UPPER CASE in ", UpperLines},
+    {'U', UpperLine, nullptr, "done. Text converted to UPPER CASE in ", UpperLines, 1,
+     UpperUnicodeLine, UpperUnicodeLines, kCaseMapGrowth},
     {'W', nullptr, ListUniqueWords, ""},
     {'Z', ZapBlankLine, nullptr, "done. Blank lines removed.", ZapBlankLines},
 };
