@@ -140,8 +140,8 @@ uint64_t WordsIn(std::string_view line) {
 }
 
 // How the input may be read: byte by byte (a code page 437 run), or, when it
-// is UTF-8 text, by characters with a byte-order mark at its start left out.
-// A check holds when the output fits one of these readings.
+// is UTF-8 text, by characters or bytes, with or without a byte-order mark
+// at its start. A check holds when the output fits one of these readings.
 struct Reading {
   std::string_view text;
   bool by_characters;
@@ -151,8 +151,11 @@ std::vector<Reading> ReadingsOf(std::string_view bytes) {
   std::string_view text = TextOf(bytes);
   std::vector<Reading> readings = {{text, false}};
   if (HasHighByte(text) && IsUtf8(text)) {
-    std::string_view rest = StartsWith(text, kBom) ? text.substr(kBom.size()) : text;
-    readings.push_back({rest, true});
+    readings.push_back({text, true});
+    if (StartsWith(text, kBom)) {
+      readings.push_back({text.substr(kBom.size()), false});
+      readings.push_back({text.substr(kBom.size()), true});
+    }
   }
   return readings;
 }
@@ -398,6 +401,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (option == 'B' || option == 'G') return 0;  // byte conversions, with rules of their own
   std::string_view body = output;
   if (StartsWith(body, kBom) && StartsWith(text, kBom)) body.remove_prefix(kBom.size());
+  if (body.empty()) {
+    // Nothing but a byte-order mark: read as UTF-8 text, no line reached
+    // an option.
+    bool empty_reading = false;
+    for (const Reading& reading : ReadingsOf(input)) empty_reading = empty_reading || reading.text.empty();
+    if (empty_reading) return 0;
+  }
   std::vector<std::string_view> lines;
   ZEV_CHECK(SplitOutput(body, text, &lines));
   CheckLines(option, lines, text, reply);
