@@ -400,7 +400,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (option == 'B' || option == 'G') return 0;  // byte conversions, with rules of their own
   std::string_view body = output;
-  if (StartsWith(body, kBom) && StartsWith(text, kBom)) body.remove_prefix(kBom.size());
+  // A UTF-8 text's byte-order mark is written in front of the lines.
+  if (StartsWith(body, kBom) && StartsWith(text, kBom) && IsUtf8(text)) body.remove_prefix(kBom.size());
   if (body.empty()) {
     // Nothing but a byte-order mark: read as UTF-8 text, no line reached
     // an option.
