@@ -66,7 +66,7 @@ int InvertLines(Run& run) {
       std::memmove(out, out + n - keep, keep);
       n = keep;
     }
-    output.CommitLine(n);
+    output.CommitLine(out, n);
   }
   output.Close();
   run.input.Close();

@@ -372,10 +372,12 @@ int ListUniqueWords(Run& run) {
   WordTree tree;
   TextReader& input = run.input;
   input.Rewind();
+  // A text whose lines end with LF has no regular (CR LF) lines to look for.
+  const bool blocks = input.first_line_end() == LineEnd::kCrLf;
   while (!input.AtEnd()) {
     // Regular lines are scanned as one text: their line ends end words as
     // any other separator does, and none of them is cut.
-    std::string_view text = input.ReadRegularLines(TextReader::kBufferSize);
+    std::string_view text = blocks ? input.ReadRegularLines(TextReader::kBufferSize) : std::string_view();
     if (text.empty()) text = input.ReadLine(ShortString::kMaxLength);
     const bool scanned = input.Utf8() ? ScanUnicodeLineWords(text, tree, table)
                                       : ScanLineWords(text, tree, table);
