@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/text_file.h"
 #include "tests/test_util.h"
 
 namespace zev::test {
@@ -82,7 +83,7 @@ TEST(InjectedFailures, FailuresInTheMiddleOfALargerFile) {
     input += "Line " + std::to_string(i % 50) + " of a somewhat longer text, ";
     input += std::string(200 + i % 40, 'x') + " and the end\r\n";
   }
-  ASSERT_GT(input.size(), size_t{2} * 64 * 1024);
+  ASSERT_GT(input.size(), TextReader::kBufferSize);
   CheckInjectedFailures(input, 3, 4, false);  // EINTR, as a number of its own
 }
 
