@@ -10,6 +10,7 @@
 #endif
 
 #include "filters/soundex.h"
+#include "platform/vector_level.h"
 #include "toolkit/number_text.h"
 #include "toolkit/short_string.h"
 #include "toolkit/words.h"
@@ -75,10 +76,9 @@ void MapLines(const ByteMap& map, int first, int shift, std::string_view lines, 
   const size_t n = lines.size();
   size_t i = 0;
 #if defined(__SSE2__)
-  if (LowerHalfIsAsciiRule(map, first, shift)) {
+  if (VectorLevel() != Vectors::kPlain && LowerHalfIsAsciiRule(map, first, shift)) {
 #if defined(__x86_64__) && defined(__GNUC__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) i = MapAsciiAvx2(map, first, shift, in, n, out);
+    if (VectorLevel() == Vectors::kAvx2) i = MapAsciiAvx2(map, first, shift, in, n, out);
 #endif
     const __m128i below = _mm_set1_epi8(static_cast<char>(first - 1));
     const __m128i above = _mm_set1_epi8(static_cast<char>(first + 26));
@@ -103,33 +103,28 @@ void MapLines(const ByteMap& map, int first, int shift, std::string_view lines, 
   for (; i < n; ++i) out[i] = static_cast<char>(map[static_cast<unsigned char>(in[i])]);
 }
 
-#if defined(__SSE2__)
 // Position in [p, e) of the first `a` directly followed by `b`, the pair
 // lying wholly in [p, e); e when there is none.
 inline const char* FindPair(const char* p, const char* e, char a, char b) {
-  const __m128i va = _mm_set1_epi8(a);
-  const __m128i vb = _mm_set1_epi8(b);
-  while (e - p >= 17) {
-    __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-    unsigned mask = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(first, va), _mm_cmpeq_epi8(second, vb))));
-    if (mask != 0) return p + __builtin_ctz(mask);
-    p += 16;
+#if defined(__SSE2__)
+  if (VectorLevel() != Vectors::kPlain) {
+    const __m128i va = _mm_set1_epi8(a);
+    const __m128i vb = _mm_set1_epi8(b);
+    while (e - p >= 17) {
+      __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+      unsigned mask = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(first, va), _mm_cmpeq_epi8(second, vb))));
+      if (mask != 0) return p + __builtin_ctz(mask);
+      p += 16;
+    }
   }
-  for (; e - p >= 2; ++p) {
-    if (p[0] == a && p[1] == b) return p;
-  }
-  return e;
-}
-#else
-inline const char* FindPair(const char* p, const char* e, char a, char b) {
-  for (; e - p >= 2; ++p) {
-    if (p[0] == a && p[1] == b) return p;
-  }
-  return e;
-}
 #endif
+  for (; e - p >= 2; ++p) {
+    if (p[0] == a && p[1] == b) return p;
+  }
+  return e;
+}
 
 #if defined(__SSE2__)
 // 64 bytes of F's block form, from `in` to `out`; `pending` goes in as the
@@ -190,6 +185,7 @@ inline bool IsBlankInLine(unsigned char c) { return c <= 32 && c != '\r' && c !=
 // with one); e when there is none.
 inline const char* FindBlankPair(const char* p, const char* e, bool before_cr) {
 #if defined(__SSE2__)
+  if (VectorLevel() != Vectors::kPlain) {
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i space = _mm_set1_epi8(' ');
@@ -203,6 +199,7 @@ inline const char* FindBlankPair(const char* p, const char* e, bool before_cr) {
     unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(blank, other)));
     if (mask != 0) return p + __builtin_ctz(mask);
     p += 16;
+  }
   }
 #endif
   for (; e - p >= 2; ++p) {
@@ -230,16 +227,19 @@ void CapitaliseLinesInBlock(std::string_view lines, char* out) {
   // Whether a word start is pending; a block starts a line.
   unsigned pending = 1;
 #if defined(__SSE2__)
-  for (; i + 64 <= n; i += 64) Capitalise64(in + i, out + i, pending);
-  if (i != n) {
-    // The tail padded with zeros, which are neither letters nor word starts.
-    char tail_in[64] = {};
-    char tail_out[64];
-    std::memcpy(tail_in, in + i, n - i);
-    Capitalise64(tail_in, tail_out, pending);
-    std::memcpy(out + i, tail_out, n - i);
+  if (VectorLevel() != Vectors::kPlain) {
+    for (; i + 64 <= n; i += 64) Capitalise64(in + i, out + i, pending);
+    if (i != n) {
+      // The tail padded with zeros, which are neither letters nor word starts.
+      char tail_in[64] = {};
+      char tail_out[64];
+      std::memcpy(tail_in, in + i, n - i);
+      Capitalise64(tail_in, tail_out, pending);
+      std::memcpy(out + i, tail_out, n - i);
+    }
+    return;
   }
-#else
+#endif
   for (; i < n; ++i) {
     const unsigned char c = static_cast<unsigned char>(in[i]);
     const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -251,7 +251,6 @@ void CapitaliseLinesInBlock(std::string_view lines, char* out) {
       if (c == ' ' || c == '\n') pending = 1;
     }
   }
-#endif
 }
 
 size_t TrimLineEndsInBlock(std::string_view lines, char* out) {
@@ -367,6 +366,7 @@ LineWordCount CountLinesAndWordsInBlock(std::string_view lines) {
   // Whether the byte before p[i] is a delimiter; a block starts a line.
   unsigned before = 1;
 #if defined(__SSE2__)
+  if (VectorLevel() != Vectors::kPlain) {
   // The delimiters as a range and pairs: 0-34 (the control codes, space, !
   // and "), ( and ), : and ; (which differ only in bit 0), . and ?, [ and {,
   // ] and } (which differ only in bit 5).
@@ -408,6 +408,7 @@ LineWordCount CountLinesAndWordsInBlock(std::string_view lines) {
                    static_cast<uint64_t>(_mm_extract_epi16(lines_sum, 4));
   }
   before = static_cast<unsigned>(_mm_movemask_epi8(before_block)) >> 15;
+  }
 #endif
   for (; i < n; ++i) {
     const unsigned delim = kTotalsDelimiters.Contains(p[i]) ? 1 : 0;

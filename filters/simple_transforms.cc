@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/vector_level.h"
 #include "toolkit/case_map.h"
 
 #if defined(__SSE2__)
@@ -75,7 +76,7 @@ size_t ReverseText(std::string_view line, char* out) {
   const char* in = line.data();
   size_t i = 0;
 #if defined(__SSE2__)
-  if (n >= 16) {
+  if (n >= 16 && VectorLevel() != Vectors::kPlain) {
     // Sixteen characters at a time: the last sixteen not yet taken, in
     // reverse order; the first sixteen of the line, reversed, end the
     // result, over what is already there where the two meet.

@@ -173,9 +173,9 @@ __attribute__((target("avx2"))) size_t RegularLinesLengthAvx2(const char* begin,
 }
 #endif
 
+#if defined(__SSE2__)
 size_t RegularLinesLengthSse2(const char* begin, size_t n) {
   size_t at = 0;
-#if defined(__SSE2__)
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i eof = _mm_set1_epi8(kEndOfFileMark);
@@ -207,9 +207,14 @@ size_t RegularLinesLengthSse2(const char* begin, size_t n) {
   // Up to the last LF before the block that ended the run.
   while (at != 0 && begin[at - 1] != '\n') --at;
   return at;
-#else
+}
+#endif
+
+// The exact length, line by line: every whole regular line up to the first
+// that is not one.
+size_t RegularLinesLengthPlain(const char* begin, size_t n) {
   size_t regular = 0;
-  for (; at < n; ++at) {
+  for (size_t at = 0; at < n; ++at) {
     char c = begin[at];
     if (c == kEndOfFileMark) break;
     if (c == '\n') break;  // a lone LF
@@ -219,15 +224,21 @@ size_t RegularLinesLengthSse2(const char* begin, size_t n) {
     ++at;
   }
   return regular;
-#endif
 }
 
 size_t RegularLinesLength(const char* begin, size_t n) {
+  switch (VectorLevel()) {
 #if defined(__x86_64__) && defined(__GNUC__)
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) return RegularLinesLengthAvx2(begin, n);
+    case Vectors::kAvx2:
+      return RegularLinesLengthAvx2(begin, n);
 #endif
-  return RegularLinesLengthSse2(begin, n);
+#if defined(__SSE2__)
+    case Vectors::kSse2:
+      return RegularLinesLengthSse2(begin, n);
+#endif
+    default:
+      return RegularLinesLengthPlain(begin, n);
+  }
 }
 
 }  // namespace
