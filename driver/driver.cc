@@ -4,10 +4,10 @@
 #include "driver/menu.h"
 #include "driver/open_files.h"
 #include "driver/options.h"
-#include "driver/run.h"
-#include "driver/screen.h"
 #include "platform/console.h"
 #include "platform/io_error.h"
+#include "session/run.h"
+#include "session/screen.h"
 #include "toolkit/case_map.h"
 
 namespace zev {

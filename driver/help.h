@@ -3,7 +3,7 @@
 #ifndef ZEV_DRIVER_HELP_H_
 #define ZEV_DRIVER_HELP_H_
 
-#include "driver/run.h"
+#include "session/run.h"
 
 namespace zev {
 

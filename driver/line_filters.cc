@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "driver/screen.h"
 #include "filters/center_line.h"
 #include "filters/line_block.h"
 #include "filters/line_number.h"
 #include "filters/simple_transforms.h"
 #include "filters/soundex.h"
 #include "platform/console.h"
+#include "session/screen.h"
 #include "toolkit/case_map.h"
 
 namespace zev {

@@ -3,9 +3,9 @@
 #include <string_view>
 
 #include "driver/options.h"
-#include "driver/screen.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "session/screen.h"
 #include "toolkit/case_map.h"
 
 namespace zev {

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "driver/run.h"
+#include "session/run.h"
 
 namespace zev {
 

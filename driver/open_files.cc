@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "driver/screen.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
+#include "session/screen.h"
 
 namespace zev {
 

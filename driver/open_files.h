@@ -3,7 +3,7 @@
 #ifndef ZEV_DRIVER_OPEN_FILES_H_
 #define ZEV_DRIVER_OPEN_FILES_H_
 
-#include "driver/run.h"
+#include "session/run.h"
 
 namespace zev {
 

@@ -12,7 +12,6 @@
 #include <string_view>
 
 #include "driver/line_filters.h"
-#include "driver/run.h"
 #include "filters/center_line.h"
 #include "filters/line_block.h"
 #include "filters/line_number.h"
@@ -20,6 +19,7 @@
 #include "filters/soundex.h"
 #include "fuzz/check.h"
 #include "fuzz/memory_file.h"
+#include "session/run.h"
 #include "toolkit/case_map.h"
 #include "toolkit/words.h"
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "driver/screen.h"
 #include "platform/console.h"
+#include "session/screen.h"
 #include "toolkit/case_map.h"
 #include "toolkit/number_text.h"
 

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "driver/run.h"
+#include "session/run.h"
 
 namespace zev {
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "driver/run.h"
+#include "session/run.h"
 
 namespace zev {
 

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "driver/number_prompt.h"
-#include "driver/screen.h"
 #include "platform/console.h"
+#include "session/number_prompt.h"
+#include "session/screen.h"
 #include "toolkit/case_map.h"
 #include "toolkit/number_text.h"
 

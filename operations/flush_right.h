@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "driver/run.h"
+#include "session/run.h"
 #include "toolkit/short_string.h"
 
 namespace zev {

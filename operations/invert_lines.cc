@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "driver/screen.h"
 #include "operations/back_reader.h"
 #include "platform/console.h"
+#include "session/screen.h"
 #include "toolkit/case_map.h"
 #include "toolkit/number_text.h"
 

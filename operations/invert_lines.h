@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "driver/run.h"
+#include "session/run.h"
 
 namespace zev {
 

@@ -1,7 +1,7 @@
 #include "operations/pull_left.h"
 
-#include "driver/screen.h"
 #include "filters/line_block.h"
+#include "session/screen.h"
 
 namespace zev {
 

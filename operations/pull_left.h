@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "driver/run.h"
+#include "session/run.h"
 
 namespace zev {
 

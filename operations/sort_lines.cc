@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "driver/screen.h"
 #include "platform/console.h"
+#include "session/screen.h"
 #include "toolkit/case_map.h"
 #include "toolkit/short_string.h"
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "driver/run.h"
+#include "session/run.h"
 
 namespace zev {
 

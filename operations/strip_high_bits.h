@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "driver/run.h"
+#include "session/run.h"
 
 namespace zev {
 

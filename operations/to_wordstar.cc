@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "driver/screen.h"
 #include "platform/console.h"
 #include "platform/vector_level.h"
+#include "session/screen.h"
 #include "toolkit/case_map.h"
 
 #if defined(__SSE2__)

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "driver/run.h"
+#include "session/run.h"
 
 namespace zev {
 

@@ -6,9 +6,9 @@
 #include <new>
 #include <string>
 
-#include "driver/screen.h"
 #include "platform/console.h"
 #include "platform/io_error.h"
+#include "session/screen.h"
 #include "toolkit/case_map.h"
 #include "toolkit/number_text.h"
 #include "toolkit/short_string.h"

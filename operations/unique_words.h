@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "driver/run.h"
 #include "operations/sort_lines.h"
+#include "session/run.h"
 
 namespace zev {
 

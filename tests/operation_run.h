@@ -9,7 +9,7 @@
 #include <string>
 
 #include "driver/options.h"
-#include "driver/run.h"
+#include "session/run.h"
 
 namespace zev::test {
 

@@ -1,12 +1,12 @@
 // Screen texts that several parts of the program share: the status row of
 // the menu, the failure signal, and the common ends of a run.
-#ifndef ZEV_DRIVER_SCREEN_H_
-#define ZEV_DRIVER_SCREEN_H_
+#ifndef ZEV_SESSION_SCREEN_H_
+#define ZEV_SESSION_SCREEN_H_
 
 #include <string_view>
 
-#include "driver/run.h"
 #include "platform/io_error.h"
+#include "session/run.h"
 
 namespace zev {
 
@@ -36,4 +36,4 @@ int ReportKeyboardInputEnded(const Run& run);
 
 }  // namespace zev
 
-#endif  // ZEV_DRIVER_SCREEN_H_
+#endif  // ZEV_SESSION_SCREEN_H_

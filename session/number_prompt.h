@@ -1,14 +1,14 @@
 // The numeric prompts of the options that ask for a number (the margin of A,
 // the line length of E): the prompt on the status row, the typed reply read
 // as one whole number, and the asking again until the number is in range.
-#ifndef ZEV_DRIVER_NUMBER_PROMPT_H_
-#define ZEV_DRIVER_NUMBER_PROMPT_H_
+#ifndef ZEV_SESSION_NUMBER_PROMPT_H_
+#define ZEV_SESSION_NUMBER_PROMPT_H_
 
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
-#include "driver/run.h"
+#include "session/run.h"
 
 namespace zev {
 
@@ -32,4 +32,4 @@ std::optional<int32_t> AskNumberInRange(const Run& run, std::string_view prompt,
 
 }  // namespace zev
 
-#endif  // ZEV_DRIVER_NUMBER_PROMPT_H_
+#endif  // ZEV_SESSION_NUMBER_PROMPT_H_

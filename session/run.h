@@ -1,8 +1,8 @@
 // The state of one run: what the parameters or the menu chose, the two files
 // and the counters that the options share. The driver owns it; option
 // routines read and write it.
-#ifndef ZEV_DRIVER_RUN_H_
-#define ZEV_DRIVER_RUN_H_
+#ifndef ZEV_SESSION_RUN_H_
+#define ZEV_SESSION_RUN_H_
 
 #include <cstdint>
 #include <string>
@@ -48,4 +48,4 @@ struct Run {
 
 }  // namespace zev
 
-#endif  // ZEV_DRIVER_RUN_H_
+#endif  // ZEV_SESSION_RUN_H_

@@ -1,4 +1,4 @@
-#include "driver/screen.h"
+#include "session/screen.h"
 
 #include <string>
 

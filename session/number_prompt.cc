@@ -1,8 +1,8 @@
-#include "driver/number_prompt.h"
+#include "session/number_prompt.h"
 
-#include "driver/screen.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "session/screen.h"
 #include "toolkit/whole_number.h"
 
 namespace zev {

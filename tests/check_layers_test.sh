@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The layer check against small trees: each row puts one include into one
+# file and says whether the check must pass or fail on it.
+#
+#   tests/check_layers_test.sh PATH_TO_CHECK_LAYERS
+set -uo pipefail
+check=$1
+failures=0
+
+# file | include line | expected result
+rows=(
+  'operations/a.cc|#include "driver/run.h"|fail'
+  'filters/a.h|#include "driver/options.h"|fail'
+  'session/a.cc|#include "driver/driver.h"|fail'
+  'toolkit/a.h|#include "driver/run.h"|fail'
+  'platform/a.cc|#include "driver/run.h"|fail'
+  'platform/a.h|#include "session/run.h"|fail'
+  'platform/a.h|#include "filters/soundex.h"|fail'
+  'toolkit/a.cc|#include "operations/sort_lines.h"|fail'
+  'toolkit/a.cc|#include "session/screen.h"|fail'
+  'session/a.h|#include "operations/sort_lines.h"|fail'
+  'session/a.h|#include "filters/soundex.h"|fail'
+  'filters/a.cc|#include "operations/pull_left.h"|fail'
+  'operations/a.h|  #  include <driver/run.h>|fail'
+  'driver/a.cc|#include "operations/sort_lines.h"|pass'
+  'operations/a.cc|#include "session/run.h"|pass'
+  'operations/a.cc|#include "filters/soundex.h"|pass'
+  'filters/a.cc|#include "toolkit/words.h"|pass'
+  'session/a.cc|#include "platform/console.h"|pass'
+  'platform/a.h|#include "toolkit/short_string.h"|pass'
+  'toolkit/a.h|#include "platform/sys.h"|pass'
+  'platform/a.cc|#include <sys/stat.h>|pass'
+  'toolkit/a.cc|#include "gtest/gtest.h"|pass'
+)
+
+for row in "${rows[@]}"; do
+  IFS='|' read -r file include expected <<<"$row"
+  tree=$(mktemp -d)
+  mkdir -p "$tree/$(dirname "$file")"
+  printf '// a file\n%s\n' "$include" >"$tree/$file"
+  if "$check" "$tree" >"$tree/report" 2>&1; then got=pass; else got=fail; fi
+  if [ "$got" != "$expected" ]; then
+    echo "FAILED: $file with '$include': expected $expected, got $got"
+    cat "$tree/report"
+    failures=$((failures + 1))
+  elif [ "$got" = fail ] && ! grep -q "^$file:2: " "$tree/report"; then
+    echo "FAILED: $file with '$include': the report does not name $file:2"
+    cat "$tree/report"
+    failures=$((failures + 1))
+  fi
+  rm -rf "$tree"
+done
+[ "$failures" -eq 0 ]

@@ -1,0 +1,302 @@
+#include "toolkit/utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zev::utf8 {
+namespace {
+
+// A decoder written from the definition of the encoding, independent of the
+// one under test: take the bit pattern of the lead byte, gather the
+// continuation bits, then refuse overlong forms, surrogates and values above
+// U+10FFFF. Returns the code point and length of the first character, or
+// nothing when the text does not start with a well-formed one.
+struct ModelChar {
+  char32_t code;
+  size_t length;
+};
+std::optional<ModelChar> ModelDecode(std::string_view s) {
+  if (s.empty()) return std::nullopt;
+  unsigned b = static_cast<unsigned char>(s[0]);
+  size_t n;
+  char32_t code;
+  if ((b & 0x80) == 0) return ModelChar{b, 1};
+  if ((b & 0xE0) == 0xC0) {
+    n = 2;
+    code = b & 0x1F;
+  } else if ((b & 0xF0) == 0xE0) {
+    n = 3;
+    code = b & 0x0F;
+  } else if ((b & 0xF8) == 0xF0) {
+    n = 4;
+    code = b & 0x07;
+  } else {
+    return std::nullopt;
+  }
+  if (s.size() < n) return std::nullopt;
+  for (size_t i = 1; i < n; ++i) {
+    unsigned c = static_cast<unsigned char>(s[i]);
+    if ((c & 0xC0) != 0x80) return std::nullopt;
+    code = (code << 6) | (c & 0x3F);
+  }
+  const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < smallest[n] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+    return std::nullopt;
+  }
+  return ModelChar{code, n};
+}
+
+// gtest cannot print a char32_t.
+uint32_t U(char32_t c) { return static_cast<uint32_t>(c); }
+
+size_t ModelWellFormedLength(std::string_view s) {
+  size_t at = 0;
+  while (at < s.size()) {
+    std::optional<ModelChar> c = ModelDecode(s.substr(at));
+    if (!c) break;
+    at += c->length;
+  }
+  return at;
+}
+
+TEST(Utf8, WellFormedLengthByTheRules) {
+  const std::string ascii40(40, 'a');
+  struct Row {
+    const char* name;
+    std::string bytes;
+    size_t expected;
+  } rows[] = {
+      {"empty", "", 0},
+      {"ascii", "plain text", 10},
+      {"two bytes", "caf\xC3\xA9", 5},
+      {"three bytes", "\xE2\x80\x94", 3},
+      {"four bytes", "\xF0\x9F\x98\x80", 4},
+      {"overlong two bytes", "\xC0\xAF", 0},
+      {"overlong C1", "\xC1\xBF", 0},
+      {"overlong three bytes", "\xE0\x9F\xBF", 0},
+      {"smallest three bytes", "\xE0\xA0\x80", 3},
+      {"last before surrogates", "\xED\x9F\xBF", 3},
+      {"first surrogate", "\xED\xA0\x80", 0},
+      {"last surrogate", "\xED\xBF\xBF", 0},
+      {"overlong four bytes", "\xF0\x8F\xBF\xBF", 0},
+      {"U+10FFFF", "\xF4\x8F\xBF\xBF", 4},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", 0},
+      {"F5 lead", "\xF5\x80\x80\x80", 0},
+      {"FF byte", "ab\xFF", 2},
+      {"lone continuation", "a\x80z", 1},
+      {"cut two-byte sequence at the end", "ab\xC3", 2},
+      {"cut three-byte sequence at the end", "ab\xE2\x80", 2},
+      {"cut four-byte sequence at the end", "ab\xF0\x9F\x98", 2},
+      {"three-byte sequence broken by ASCII", "\xE2\x80z", 0},
+      {"code page 437 e acute", "caf\x82", 3},
+      {"bad byte after a long ASCII run", ascii40 + "\xC3\xA9" + ascii40 + "\x90", 82},
+      {"good after a long ASCII run", ascii40 + "\xC3\xA9" + ascii40, 82},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(WellFormedLength(row.bytes), row.expected);
+    EXPECT_EQ(ModelWellFormedLength(row.bytes), row.expected);  // the model agrees with the table
+    EXPECT_EQ(IsWellFormed(row.bytes), row.expected == row.bytes.size());
+  }
+}
+
+TEST(Utf8, EveryShortSequenceAgreesWithTheModel) {
+  // Every two-byte string, and every three-byte string whose first byte is a
+  // lead of a longer sequence.
+  std::string s(2, '\0');
+  for (int a = 0; a < 256; ++a) {
+    for (int b = 0; b < 256; ++b) {
+      s[0] = static_cast<char>(a);
+      s[1] = static_cast<char>(b);
+      ASSERT_EQ(WellFormedLength(s), ModelWellFormedLength(s)) << a << " " << b;
+    }
+  }
+  s.assign(3, '\0');
+  for (int a = 0xE0; a <= 0xF7; ++a) {
+    for (int b = 0; b < 256; ++b) {
+      for (int c = 0; c < 256; ++c) {
+        s[0] = static_cast<char>(a);
+        s[1] = static_cast<char>(b);
+        s[2] = static_cast<char>(c);
+        ASSERT_EQ(WellFormedLength(s), ModelWellFormedLength(s)) << a << " " << b << " " << c;
+      }
+    }
+  }
+}
+
+TEST(Utf8, EveryScalarValueEncodesAndDecodes) {
+  char out[4];
+  for (char32_t code = 0; code <= 0x10FFFF; ++code) {
+    if (code >= 0xD800 && code <= 0xDFFF) continue;
+    size_t n = Encode(code, out);
+    std::string_view bytes(out, n);
+    std::optional<ModelChar> model = ModelDecode(bytes);
+    ASSERT_TRUE(model && model->code == code && model->length == n) << std::hex << U(code);
+    Char c = Decode(out, out + n);
+    ASSERT_TRUE(c.valid && c.code == code && c.length == n) << std::hex << U(code);
+  }
+}
+
+TEST(Utf8, IllFormedPiecesDecodeAsOneCharacterEach) {
+  struct Row {
+    const char* name;
+    std::string bytes;
+    std::vector<size_t> lengths;  // bytes per character
+  } rows[] = {
+      {"lone continuation bytes", "\x80\xBF", {1, 1}},
+      {"cut three-byte sequence then ASCII", "\xE2\x80z", {2, 1}},
+      {"cut four-byte sequence then ASCII", "\xF0\x9F\x98z", {3, 1}},
+      {"surrogate: lead, then two lone continuations", "\xED\xA0\x80", {1, 1, 1}},
+      {"overlong", "\xC0\xAF", {1, 1}},
+      {"mixed", "a\xC3\xA9\xFFz", {1, 2, 1, 1}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<size_t> lengths;
+    const char* p = row.bytes.data();
+    const char* e = p + row.bytes.size();
+    while (p != e) {
+      Char c = Decode(p, e);
+      lengths.push_back(c.length);
+      p += c.length;
+    }
+    EXPECT_EQ(lengths, row.lengths);
+    EXPECT_EQ(CountChars(row.bytes), row.lengths.size());
+  }
+}
+
+TEST(Utf8, ValidatorAcceptsTextSplitAnywhere) {
+  const std::string texts[] = {
+      "caf\xC3\xA9 na\xC3\xAFve \xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x98\x80!",
+      "caf\xC3\xA9 \xED\xA0\x80",  // a surrogate
+      "ok \xF0\x9F\x98",           // cut at the very end
+      "\xC3",
+      "plain",
+  };
+  for (const std::string& text : texts) {
+    const bool expected = ModelWellFormedLength(text) == text.size();
+    for (size_t cut1 = 0; cut1 <= text.size(); ++cut1) {
+      for (size_t cut2 = cut1; cut2 <= text.size(); ++cut2) {
+        SCOPED_TRACE(testing::Message() << text << " cut at " << cut1 << " and " << cut2);
+        Validator v;
+        v.Feed(std::string_view(text).substr(0, cut1));
+        v.Feed(std::string_view(text).substr(cut1, cut2 - cut1));
+        v.Feed(std::string_view(text).substr(cut2));
+        EXPECT_EQ(v.Finish(), expected);
+      }
+    }
+  }
+}
+
+TEST(Utf8, CountsAndPrefixesInCharacters) {
+  const std::string text = "a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80z";  // a é 中 😀 z
+  EXPECT_EQ(CountChars(text), 5u);
+  const size_t prefix[] = {0, 1, 3, 6, 10, 11, 11};
+  for (size_t n = 0; n < 7; ++n) EXPECT_EQ(PrefixBytes(text, n), prefix[n]) << n;
+  const std::string long_ascii(100, 'x');
+  EXPECT_EQ(PrefixBytes(long_ascii + "\xC3\xA9", 101), 102u);
+  EXPECT_EQ(PrefixBytes(long_ascii, 37), 37u);
+}
+
+TEST(Utf8, SimpleCaseMapping) {
+  struct Row {
+    char32_t code, upper, lower;
+  } rows[] = {
+      {U'a', U'A', U'a'},       {U'Z', U'Z', U'z'},         {U'1', U'1', U'1'},
+      {0xE9, 0xC9, 0xE9},       // é
+      {0xC4, 0xC4, 0xE4},       // Ä
+      {0x3C9, 0x3A9, 0x3C9},    // ω
+      {0x3A9, 0x3A9, 0x3C9},    // Ω
+      {0xDF, 0xDF, 0xDF},       // ß has no one-character capital
+      {0xFF, 0x178, 0xFF},      // ÿ
+      {0x434, 0x414, 0x434},    // д
+      {0x130, 0x130, U'i'},     // İ
+      {0x1C5, 0x1C4, 0x1C6},    // ǅ
+      {0x4E2D, 0x4E2D, 0x4E2D}, // 中
+      {0x2014, 0x2014, 0x2014}, // —
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.code));
+    EXPECT_EQ(U(SimpleUpper(row.code)), U(row.upper));
+    EXPECT_EQ(U(SimpleLower(row.code)), U(row.lower));
+  }
+}
+
+TEST(Utf8, CategoriesWidthsAndBaseLetters) {
+  struct Row {
+    char32_t code;
+    bool letter, mark, format, printable;
+    unsigned width;
+    char32_t base;
+  } rows[] = {
+      {U'a', true, false, false, true, 1, U'a'},
+      {U'7', false, false, false, true, 1, U'7'},
+      {U'\t', false, false, false, false, 1, U'\t'},
+      {0xE9, true, false, false, true, 1, U'e'},      // é
+      {0xC7, true, false, false, true, 1, U'C'},      // Ç
+      {0x1D6, true, false, false, true, 1, U'u'},     // ǖ: u, diaeresis, macron
+      {0xF8, true, false, false, true, 1, 0xF8},      // ø has no decomposition
+      {0xDF, true, false, false, true, 1, 0xDF},      // ß
+      {0x2B0, true, false, false, true, 1, 0x2B0},    // ʰ, a modifier letter
+      {0x4E2D, true, false, false, true, 2, 0x4E2D},  // 中
+      {0xD55C, true, false, false, true, 2, 0x1112},  // 한 starts with its first jamo
+      {0xFF46, true, false, false, true, 2, 0xFF46},  // fullwidth f
+      {0x3000, false, false, false, true, 2, 0x3000}, // ideographic space
+      {0x301, false, true, false, true, 0, 0x301},    // combining acute
+      {0x903, false, true, false, true, 0, 0x903},    // a spacing mark
+      {0x20DD, false, true, false, true, 0, 0x20DD},  // enclosing circle
+      {0x200D, false, false, true, false, 0, 0x200D}, // zero width joiner
+      {0xFEFF, false, false, true, false, 0, 0xFEFF}, // byte-order mark
+      {0xAD, false, false, true, false, 0, 0xAD},     // soft hyphen
+      {0x85, false, false, false, false, 1, 0x85},    // a C1 control
+      {0x2014, false, false, false, true, 1, 0x2014}, // —
+      {0xBD, false, false, false, true, 1, 0xBD},     // ½, ambiguous width
+      {0x1F600, false, false, false, true, 2, 0x1F600},
+      {0x2126, true, false, false, true, 1, 0x3A9},   // the ohm sign is omega
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.code));
+    EXPECT_EQ(IsLetter(row.code), row.letter);
+    EXPECT_EQ(IsMark(row.code), row.mark);
+    EXPECT_EQ(IsFormat(row.code), row.format);
+    EXPECT_EQ(IsPrintable(row.code), row.printable);
+    EXPECT_EQ(DisplayWidth(row.code), row.width);
+    EXPECT_EQ(U(BaseLetter(row.code)), U(row.base));
+  }
+  EXPECT_EQ(DisplayWidth(std::string_view("a\xE4\xB8\xAD" "e\xCC\x81\xFF")), 5u);  // a 中 e ́ bad
+}
+
+TEST(Utf8, GraphemeClusters) {
+  struct Row {
+    const char* name;
+    std::string text;
+    std::vector<size_t> clusters;  // bytes per cluster
+  } rows[] = {
+      {"letters", "ab", {1, 1}},
+      {"combining mark stays with its letter", "e\xCC\x81x", {3, 1}},
+      {"two marks", "a\xCC\x81\xCC\xA3", {5}},
+      {"emoji ZWJ sequence", "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBBx", {11, 1}},
+      {"flags pair up", "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA",
+       {8, 8}},
+      {"hangul jamo", "\xE1\x84\x80\xE1\x85\xA1z", {6, 1}},
+      {"emoji with skin tone", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD!", {8, 1}},
+      {"ill-formed byte before a mark", "\xFF\xCC\x81", {1, 2}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<size_t> clusters;
+    std::string_view rest = row.text;
+    while (!rest.empty()) {
+      size_t n = ClusterBytes(rest);
+      clusters.push_back(n);
+      rest.remove_prefix(n);
+    }
+    EXPECT_EQ(clusters, row.clusters);
+  }
+}
+
+}  // namespace
+}  // namespace zev::utf8

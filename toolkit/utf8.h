@@ -1,0 +1,157 @@
+// UTF-8 text: the well-formedness rules, decoding and encoding, and the
+// Unicode properties the options need (simple case mapping, general
+// category, grapheme cluster breaks, display width, base letters). The
+// Unicode data comes from utf8proc; nothing here is a hand-written table.
+//
+// Well-formed means: no overlong form, no surrogate (U+D800-U+DFFF),
+// nothing above U+10FFFF and no sequence cut short. Text that is not
+// well-formed is never refused here: every ill-formed piece decodes as one
+// character of its own (its maximal ill-formed subpart, one to three bytes)
+// that is copied unchanged and is not a letter.
+#ifndef ZEV_TOOLKIT_UTF8_H_
+#define ZEV_TOOLKIT_UTF8_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace zev::utf8 {
+
+inline constexpr char32_t kByteOrderMark = 0xFEFF;
+inline constexpr std::string_view kByteOrderMarkBytes = "\xEF\xBB\xBF";
+// The most bytes one character takes.
+inline constexpr size_t kMaxCharBytes = 4;
+
+// True when the eight bytes at `p` are all below 128.
+inline bool AsciiWord(const char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, 8);
+  return (word & 0x8080808080808080ull) == 0;
+}
+
+// The number of bytes from `p` that are well-formed UTF-8: the offset of the
+// first byte that starts an ill-formed sequence, or of a sequence cut short
+// by `e`, or e - p when all of it is well-formed. Plain ASCII goes eight
+// bytes at a time.
+size_t WellFormedLength(const char* p, const char* e);
+inline size_t WellFormedLength(std::string_view text) {
+  return WellFormedLength(text.data(), text.data() + text.size());
+}
+inline bool IsWellFormed(std::string_view text) { return WellFormedLength(text) == text.size(); }
+
+// True when the bytes from `p` to `e` (fewer than four) are the first bytes
+// of a well-formed sequence that more bytes could complete.
+bool IsCutSequence(const char* p, const char* e);
+
+// Checks text that arrives in pieces: a sequence may be split between two
+// pieces. Feed every piece in order, then Finish.
+class Validator {
+ public:
+  // False as soon as the text so far cannot be well-formed.
+  bool Feed(std::string_view piece);
+  // False when the text ended inside a sequence (or was already bad).
+  bool Finish() const { return ok_ && held_ == 0; }
+
+ private:
+  bool ok_ = true;
+  size_t held_ = 0;  // the start of a sequence that the next piece completes
+  char hold_[kMaxCharBytes] = {};
+};
+
+// One character read from text.
+struct Char {
+  char32_t code = 0;   // the code point; for an ill-formed piece its first byte
+  uint8_t length = 0;  // bytes taken, 1 to 4
+  bool valid = false;  // false for an ill-formed piece
+};
+
+// The character at `p` (p < e).
+inline Char Decode(const char* p, const char* e);
+
+// Writes the UTF-8 form of `code` (a scalar value) to `out`, room for four
+// bytes; returns the number of bytes written.
+size_t Encode(char32_t code, char* out);
+
+// The number of characters in `text`.
+size_t CountChars(std::string_view text);
+// The number of bytes of the first `max_chars` characters of `text`.
+size_t PrefixBytes(std::string_view text, size_t max_chars);
+
+// Unicode simple case mapping: one code point to one code point (ß stays ß).
+char32_t SimpleUpper(char32_t code);
+char32_t SimpleLower(char32_t code);
+
+// General category tests.
+bool IsLetter(char32_t code);  // L: Lu Ll Lt Lm Lo
+bool IsMark(char32_t code);    // M: Mn Mc Me
+bool IsFormat(char32_t code);  // Cf
+bool IsControl(char32_t code);  // Cc
+// Neither a control nor a format character nor unassigned, surrogate or
+// private use: a character that stands for something on the page.
+bool IsPrintable(char32_t code);
+
+// Display columns: 2 for the East Asian wide and fullwidth characters, 0 for
+// combining marks and format characters, 1 for every other character.
+unsigned DisplayWidth(char32_t code);
+// The display columns of `text`; an ill-formed piece counts 1.
+size_t DisplayWidth(std::string_view text);
+
+// The first code point of the canonical decomposition of `code` (é gives e,
+// Ç gives C); `code` itself when it has none.
+char32_t BaseLetter(char32_t code);
+
+// Finds the boundaries of extended grapheme clusters: feed the characters of
+// a text in order; Starts says whether the character begins a new cluster.
+class GraphemeBreaker {
+ public:
+  bool Starts(const Char& c);
+
+ private:
+  bool first_ = true;
+  bool last_valid_ = false;
+  char32_t last_ = 0;
+  int32_t state_ = 0;
+};
+
+// The byte length of the cluster at the start of `text` (0 for empty text).
+size_t ClusterBytes(std::string_view text);
+
+inline Char Decode(const char* p, const char* e) {
+  const unsigned char b0 = static_cast<unsigned char>(p[0]);
+  if (b0 < 0x80) return {b0, 1, true};
+  Char bad{b0, 1, false};
+  size_t avail = static_cast<size_t>(e - p);
+  auto cont = [&](size_t i, unsigned lo, unsigned hi) {
+    if (i >= avail) return false;
+    unsigned b = static_cast<unsigned char>(p[i]);
+    return b >= lo && b <= hi;
+  };
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    if (!cont(1, 0x80, 0xBF)) return bad;
+    return {static_cast<char32_t>(((b0 & 0x1F) << 6) | (p[1] & 0x3F)), 2, true};
+  }
+  if (b0 >= 0xE0 && b0 <= 0xEF) {
+    unsigned lo = b0 == 0xE0 ? 0xA0 : 0x80;
+    unsigned hi = b0 == 0xED ? 0x9F : 0xBF;
+    if (!cont(1, lo, hi)) return bad;
+    if (!cont(2, 0x80, 0xBF)) return {b0, 2, false};
+    return {static_cast<char32_t>(((b0 & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F)), 3,
+            true};
+  }
+  if (b0 >= 0xF0 && b0 <= 0xF4) {
+    unsigned lo = b0 == 0xF0 ? 0x90 : 0x80;
+    unsigned hi = b0 == 0xF4 ? 0x8F : 0xBF;
+    if (!cont(1, lo, hi)) return bad;
+    if (!cont(2, 0x80, 0xBF)) return {b0, 2, false};
+    if (!cont(3, 0x80, 0xBF)) return {b0, 3, false};
+    return {static_cast<char32_t>(((b0 & 0x07) << 18) | ((p[1] & 0x3F) << 12) |
+                                  ((p[2] & 0x3F) << 6) | (p[3] & 0x3F)),
+            4, true};
+  }
+  return bad;
+}
+
+}  // namespace zev::utf8
+
+#endif  // ZEV_TOOLKIT_UTF8_H_
