@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "filters/center_line.h"
-#include "filters/line_block.h"
 #include "filters/line_number.h"
 #include "filters/simple_transforms.h"
 #include "filters/soundex.h"
@@ -34,9 +33,9 @@ LineAction MapLine(const ByteMap& map, bool upper, std::string_view line, Run& r
   return WriteInPlace(run, [&](char* out) {
     // The lines that reach here one by one are mostly the long ones.
     if (upper) {
-      MapLinesUpper(map, line, out);
+      MapUpperInBlock(map, line, out);
     } else {
-      MapLinesLower(map, line, out);
+      MapLowerInBlock(map, line, out);
     }
     return line.size();
   });
@@ -66,23 +65,11 @@ LineAction CenterLine(std::string_view line, Run& run) {
     run.exit_code = kExitReportedFailure;
     return LineAction::kEnd;
   }
-  // CenterText(line, kCenterWidth, ' ', out) with the width fixed: the
-  // blanks go down as one constant-size fill and the line over them.
-  return WriteInPlace(run, [&](char* out) {
-    std::memset(out, ' ', kCenterWidth);
-    if (!line.empty()) std::memcpy(out + (kCenterWidth - line.size()) / 2, line.data(), line.size());
-    return kCenterWidth;
-  });
+  return WriteInPlace(run, [&](char* out) { return CenterText(line, kCenterWidth, ' ', out); });
 }
 
 LineAction CapitaliseLine(std::string_view line, Run& run) {
-  // CapitaliseWords(line, out): a line read alone holds no line feed, so
-  // the block form writes the same for it.
-  line = line.substr(0, ShortString::kMaxLength);
-  return WriteInPlace(run, [&](char* out) {
-    CapitaliseLinesInBlock(line, out);
-    return line.size();
-  });
+  return WriteInPlace(run, [&](char* out) { return CapitaliseWords(line, out); });
 }
 
 LineAction TrimLine(std::string_view line, Run& run) {
@@ -122,40 +109,40 @@ LineAction ZapBlankLine(std::string_view line, Run& run) {
 
 // A block is at most the writer's buffer, and no block filter writes more
 // bytes than it reads.
-void CollapseLines(std::string_view lines, Run& run) {
-  run.output.Commit(CollapseSpaceRuns(lines, run.output.Reserve(lines.size())));
+void CollapseBlock(std::string_view lines, Run& run) {
+  run.output.Commit(CollapseSpacesInBlock(lines, run.output.Reserve(lines.size())));
 }
 
-void CapitaliseLines(std::string_view lines, Run& run) {
-  CapitaliseLinesInBlock(lines, run.output.Reserve(lines.size()));
+void CapitaliseBlock(std::string_view lines, Run& run) {
+  CapitaliseWordsInBlock(lines, run.output.Reserve(lines.size()));
   run.output.Commit(lines.size());
 }
 
-void LowerLines(std::string_view lines, Run& run) {
-  MapLinesLower(LowerNationalMap(), lines, run.output.Reserve(lines.size()));
+void LowerBlock(std::string_view lines, Run& run) {
+  MapLowerInBlock(LowerNationalMap(), lines, run.output.Reserve(lines.size()));
   run.output.Commit(lines.size());
 }
 
-void NumberLines(std::string_view lines, Run& run) {
+void NumberBlock(std::string_view lines, Run& run) {
   // ReadRegularLines keeps a block small enough for what it grows to.
-  run.output.Commit(NumberLinesInBlock(lines, run.line_counter, run.output.Reserve(lines.size() * kNumberedGrowth)));
+  run.output.Commit(PrefixLineNumbersInBlock(lines, run.line_counter, run.output.Reserve(lines.size() * kNumberedGrowth)));
 }
 
-void SoundexLines(std::string_view lines, Run& run) {
+void SoundexBlock(std::string_view lines, Run& run) {
   run.output.Commit(PrefixSoundexInBlock(lines, run.output.Reserve(lines.size() * kSoundexGrowth)));
 }
 
-void TrimLines(std::string_view lines, Run& run) {
-  run.output.Commit(TrimLineEndsInBlock(lines, run.output.Reserve(lines.size())));
+void TrimBlock(std::string_view lines, Run& run) {
+  run.output.Commit(TrimTrailingInBlock(lines, run.output.Reserve(lines.size())));
 }
 
-void UpperLines(std::string_view lines, Run& run) {
-  MapLinesUpper(UpperNationalMap(), lines, run.output.Reserve(lines.size()));
+void UpperBlock(std::string_view lines, Run& run) {
+  MapUpperInBlock(UpperNationalMap(), lines, run.output.Reserve(lines.size()));
   run.output.Commit(lines.size());
 }
 
-void ZapBlankLines(std::string_view lines, Run& run) {
-  run.output.Commit(DropEmptyLines(lines, run.output.Reserve(lines.size())));
+void ZapBlankBlock(std::string_view lines, Run& run) {
+  run.output.Commit(DropEmptyLinesInBlock(lines, run.output.Reserve(lines.size())));
 }
 
 }  // namespace zev

@@ -36,15 +36,16 @@ LineAction UpperLine(std::string_view line, Run& run);
 // included, is written unchanged.
 LineAction ZapBlankLine(std::string_view line, Run& run);
 
-// The block forms of F, H, J, L, N, S, U and Z, for runs of regular lines.
-void CapitaliseLines(std::string_view lines, Run& run);
-void CollapseLines(std::string_view lines, Run& run);
-void LowerLines(std::string_view lines, Run& run);
-void NumberLines(std::string_view lines, Run& run);
-void SoundexLines(std::string_view lines, Run& run);
-void TrimLines(std::string_view lines, Run& run);
-void UpperLines(std::string_view lines, Run& run);
-void ZapBlankLines(std::string_view lines, Run& run);
+// The block rows of F, H, J, L, N, S, U and Z, for blocks of regular lines:
+// each writes what its line row writes for every line of the block.
+void CapitaliseBlock(std::string_view lines, Run& run);
+void CollapseBlock(std::string_view lines, Run& run);
+void LowerBlock(std::string_view lines, Run& run);
+void NumberBlock(std::string_view lines, Run& run);
+void SoundexBlock(std::string_view lines, Run& run);
+void TrimBlock(std::string_view lines, Run& run);
+void UpperBlock(std::string_view lines, Run& run);
+void ZapBlankBlock(std::string_view lines, Run& run);
 
 }  // namespace zev
 

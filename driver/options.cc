@@ -1,7 +1,8 @@
 #include "driver/options.h"
 
 #include "driver/line_filters.h"
-#include "filters/line_block.h"
+#include "filters/line_number.h"
+#include "filters/soundex.h"
 #include "operations/char_frequency.h"
 #include "operations/count_totals.h"
 #include "operations/extend_chop.h"
@@ -24,21 +25,21 @@ constexpr OptionEntry kOptions[] = {
     {'C', CenterLine, nullptr, "done. Text centered on 80 character lines in "},
     {'D', nullptr, ReportCharFrequency, ""},
     {'E', nullptr, ExtendChopLines, ""},
-    {'F', CapitaliseLine, nullptr, "done. First letter of each word capitalized in ", CapitaliseLines},
+    {'F', CapitaliseLine, nullptr, "done. First letter of each word capitalized in ", CapitaliseBlock},
     {'G', nullptr, ConvertToWordStar, ""},
-    {'H', TrimLine, nullptr, "done. Spaces trimmed from end of each line in ", TrimLines},
+    {'H', TrimLine, nullptr, "done. Spaces trimmed from end of each line in ", TrimBlock},
     {'I', nullptr, InvertLines, ""},
-    {'J', CollapseLine, nullptr, "done. Runs of spaces collapsed in ", CollapseLines},
-    {'L', LowerLine, nullptr, "done. Text converted to lower case in ", LowerLines},
-    {'N', NumberLine, nullptr, "done. Line numbers added to ", NumberLines, kNumberedGrowth},
+    {'J', CollapseLine, nullptr, "done. Runs of spaces collapsed in ", CollapseBlock},
+    {'L', LowerLine, nullptr, "done. Text converted to lower case in ", LowerBlock},
+    {'N', NumberLine, nullptr, "done. Line numbers added to ", NumberBlock, kNumberedGrowth},
     {'P', nullptr, PullLeftLines, "done. Left margin trimmed in "},
     {'Q', nullptr, SortLines, ""},
     {'R', ReverseLine, nullptr, "done. Text strings REVERSED in output file "},
-    {'S', SoundexLine, nullptr, "done. SOUNDEX code for 1st word added in: ", SoundexLines, kSoundexGrowth},
+    {'S', SoundexLine, nullptr, "done. SOUNDEX code for 1st word added in: ", SoundexBlock, kSoundexGrowth},
     {'T', nullptr, CountTotals, ""},
-    {'U', UpperLine, nullptr, "done. Text converted to UPPER CASE in ", UpperLines},
+    {'U', UpperLine, nullptr, "done. Text converted to UPPER CASE in ", UpperBlock},
     {'W', nullptr, ListUniqueWords, ""},
-    {'Z', ZapBlankLine, nullptr, "done. Blank lines removed.", ZapBlankLines},
+    {'Z', ZapBlankLine, nullptr, "done. Blank lines removed.", ZapBlankBlock},
 };
 
 }  // namespace

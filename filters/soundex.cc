@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "filters/regular_lines.h"
 #include "toolkit/case_map.h"
 #include "toolkit/words.h"
 
@@ -62,25 +63,14 @@ size_t PrefixSoundex(std::string_view line, char* out) {
     std::memcpy(out, "     ", 5);
     return 5;
   }
-  // SoundexCode of the first word, TakeWord(1, line, kSoundexDelimiters),
-  // cut to kCodedWordLength: found and coded in place in one pass.
+  // The first word, TakeWord(1, line, kSoundexDelimiters), cut to
+  // kCodedWordLength: its characters after the 15th are never looked at.
   size_t start = 0;
   while (start < line.size() && kSoundexDelimiters.Contains(line[start])) ++start;
-  std::memcpy(out, "0000", kSoundexCodeLength);
-  if (start < line.size()) {
-    out[0] = UpperNationalChar(line[start]);
-    char reference = line[start];
-    size_t filled = 1;
-    const size_t end = line.size() - start < kCodedWordLength ? line.size() : start + kCodedWordLength;
-    for (size_t i = start + 1; i < end && filled < kSoundexCodeLength; ++i) {
-      const char c = line[i];
-      if (kSoundexDelimiters.Contains(c)) break;
-      const char digit = kSoundexLetterTable[static_cast<unsigned char>(c)];
-      if (digit == 0 || digit == reference) continue;
-      out[filled++] = digit;
-      reference = digit;
-    }
-  }
+  const size_t limit = line.size() - start < kCodedWordLength ? line.size() : start + kCodedWordLength;
+  size_t end = start;
+  while (end < limit && !kSoundexDelimiters.Contains(line[end])) ++end;
+  SoundexCode(line.substr(start, end - start), out);
   out[kSoundexCodeLength] = ' ';
   constexpr size_t kPrefix = kSoundexCodeLength + 1;
   const size_t kept = line.size() < ShortString::kMaxLength - kPrefix
@@ -94,6 +84,11 @@ ShortString PrefixSoundex(std::string_view line) {
   ShortString result;
   result.Resize(PrefixSoundex(line, result.data()));
   return result;
+}
+
+size_t PrefixSoundexInBlock(std::string_view lines, char* out) {
+  return ForEachRegularLine(lines, out,
+                            [](std::string_view line, char* line_out) { return PrefixSoundex(line, line_out); });
 }
 
 }  // namespace zev

@@ -13,7 +13,6 @@
 
 #include "driver/line_filters.h"
 #include "filters/center_line.h"
-#include "filters/line_block.h"
 #include "filters/line_number.h"
 #include "filters/simple_transforms.h"
 #include "filters/soundex.h"
@@ -207,15 +206,15 @@ void CheckAdapters(std::string_view text) {
   };
   static const Adapter kAdapters[] = {
       {zev::CapitaliseLine, [](std::string_view l, int64_t&) { return CapitaliseModel(l); },
-       zev::CapitaliseLines},
-      {zev::TrimLine, [](std::string_view l, int64_t&) { return TrimModel(l); }, zev::TrimLines},
+       zev::CapitaliseBlock},
+      {zev::TrimLine, [](std::string_view l, int64_t&) { return TrimModel(l); }, zev::TrimBlock},
       {zev::CollapseLine, [](std::string_view l, int64_t&) { return CollapseModel(l); },
-       zev::CollapseLines},
+       zev::CollapseBlock},
       {zev::LowerLine, [](std::string_view l, int64_t&) { return MapModel(l, false); },
-       zev::LowerLines},
+       zev::LowerBlock},
       {zev::UpperLine, [](std::string_view l, int64_t&) { return MapModel(l, true); },
-       zev::UpperLines},
-      {zev::NumberLine, NumberModel, zev::NumberLines, zev::kNumberedGrowth},
+       zev::UpperBlock},
+      {zev::NumberLine, NumberModel, zev::NumberBlock, zev::kNumberedGrowth},
       {zev::ReverseLine,
        [](std::string_view l, int64_t&) {
          std::string c = Cut(l);
@@ -223,10 +222,10 @@ void CheckAdapters(std::string_view text) {
        }},
       {zev::SoundexLine,
        [](std::string_view l, int64_t&) { return std::string(zev::PrefixSoundex(l).View()); },
-       zev::SoundexLines, zev::kSoundexGrowth},
+       zev::SoundexBlock, zev::kSoundexGrowth},
       {zev::CenterLine, [](std::string_view l, int64_t&) { return CenterModel(l, 80, ' '); }},
       {zev::ZapBlankLine, [](std::string_view l, int64_t&) { return std::string(l); },
-       zev::ZapBlankLines},
+       zev::ZapBlankBlock},
   };
   for (const Adapter& adapter : kAdapters) {
     for (bool blocks : {false, true}) {

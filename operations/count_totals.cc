@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "filters/line_block.h"
 #include "platform/console.h"
 #include "toolkit/number_text.h"
 #include "toolkit/short_string.h"
@@ -19,7 +18,8 @@ std::string NumberString(int64_t value) { return std::string(NumberToText(value)
 Totals CountLinesAndWords(Run& run) {
   Totals totals;
   totals.lines = 1;
-  totals.words = CountWords(run.current_line, kTotalsDelimiters);
+  // A line read alone holds no line end, so the block count is its count.
+  totals.words = static_cast<int64_t>(CountLinesAndWordsInBlock(run.current_line.View()).words);
   TextReader& input = run.input;
   while (!input.AtEnd()) {
     // Runs of regular lines are counted as blocks, the rest line by line.

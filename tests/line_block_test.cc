@@ -2,7 +2,8 @@
 // reader's runs of regular lines, the block transforms, and whole runs of
 // the program on inputs whose line ends, long lines and 26s fall on the
 // read buffer's boundaries.
-#include "filters/line_block.h"
+#include "filters/line_number.h"
+#include "operations/pull_left.h"
 
 #include <gtest/gtest.h>
 
@@ -136,7 +137,7 @@ TEST(LineBlock, CapitalisingMatchesTheRuleOnEveryPairOfBytes) {
       std::string block = std::string(part) + "\r\n" + std::string(part.substr(a % 7)) + "\r\n";
       std::string expected = PlainCapitalise(part) + "\r\n" + PlainCapitalise(part.substr(a % 7)) + "\r\n";
       std::string out(block.size(), '\0');
-      CapitaliseLinesInBlock(block, out.data());
+      CapitaliseWordsInBlock(block, out.data());
       ASSERT_EQ(out, expected) << "byte " << a << " at " << at;
       ASSERT_EQ(std::string(CapitaliseWords(part).View()), PlainCapitalise(part));
     }
@@ -165,16 +166,16 @@ TEST(LineBlock, TransformsMatchTheirLineForms) {
       words += CountWords(line, kTotalsDelimiters);
     }
     std::string out(block.size(), '\0');
-    MapLinesUpper(UpperNationalMap(), block, out.data());
+    MapUpperInBlock(UpperNationalMap(), block, out.data());
     EXPECT_EQ(out, upper);
-    MapLinesLower(LowerNationalMap(), block, out.data());
+    MapLowerInBlock(LowerNationalMap(), block, out.data());
     EXPECT_EQ(out, lower);
-    CapitaliseLinesInBlock(block, out.data());
+    CapitaliseWordsInBlock(block, out.data());
     EXPECT_EQ(out, capitalised);
-    EXPECT_EQ(out.substr(0, TrimLineEndsInBlock(block, out.data())), end_trimmed);
-    EXPECT_EQ(out.substr(0, TrimLineStartsInBlock(block, out.data())), start_trimmed);
-    EXPECT_EQ(out.substr(0, DropEmptyLines(block, out.data())), zapped);
-    EXPECT_EQ(out.substr(0, CollapseSpaceRuns(block, out.data())), collapsed);
+    EXPECT_EQ(out.substr(0, TrimTrailingInBlock(block, out.data())), end_trimmed);
+    EXPECT_EQ(out.substr(0, TrimLeadingInBlock(block, out.data())), start_trimmed);
+    EXPECT_EQ(out.substr(0, DropEmptyLinesInBlock(block, out.data())), zapped);
+    EXPECT_EQ(out.substr(0, CollapseSpacesInBlock(block, out.data())), collapsed);
     LineWordCount count = CountLinesAndWordsInBlock(block);
     EXPECT_EQ(count.lines, lines.size());
     EXPECT_EQ(count.words, words);
@@ -199,7 +200,7 @@ TEST(LineBlock, NumbersCountOnAcrossEveryCarry) {
     }
     std::string out(block.size() * kNumberedGrowth, '\0');
     int64_t counter = start;
-    out.resize(NumberLinesInBlock(block, counter, out.data()));
+    out.resize(PrefixLineNumbersInBlock(block, counter, out.data()));
     EXPECT_EQ(out, expected);
     EXPECT_EQ(counter, count);
     // S on the same lines, against the line form.
