@@ -132,8 +132,46 @@ void ClearScreen() {
 void WriteText(std::string_view bytes) {
   if (bytes.empty()) return;
   SendPen();
-  state.out.append(bytes);
-  Advance(CellsOf(bytes));
+  // Fast path: nothing to show in another form.
+  bool plain = true;
+  for (unsigned char c : bytes) {
+    if (c < 32 || c == 127 || c == 0xC2) {
+      plain = false;
+      break;
+    }
+  }
+  if (plain) {
+    state.out.append(bytes);
+    Advance(CellsOf(bytes));
+    return;
+  }
+  size_t cells = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c < 32 || c == 127) {
+      state.out += '^';
+      state.out += c == 127 ? '?' : static_cast<char>(c + 64);
+      cells += 2;
+    } else if (c == 0xC2 && i + 1 < bytes.size() &&
+               (static_cast<unsigned char>(bytes[i + 1]) & 0xE0) == 0x80) {
+      // U+0080-U+009F in UTF-8: the controls that a terminal may take for
+      // ESC and a letter (U+009B is CSI).
+      state.out += "M-^";
+      state.out += static_cast<char>((static_cast<unsigned char>(bytes[i + 1]) & 0x1F) + 64);
+      cells += 4;
+      ++i;
+    } else {
+      state.out += static_cast<char>(c);
+      cells += (c & 0xC0) != 0x80;
+    }
+  }
+  Advance(cells);
+}
+
+void EraseLastCell() {
+  SendPen();
+  state.out += "\b \b";
+  if (state.column > 1) --state.column;
 }
 
 void WriteGlyph(unsigned char cp437) {

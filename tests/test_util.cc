@@ -81,6 +81,9 @@ int ExitCodeOf(int status) {
 [[noreturn]] void ExecChild(const std::vector<std::string>& args, const std::string& cwd,
                             const std::vector<std::string>& env) {
   if (::chdir(cwd.c_str()) != 0) _exit(127);
+  // The program starts with standard input, output and error only, as from
+  // a shell: the first file it opens is descriptor 3.
+  ::close_range(3, ~0U, 0);
   for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
   std::vector<std::string> storage;
   std::vector<char*> argv = Argv(args, storage);
