@@ -47,7 +47,7 @@ bool LowerHalfIsAsciiRule(const ByteMap& map, int first, int shift) {
   return true;
 }
 
-void MapLines(const ByteMap& map, int first, int shift, std::string_view lines, char* out) {
+void MapCase(const ByteMap& map, int first, int shift, std::string_view lines, char* out) {
   const char* in = lines.data();
   const size_t n = lines.size();
   size_t i = 0;
@@ -156,11 +156,11 @@ inline const char* FindPair(const char* p, const char* e, char a, char b) {
 }  // namespace
 
 void MapUpperInBlock(const ByteMap& map, std::string_view lines, char* out) {
-  MapLines(map, 'a', -32, lines, out);
+  MapCase(map, 'a', -32, lines, out);
 }
 
 void MapLowerInBlock(const ByteMap& map, std::string_view lines, char* out) {
-  MapLines(map, 'A', 32, lines, out);
+  MapCase(map, 'A', 32, lines, out);
 }
 
 size_t CapitaliseWords(std::string_view line, char* out) {

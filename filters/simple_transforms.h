@@ -33,7 +33,8 @@ void MapLowerInBlock(const ByteMap& map, std::string_view lines, char* out);
 // Lowers A-Z, then capitalises the first ASCII letter after the start of the
 // line or after a space. Only the space starts a word; anything that is not
 // an ASCII letter (digits, punctuation, codes 128-255) leaves a pending word
-// start pending.
+// start pending. A line holds no line feed (the reader ends lines there);
+// one in `line` would start a word, as in the block form.
 size_t CapitaliseWords(std::string_view line, char* out);
 ShortString CapitaliseWords(std::string_view line);
 // The same for a block: a line feed starts a word as a space does, so the
