@@ -76,7 +76,16 @@ conversion both ways, line and word totals, a character frequency report, a\n\
 sorted word list and sorted lines. It runs from the command line or from a\n\
 full-screen menu.")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
-set(CPACK_GENERATOR "TGZ;DEB")
+# The .deb's dependencies are read off the binary by dpkg-shlibdeps; without
+# it the package would claim none, so then only the archive is made.
+find_program(ZEV_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(ZEV_DPKG_SHLIBDEPS)
+  set(CPACK_GENERATOR "TGZ;DEB")
+else()
+  message(WARNING "dpkg-shlibdeps (Debian package dpkg-dev) not found: "
+                  "the package target makes the .tar.gz only")
+  set(CPACK_GENERATOR "TGZ")
+endif()
 set(CPACK_SOURCE_GENERATOR "")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_THREADS 0)

@@ -1,5 +1,7 @@
 #include "driver/driver.h"
 
+#include <new>
+
 #include "driver/help.h"
 #include "driver/menu.h"
 #include "driver/open_files.h"
@@ -9,6 +11,7 @@
 #include "session/run.h"
 #include "session/screen.h"
 #include "toolkit/case_map.h"
+#include "toolkit/utf8.h"
 
 namespace zev {
 
@@ -46,10 +49,15 @@ int Complete(Run& run, const OptionEntry& entry) {
 int LineLoop(Run& run, const OptionEntry& entry) {
   TextReader& input = run.input;
   while (!input.AtEnd()) {
-    if (entry.block != nullptr) {
-      std::string_view lines = input.ReadRegularLines(TextWriter::kBufferSize / entry.block_growth);
+    // The reader has decided the encoding of every byte it holds, so the
+    // filters for the lines it hands out next are chosen here.
+    const bool unicode = input.Utf8() && entry.unicode_filter != nullptr;
+    LineBlockFilter block = unicode ? entry.unicode_block : entry.block;
+    if (block != nullptr) {
+      const size_t growth = unicode ? entry.unicode_block_growth : entry.block_growth;
+      std::string_view lines = input.ReadRegularLines(TextWriter::kBufferSize / growth);
       if (!lines.empty()) {
-        entry.block(lines, run);
+        block(lines, run);
         continue;
       }
     }
@@ -58,10 +66,17 @@ int LineLoop(Run& run, const OptionEntry& entry) {
       run.current_line = line;
       return entry.operation(run);
     }
-    if (entry.filter(line, run) == LineAction::kEnd) return run.exit_code;
+    // Reading the line may have brought the first byte of 128 or more.
+    LineFilter filter =
+        input.Utf8() && entry.unicode_filter != nullptr ? entry.unicode_filter : entry.filter;
+    if (filter(line, run) == LineAction::kEnd) return run.exit_code;
   }
   return Complete(run, entry);
 }
+
+// Every option whose output is the text starts it with the byte-order mark
+// that starts a UTF-8 input.
+bool WritesTheText(char option) { return option != 'T' && option != 'D' && option != 'W'; }
 
 int Dispatch(Run& run, int argc, char** argv) {
   for (int i = 1; i < argc; ++i) run.params.emplace_back(argv[i]);
@@ -89,6 +104,9 @@ int Dispatch(Run& run, int argc, char** argv) {
     }
   }
   if (!OpenFiles(run)) return kExitReportedFailure;
+  if (WritesTheText(run.option) && run.input.HasByteOrderMark()) {
+    run.output.Write(utf8::kByteOrderMarkBytes);
+  }
   ShowProgressNotice(run);
   run.line_counter = 0;
   return LineLoop(run, *FindOption(run.option));
@@ -97,6 +115,10 @@ int Dispatch(Run& run, int argc, char** argv) {
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
+  // From here on an allocation that fails anywhere ends the run with the
+  // error stop 203 at once (no exception has to be thrown for it, which
+  // itself could need memory).
+  std::set_new_handler(StopOutOfMemory);
   InitNationalCase();
   console::SetBackColour(1);
   console::SetTextColour(15);

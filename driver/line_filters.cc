@@ -6,9 +6,11 @@
 #include "filters/line_number.h"
 #include "filters/simple_transforms.h"
 #include "filters/soundex.h"
+#include "filters/unicode_transforms.h"
 #include "platform/console.h"
 #include "session/screen.h"
 #include "toolkit/case_map.h"
+#include "toolkit/utf8.h"
 
 namespace zev {
 
@@ -54,18 +56,100 @@ void ReportLineTooLong(const Run& run) {
   }
 }
 
+// Room for the longest line of UTF-8 text a filter writes, and its CR LF.
+constexpr size_t kUnicodeRoom = kUnicodeLineRoom + 2;
+
+template <size_t (*Transform)(std::string_view, char*)>
+LineAction WriteUnicodeLine(std::string_view line, Run& run) {
+  char* out = run.output.Reserve(kUnicodeRoom);
+  const size_t n = Transform(line, out);
+  out[n] = '\r';
+  out[n + 1] = '\n';
+  run.output.Commit(n + 2);
+  return LineAction::kNext;
+}
+
+template <size_t (*Transform)(std::string_view, char*)>
+void WriteUnicodeBlock(std::string_view lines, Run& run) {
+  run.output.Commit(Transform(lines, run.output.Reserve(lines.size() * kCaseMapGrowth)));
+}
+
+// Ends the run at a line too long to centre.
+LineAction StopAtLongLine(Run& run) {
+  ReportLineTooLong(run);
+  // The lines centred so far stay in the output.
+  run.input.Close();
+  run.output.Close();
+  run.exit_code = kExitReportedFailure;
+  return LineAction::kEnd;
+}
+
 }  // namespace
 
+LineAction CapitaliseUnicodeLine(std::string_view line, Run& run) {
+  return WriteUnicodeLine<CapitaliseText>(line, run);
+}
+LineAction LowerUnicodeLine(std::string_view line, Run& run) {
+  return WriteUnicodeLine<LowerText>(line, run);
+}
+// H and J change only blanks and spaces; the reader has cut the line at
+// 255 characters already, so nothing is cut here.
+LineAction TrimUnicodeLine(std::string_view line, Run& run) {
+  size_t n = line.size();
+  while (n != 0 && static_cast<unsigned char>(line[n - 1]) <= ' ') --n;
+  run.output.WriteLine(line.substr(0, n));
+  return LineAction::kNext;
+}
+LineAction CollapseUnicodeLine(std::string_view line, Run& run) {
+  char* out = run.output.Reserve(kUnicodeRoom);
+  const size_t n = CollapseSpacesInBlock(line, out);
+  out[n] = '\r';
+  out[n + 1] = '\n';
+  run.output.Commit(n + 2);
+  return LineAction::kNext;
+}
+LineAction NumberUnicodeLine(std::string_view line, Run& run) {
+  char* out = run.output.Reserve(kUnicodeRoom);
+  const size_t n = PrefixLineNumberText(line, run.line_counter, out);
+  out[n] = '\r';
+  out[n + 1] = '\n';
+  run.output.Commit(n + 2);
+  return LineAction::kNext;
+}
+LineAction ReverseUnicodeLine(std::string_view line, Run& run) {
+  return WriteUnicodeLine<ReverseClusters>(line, run);
+}
+LineAction SoundexUnicodeLine(std::string_view line, Run& run) {
+  return WriteUnicodeLine<PrefixSoundexText>(line, run);
+}
+LineAction UpperUnicodeLine(std::string_view line, Run& run) {
+  return WriteUnicodeLine<UpperText>(line, run);
+}
+void CapitaliseUnicodeBlock(std::string_view lines, Run& run) {
+  WriteUnicodeBlock<CapitaliseText>(lines, run);
+}
+void LowerUnicodeBlock(std::string_view lines, Run& run) { WriteUnicodeBlock<LowerText>(lines, run); }
+void UpperUnicodeBlock(std::string_view lines, Run& run) { WriteUnicodeBlock<UpperText>(lines, run); }
+
 LineAction CenterLine(std::string_view line, Run& run) {
-  if (line.size() > kCenterWidth) {
-    ReportLineTooLong(run);
-    // The lines centred so far stay in the output.
-    run.input.Close();
-    run.output.Close();
-    run.exit_code = kExitReportedFailure;
-    return LineAction::kEnd;
-  }
+  if (line.size() > kCenterWidth) return StopAtLongLine(run);
   return WriteInPlace(run, [&](char* out) { return CenterText(line, kCenterWidth, ' ', out); });
+}
+
+LineAction CenterUnicodeLine(std::string_view line, Run& run) {
+  const size_t columns = utf8::DisplayWidth(line);
+  if (columns > kCenterWidth) return StopAtLongLine(run);
+  char* out = run.output.Reserve(kUnicodeRoom + kCenterWidth);
+  const size_t left = (kCenterWidth - columns) / 2;
+  const size_t right = kCenterWidth - columns - left;
+  std::memset(out, ' ', left);
+  std::memcpy(out + left, line.data(), line.size());
+  std::memset(out + left + line.size(), ' ', right);
+  const size_t n = left + line.size() + right;
+  out[n] = '\r';
+  out[n + 1] = '\n';
+  run.output.Commit(n + 2);
+  return LineAction::kNext;
 }
 
 LineAction CapitaliseLine(std::string_view line, Run& run) {

@@ -47,6 +47,22 @@ void TrimBlock(std::string_view lines, Run& run);
 void UpperBlock(std::string_view lines, Run& run);
 void ZapBlankBlock(std::string_view lines, Run& run);
 
+// The same for UTF-8 text, where characters are code points: L, U and F by
+// the Unicode case mapping, R by grapheme clusters, S with Unicode letters.
+// C on UTF-8 text: the line is as long as the display columns it takes.
+LineAction CenterUnicodeLine(std::string_view line, Run& run);
+LineAction CapitaliseUnicodeLine(std::string_view line, Run& run);
+LineAction LowerUnicodeLine(std::string_view line, Run& run);
+LineAction TrimUnicodeLine(std::string_view line, Run& run);
+LineAction CollapseUnicodeLine(std::string_view line, Run& run);
+LineAction NumberUnicodeLine(std::string_view line, Run& run);
+LineAction ReverseUnicodeLine(std::string_view line, Run& run);
+LineAction SoundexUnicodeLine(std::string_view line, Run& run);
+LineAction UpperUnicodeLine(std::string_view line, Run& run);
+void CapitaliseUnicodeBlock(std::string_view lines, Run& run);
+void LowerUnicodeBlock(std::string_view lines, Run& run);
+void UpperUnicodeBlock(std::string_view lines, Run& run);
+
 }  // namespace zev
 
 #endif  // ZEV_DRIVER_LINE_FILTERS_H_

@@ -3,6 +3,7 @@
 #include "driver/line_filters.h"
 #include "filters/line_number.h"
 #include "filters/soundex.h"
+#include "filters/unicode_transforms.h"
 #include "operations/char_frequency.h"
 #include "operations/count_totals.h"
 #include "operations/extend_chop.h"
@@ -22,22 +23,31 @@ namespace {
 constexpr OptionEntry kOptions[] = {
     {'A', nullptr, FlushRightLines, "done. File now flush right."},
     {'B', nullptr, StripHighBits, ""},
-    {'C', CenterLine, nullptr, "done. Text centered on 80 character lines in "},
+    {'C', CenterLine, nullptr, "done. Text centered on 80 character lines in ", nullptr, 1,
+     CenterUnicodeLine},
     {'D', nullptr, ReportCharFrequency, ""},
     {'E', nullptr, ExtendChopLines, ""},
-    {'F', CapitaliseLine, nullptr, "done. First letter of each word capitalized in ", CapitaliseBlock},
+    {'F', CapitaliseLine, nullptr, "done. First letter of each word capitalized in ", CapitaliseBlock, 1,
+     CapitaliseUnicodeLine, CapitaliseUnicodeBlock, kCaseMapGrowth},
     {'G', nullptr, ConvertToWordStar, ""},
-    {'H', TrimLine, nullptr, "done. Spaces trimmed from end of each line in ", TrimBlock},
+    {'H', TrimLine, nullptr, "done. Spaces trimmed from end of each line in ", TrimBlock, 1,
+     TrimUnicodeLine, TrimBlock},
     {'I', nullptr, InvertLines, ""},
-    {'J', CollapseLine, nullptr, "done. Runs of spaces collapsed in ", CollapseBlock},
-    {'L', LowerLine, nullptr, "done. Text converted to lower case in ", LowerBlock},
-    {'N', NumberLine, nullptr, "done. Line numbers added to ", NumberBlock, kNumberedGrowth},
+    {'J', CollapseLine, nullptr, "done. Runs of spaces collapsed in ", CollapseBlock, 1,
+     CollapseUnicodeLine, CollapseBlock},
+    {'L', LowerLine, nullptr, "done. Text converted to lower case in ", LowerBlock, 1,
+     LowerUnicodeLine, LowerUnicodeBlock, kCaseMapGrowth},
+    {'N', NumberLine, nullptr, "done. Line numbers added to ", NumberBlock, kNumberedGrowth,
+     NumberUnicodeLine},
     {'P', nullptr, PullLeftLines, "done. Left margin trimmed in "},
     {'Q', nullptr, SortLines, ""},
-    {'R', ReverseLine, nullptr, "done. Text strings REVERSED in output file "},
-    {'S', SoundexLine, nullptr, "done. SOUNDEX code for 1st word added in: ", SoundexBlock, kSoundexGrowth},
+    {'R', ReverseLine, nullptr, "done. Text strings REVERSED in output file ", nullptr, 1,
+     ReverseUnicodeLine},
+    {'S', SoundexLine, nullptr, "done. SOUNDEX code for 1st word added in: ", SoundexBlock, kSoundexGrowth,
+     SoundexUnicodeLine},
     {'T', nullptr, CountTotals, ""},
-    {'U', UpperLine, nullptr, "done. Text converted to UPPER CASE in ", UpperBlock},
+    {'U', UpperLine, nullptr, "done. Text converted to UPPER CASE in ", UpperBlock, 1,
+     UpperUnicodeLine, UpperUnicodeBlock, kCaseMapGrowth},
     {'W', nullptr, ListUniqueWords, ""},
     {'Z', ZapBlankLine, nullptr, "done. Blank lines removed.", ZapBlankBlock},
 };

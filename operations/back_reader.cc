@@ -61,7 +61,7 @@ void BackOpen(BackReader& reader, size_t buffer_size) {
   if (!Succeeded(reader.file.Size(&size))) return;
   reader.position = size;
   if (buffer_size < kBackMinimumBuffer) buffer_size = kBackMinimumBuffer;
-  reader.buffer.reset(new (std::nothrow) char[buffer_size]);
+  reader.buffer.reset(static_cast<char*>(std::malloc(buffer_size)));
   if (!reader.buffer) {
     back_error = kErrorOutOfMemory;
     return;
@@ -92,7 +92,7 @@ char BackGetChar(BackReader& reader) {
     if (reader.position <= 0) return '\n';
     if (!ReadBlockBefore(reader)) return '\n';
   }
-  return reader.buffer[--reader.buffered];
+  return reader.buffer.get()[--reader.buffered];
 }
 
 size_t BackReadLineInto(BackReader& reader, char* out) {

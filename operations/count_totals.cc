@@ -19,7 +19,7 @@ Totals CountLinesAndWords(Run& run) {
   Totals totals;
   totals.lines = 1;
   // A line read alone holds no line end, so the block count is its count.
-  totals.words = static_cast<int64_t>(CountLinesAndWordsInBlock(run.current_line.View()).words);
+  totals.words = static_cast<int64_t>(CountLinesAndWordsInBlock(run.current_line).words);
   TextReader& input = run.input;
   while (!input.AtEnd()) {
     // Runs of regular lines are counted as blocks, the rest line by line.

@@ -8,6 +8,7 @@
 #include "session/screen.h"
 #include "toolkit/case_map.h"
 #include "toolkit/number_text.h"
+#include "toolkit/utf8.h"
 
 namespace zev {
 
@@ -34,10 +35,12 @@ int FlushRightLines(Run& run) {
   TextWriter& output = run.output;
   input.Rewind();
   while (!input.AtEnd()) {
-    // PadOnLeft(line, ' ', width), written straight into the output buffer.
+    // PadOnLeft(line, ' ', width), written straight into the output buffer;
+    // a line of UTF-8 text is as long as the columns it takes.
     const std::string_view line = input.ReadLine(ShortString::kMaxLength);
-    char* out = output.Reserve(ShortString::kMaxLength + 2);
-    const size_t fill = line.size() < width ? width - line.size() : 0;
+    char* out = output.Reserve(TextReader::kLineRoom + 2);
+    const size_t length = input.Utf8() ? utf8::DisplayWidth(line) : line.size();
+    const size_t fill = length < width ? width - length : 0;
     std::memset(out, ' ', fill);
     if (!line.empty()) std::memcpy(out + fill, line.data(), line.size());
     out[fill + line.size()] = '\r';

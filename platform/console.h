@@ -38,6 +38,10 @@ void ClearScreen();
 // U+0080-U+009F as M-^@ to M-^_. A name can thus not move the cursor, change
 // the title or write to the clipboard.
 void WriteText(std::string_view bytes);
+// A report on a line of its own (after a line end if the cursor is not at
+// column 1), written at once with everything gathered before it, without
+// taking memory: for the report that memory has run out.
+void WriteReportAtOnce(std::string_view text);
 // Takes back the last cell written on the line (the echo of a Backspace).
 void EraseLastCell();
 // A code page 437 graphic that the program draws itself, shown as its

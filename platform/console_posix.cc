@@ -82,6 +82,21 @@ size_t CellsOf(std::string_view bytes) {
   return cells;
 }
 
+void WriteAll(std::string_view bytes) {
+  size_t done = 0;
+  while (!state.broken && done < bytes.size()) {
+    ssize_t put = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      // The reader of our screen output is gone (a closed pipe, for
+      // instance); the file work goes on without a screen.
+      state.broken = true;
+      break;
+    }
+    done += static_cast<size_t>(put);
+  }
+}
+
 void NewPlainLine() {
   if (state.line_has_text) {
     state.out += '\n';
@@ -168,6 +183,20 @@ void WriteText(std::string_view bytes) {
   Advance(cells);
 }
 
+void WriteReportAtOnce(std::string_view text) {
+  // The gathered texts go first; what follows is appended to an empty
+  // buffer, within the room that a string has without allocating, or
+  // written straight.
+  Flush();
+  if (state.column != 1) WriteLineEnd();
+  SendPen();
+  Flush();
+  WriteAll(text);
+  Advance(CellsOf(text));
+  WriteLineEnd();
+  Flush();
+}
+
 void EraseLastCell() {
   SendPen();
   state.out += "\b \b";
@@ -226,18 +255,7 @@ void Beep() {
 }
 
 void Flush() {
-  size_t done = 0;
-  while (!state.broken && done < state.out.size()) {
-    ssize_t put = ::write(STDOUT_FILENO, state.out.data() + done, state.out.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      // The reader of our screen output is gone (a closed pipe, for
-      // instance); the file work goes on without a screen.
-      state.broken = true;
-      break;
-    }
-    done += static_cast<size_t>(put);
-  }
+  WriteAll(state.out);
   state.out.clear();
 }
 

@@ -36,7 +36,7 @@ struct Run {
   TextWriter output;
   // The first line, read by the line loop before it hands the run to a
   // whole-file operation.
-  ShortString current_line;
+  std::string current_line;
   // Option N's running number.
   int64_t line_counter = 0;
   // Set by a line filter that ends the run early.
