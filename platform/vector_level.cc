@@ -43,4 +43,8 @@ Vectors ChooseVectorLevel() {
   return best;
 }
 
+namespace internal {
+const Vectors vector_level = ChooseVectorLevel();
+}  // namespace internal
+
 }  // namespace zev

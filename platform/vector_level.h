@@ -11,18 +11,22 @@
 namespace zev {
 
 enum class Vectors {
-  kPlain,  // byte and word loops only
+  kPlain = 0,  // byte and word loops only
   kSse2,   // 16-byte vectors
   kAvx2,   // 32-byte vectors
 };
 
-// The level of this run, decided on the first call.
+// Decides the level (the environment is read in test builds only).
 Vectors ChooseVectorLevel();
 
-inline Vectors VectorLevel() {
-  static const Vectors level = ChooseVectorLevel();
-  return level;
-}
+namespace internal {
+// Set once, before main, by ChooseVectorLevel(); until then it reads as
+// kPlain, which every path accepts.
+extern const Vectors vector_level;
+}  // namespace internal
+
+// The level of this run: one load, so that the fast paths can ask per line.
+inline Vectors VectorLevel() { return internal::vector_level; }
 
 }  // namespace zev
 
