@@ -56,6 +56,20 @@ struct Vec16 {
   static Reg Or(Reg a, Reg b) { return _mm_or_si128(a, b); }
   static Reg Xor(Reg a, Reg b) { return _mm_xor_si128(a, b); }
   static Reg Add(Reg a, Reg b) { return _mm_add_epi8(a, b); }
+  static Reg Sub(Reg a, Reg b) { return _mm_sub_epi8(a, b); }
+  // ~a & b.
+  static Reg AndNot(Reg a, Reg b) { return _mm_andnot_si128(a, b); }
+  // Byte i of the result is byte i - 1 of `v`; byte 0 is the last byte of
+  // `before`, the vector in front of `v`.
+  static Reg ByteBefore(Reg v, Reg before) {
+    return _mm_or_si128(_mm_slli_si128(v, 1), _mm_srli_si128(before, 15));
+  }
+  // The sum of the bytes as unsigned numbers.
+  static uint64_t SumOfBytes(Reg v) {
+    const __m128i sums = _mm_sad_epu8(v, _mm_setzero_si128());
+    return static_cast<uint64_t>(_mm_cvtsi128_si32(sums)) +
+           static_cast<uint64_t>(_mm_extract_epi16(sums, 4));
+  }
   // Bit i set when the top bit of byte i is.
   static uint32_t TopBits(Reg v) { return static_cast<uint32_t>(_mm_movemask_epi8(v)); }
 };
@@ -76,6 +90,19 @@ struct Vec32 {
   static Reg Or(Reg a, Reg b) { return _mm256_or_si256(a, b); }
   static Reg Xor(Reg a, Reg b) { return _mm256_xor_si256(a, b); }
   static Reg Add(Reg a, Reg b) { return _mm256_add_epi8(a, b); }
+  static Reg Sub(Reg a, Reg b) { return _mm256_sub_epi8(a, b); }
+  static Reg AndNot(Reg a, Reg b) { return _mm256_andnot_si256(a, b); }
+  static Reg ByteBefore(Reg v, Reg before) {
+    // Within each 16-byte half: the half's bytes moved up one, the byte in
+    // front of the half (the last of `before`, or of v's lower half) in.
+    return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(before, v, 0x21), 15);
+  }
+  static uint64_t SumOfBytes(Reg v) {
+    const __m256i sums = _mm256_sad_epu8(v, _mm256_setzero_si256());
+    const __m128i halves = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+    return static_cast<uint64_t>(_mm_cvtsi128_si32(halves)) +
+           static_cast<uint64_t>(_mm_extract_epi16(halves, 4));
+  }
   static uint32_t TopBits(Reg v) { return static_cast<uint32_t>(_mm256_movemask_epi8(v)); }
 };
 ZEV_AVX2_END

@@ -176,12 +176,21 @@ TEST(BlockForms, NumbersCountOnAcrossEveryCarry) {
 }
 
 TEST(BlockForms, EveryByteIsADelimiterExactlyWhenTheTableSaysSo) {
+  // Each byte between letters (one word or two) and after a space, at every
+  // place where a vector starts or ends, in the 32- and the 16-byte parts
+  // and in the byte-by-byte tail.
   for (int c = 0; c < 256; ++c) {
-    SCOPED_TRACE(c);
-    // A byte between two letters: one word or two.
-    const char text[] = {'a', static_cast<char>(c), 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p', 'q'};
-    std::string_view view(text, sizeof(text));
-    EXPECT_EQ(CountLinesAndWordsInBlock(view).words, test::WordCountModel(view));
+    for (size_t at : {size_t{1}, size_t{15}, size_t{16}, size_t{31}, size_t{32}, size_t{33}, size_t{47},
+                      size_t{48}, size_t{63}, size_t{64}, size_t{79}, size_t{80}, size_t{98}}) {
+      SCOPED_TRACE(testing::Message() << "byte " << c << " at " << at);
+      std::string text(100, 'a');
+      text[at] = static_cast<char>(c);
+      text[at + 1 == 100 ? 0 : at + 1] = ' ';
+      EXPECT_EQ(CountLinesAndWordsInBlock(text).words, test::WordCountModel(text));
+      text[at - 1] = ' ';
+      EXPECT_EQ(CountLinesAndWordsInBlock(text).words, test::WordCountModel(text));
+      EXPECT_EQ(CountLinesAndWordsInBlock(text).lines, c == '\n' ? 1u : 0u);
+    }
   }
 }
 
