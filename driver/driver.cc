@@ -8,6 +8,7 @@
 #include "driver/options.h"
 #include "platform/console.h"
 #include "platform/io_error.h"
+#include "platform/keyboard.h"
 #include "session/run.h"
 #include "session/screen.h"
 #include "toolkit/case_map.h"
@@ -46,13 +47,31 @@ int Complete(Run& run, const OptionEntry& entry) {
   return kExitSuccess;
 }
 
+// The filter for the line just read: reading it may have brought the first
+// byte of 128 or more.
+LineFilter FilterFor(const TextReader& input, const OptionEntry& entry) {
+  return input.Utf8() && entry.unicode_filter != nullptr ? entry.unicode_filter : entry.filter;
+}
+
 int LineLoop(Run& run, const OptionEntry& entry) {
   TextReader& input = run.input;
+  if (input.AtEnd()) return Complete(run, entry);
+  // The first line end decides the line end of every line the run writes.
+  std::string_view first = input.ReadFirstLine(ShortString::kMaxLength);
+  run.output.SetLineEnd(input.first_line_end());
+  if (entry.operation != nullptr) {
+    run.current_line = first;
+    return entry.operation(run);
+  }
+  if (FilterFor(input, entry)(first, run) == LineAction::kEnd) return run.exit_code;
+  // Runs of regular lines keep their CR LF in the block forms, so those
+  // serve only a run that writes CR LF.
+  const bool blocks = run.output.line_end() == LineEnd::kCrLf;
   while (!input.AtEnd()) {
     // The reader has decided the encoding of every byte it holds, so the
     // filters for the lines it hands out next are chosen here.
     const bool unicode = input.Utf8() && entry.unicode_filter != nullptr;
-    LineBlockFilter block = unicode ? entry.unicode_block : entry.block;
+    LineBlockFilter block = !blocks ? nullptr : unicode ? entry.unicode_block : entry.block;
     if (block != nullptr) {
       const size_t growth = unicode ? entry.unicode_block_growth : entry.block_growth;
       std::string_view lines = input.ReadRegularLines(TextWriter::kBufferSize / growth);
@@ -62,14 +81,7 @@ int LineLoop(Run& run, const OptionEntry& entry) {
       }
     }
     std::string_view line = input.ReadLine(ShortString::kMaxLength);
-    if (entry.operation != nullptr) {
-      run.current_line = line;
-      return entry.operation(run);
-    }
-    // Reading the line may have brought the first byte of 128 or more.
-    LineFilter filter =
-        input.Utf8() && entry.unicode_filter != nullptr ? entry.unicode_filter : entry.filter;
-    if (filter(line, run) == LineAction::kEnd) return run.exit_code;
+    if (FilterFor(input, entry)(line, run) == LineAction::kEnd) return run.exit_code;
   }
   return Complete(run, entry);
 }
@@ -97,6 +109,7 @@ int Dispatch(Run& run, int argc, char** argv) {
   if (run.Interactive()) {
     if (std::optional<int> end = ShowMenu(run)) return *end;
   } else if (run.CommandLine()) {
+    keyboard::HoldKeys();
     run.option = UpperAsciiChar(run.params[0].empty() ? '\0' : run.params[0][0]);
     if (!IsValidOption(run.option)) {
       ReportBadOption(run);

@@ -16,18 +16,15 @@ namespace zev {
 
 namespace {
 
-// Room for the longest line a filter writes, and its CR LF.
+// Room for the longest line a filter writes, and its line end.
 constexpr size_t kLineRoom = ShortString::kMaxLength + 2;
 
 // Lets `transform(out)` write one line straight into the output buffer and
-// ends it with CR LF.
+// ends it with the run's line end.
 template <typename Transform>
 LineAction WriteInPlace(Run& run, Transform transform) {
   char* out = run.output.Reserve(kLineRoom);
-  const size_t n = transform(out);
-  out[n] = '\r';
-  out[n + 1] = '\n';
-  run.output.Commit(n + 2);
+  run.output.CommitLine(transform(out));
   return LineAction::kNext;
 }
 
@@ -56,16 +53,14 @@ void ReportLineTooLong(const Run& run) {
   }
 }
 
-// Room for the longest line of UTF-8 text a filter writes, and its CR LF.
+// Room for the longest line of UTF-8 text a filter writes, and its line end.
 constexpr size_t kUnicodeRoom = kUnicodeLineRoom + 2;
 
 template <size_t (*Transform)(std::string_view, char*)>
 LineAction WriteUnicodeLine(std::string_view line, Run& run) {
   char* out = run.output.Reserve(kUnicodeRoom);
   const size_t n = Transform(line, out);
-  out[n] = '\r';
-  out[n + 1] = '\n';
-  run.output.Commit(n + 2);
+  run.output.CommitLine(n);
   return LineAction::kNext;
 }
 
@@ -103,17 +98,13 @@ LineAction TrimUnicodeLine(std::string_view line, Run& run) {
 LineAction CollapseUnicodeLine(std::string_view line, Run& run) {
   char* out = run.output.Reserve(kUnicodeRoom);
   const size_t n = CollapseSpacesInBlock(line, out);
-  out[n] = '\r';
-  out[n + 1] = '\n';
-  run.output.Commit(n + 2);
+  run.output.CommitLine(n);
   return LineAction::kNext;
 }
 LineAction NumberUnicodeLine(std::string_view line, Run& run) {
   char* out = run.output.Reserve(kUnicodeRoom);
   const size_t n = PrefixLineNumberText(line, run.line_counter, out);
-  out[n] = '\r';
-  out[n + 1] = '\n';
-  run.output.Commit(n + 2);
+  run.output.CommitLine(n);
   return LineAction::kNext;
 }
 LineAction ReverseUnicodeLine(std::string_view line, Run& run) {
@@ -146,9 +137,7 @@ LineAction CenterUnicodeLine(std::string_view line, Run& run) {
   std::memcpy(out + left, line.data(), line.size());
   std::memset(out + left + line.size(), ' ', right);
   const size_t n = left + line.size() + right;
-  out[n] = '\r';
-  out[n + 1] = '\n';
-  run.output.Commit(n + 2);
+  run.output.CommitLine(n);
   return LineAction::kNext;
 }
 

@@ -2,7 +2,7 @@
 // the filters/ layer to the line loop.
 //
 // Most of them let the transform write straight into the output buffer (the
-// line and its CR LF) and tell the loop there is nothing left to write, so
+// line and its line end) and tell the loop there is nothing left to write, so
 // each line is copied once on its way through.
 #ifndef ZEV_DRIVER_LINE_FILTERS_H_
 #define ZEV_DRIVER_LINE_FILTERS_H_

@@ -61,8 +61,7 @@ void BackOpen(BackReader& reader, size_t buffer_size) {
   if (!Succeeded(reader.file.Size(&size))) return;
   reader.position = size;
   if (buffer_size < kBackMinimumBuffer) buffer_size = kBackMinimumBuffer;
-  reader.buffer.reset(static_cast<char*>(std::malloc(buffer_size)));
-  if (!reader.buffer) {
+  if (!reader.buffer.Allocate(buffer_size)) {
     back_error = kErrorOutOfMemory;
     return;
   }

@@ -43,9 +43,7 @@ int FlushRightLines(Run& run) {
     const size_t fill = length < width ? width - length : 0;
     std::memset(out, ' ', fill);
     if (!line.empty()) std::memcpy(out + fill, line.data(), line.size());
-    out[fill + line.size()] = '\r';
-    out[fill + line.size() + 1] = '\n';
-    output.Commit(fill + line.size() + 2);
+    output.CommitLine(fill + line.size());
   }
   input.Close();
   output.Close();

@@ -37,9 +37,7 @@ int InvertLines(Run& run) {
     char* out = output.Reserve(kBackLineLength + 2);
     const size_t n = BackReadLineInto(reader, out);
     if (ReportedBackError()) return kExitReportedFailure;
-    out[n] = '\r';
-    out[n + 1] = '\n';
-    output.Commit(n + 2);
+    output.CommitLine(n);
   }
   output.Close();
   run.input.Close();

@@ -36,7 +36,7 @@ void TextReader::Open(std::string_view name) {
   struct stat info;
   seekable_ = ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
   if (!buffer_) {
-    buffer_.reset(new char[buffer_size_]);
+    buffer_.AllocateOrFail(buffer_size_);
     capacity_ = buffer_size_;
   }
   data_ = buffer_.get();
@@ -139,7 +139,8 @@ bool TextReader::StartsWithByteOrderMark() {
 }
 
 bool TextReader::RestOfFileIsUtf8(utf8::Validator& check) {
-  std::unique_ptr<char[]> block(new char[kCheckBlock]);
+  IoBuffer block;
+  block.AllocateOrFail(kCheckBlock);
   uint64_t offset = file_read_;
   for (;;) {
     ssize_t got = sys::Pread(fd_, block.get(), kCheckBlock, static_cast<off_t>(offset));
@@ -156,7 +157,8 @@ bool TextReader::RestOfFileIsUtf8(utf8::Validator& check) {
 bool TextReader::StreamWindowIsUtf8(utf8::Validator& check, size_t at) {
   // The window stays in the buffer, where the line reading finds it.
   if (capacity_ < at + kStreamWindow) {
-    std::unique_ptr<char[]> bigger(new char[at + kStreamWindow]);
+    IoBuffer bigger;
+    bigger.AllocateOrFail(at + kStreamWindow);
     std::memcpy(bigger.get(), buffer_.get(), end_);
     buffer_ = std::move(bigger);
     capacity_ = at + kStreamWindow;
@@ -214,9 +216,16 @@ bool TextReader::AtEndSlow() {
   return pos_ == end_ || data_[pos_] == kEndOfFileMark;
 }
 
+std::string_view TextReader::ReadFirstLine(size_t max_length) {
+  std::string_view line = ReadLineSlow(max_length);
+  first_line_end_ = last_stop_ == '\n' ? LineEnd::kLf : LineEnd::kCrLf;
+  return line;
+}
+
 std::string_view TextReader::ReadLineSlow(size_t max_length) {
   if (max_length > kMaxLineChars) max_length = kMaxLineChars;
   Settle();
+  last_stop_ = 0;
   size_t have = 0;
   bool copying = false;
   for (;;) {
@@ -230,6 +239,7 @@ std::string_view TextReader::ReadLineSlow(size_t max_length) {
       pos_ += segment;
       char terminator = *stop;
       if (terminator != kEndOfFileMark) {
+        last_stop_ = terminator;
         ++pos_;
         if (terminator == '\r') {
           if (pos_ != end_) {
@@ -252,6 +262,7 @@ std::string_view TextReader::ReadLineSlow(size_t max_length) {
     pos_ += segment;
     if (stop != limit) {
       if (*stop != kEndOfFileMark) {
+        last_stop_ = *stop;
         ++pos_;
         if (*stop == '\r') settle_ |= kSkipLf;  // settled on the next call
       }
@@ -342,7 +353,7 @@ void TextReader::Close() {
   if (sys::Close(fd) != 0) ThrowIoError(errno, "closing", name_);
 }
 
-TextWriter::TextWriter() : buffer_(new char[kBufferSize]) {}
+TextWriter::TextWriter() { buffer_.AllocateOrFail(kBufferSize); }
 
 TextWriter::~TextWriter() {
   if (fd_ >= 0 && owns_fd_) ::close(fd_);

@@ -26,7 +26,9 @@ int ReportIoError(const IoError& error) {
   if (console::Column() != 1) console::WriteLineEnd();
   std::string digits = std::to_string(error.number);
   while (digits.size() < 3) digits.insert(digits.begin(), '0');
-  console::WriteText("Runtime error " + digits + " at " + error.where + ".");
+  std::string text = "Runtime error " + digits + " at " + error.where;
+  if (error.system_error != 0) text += ": " + SystemReason(error.system_error);
+  console::WriteText(text + ".");
   console::WriteLineEnd();
   return error.number;
 }
@@ -35,7 +37,7 @@ void StopOutOfMemory() {
   static bool stopping = false;
   if (stopping) EndProgramAtOnce(kErrorOutOfMemory);  // failed again on the way out
   stopping = true;
-  console::WriteReportAtOnce("Runtime error 203 at allocating memory.");
+  console::WriteReportAtOnce("Runtime error 203 at allocating memory: Cannot allocate memory.");
   EndProgram(kErrorOutOfMemory);
 }
 

@@ -26,13 +26,13 @@ void ShowCommandLineText(std::string_view text);
 // The short rising signal that comes before a failure report.
 void FailureSignal();
 
-// The input/output error stop: "Runtime error NNN at <where>." on its own
-// line. Returns the exit code, the error number.
+// The input/output error stop: "Runtime error NNN at <where>: <reason>." on
+// its own line (no reason when the system gave none). Returns the exit code, the error number.
 int ReportIoError(const IoError& error);
 
 // The same stop with 203 when memory runs out: writes "Runtime error 203 at
-// allocating memory." without taking memory itself and ends the program. A
-// new-handler (std::set_new_handler).
+// allocating memory: Cannot allocate memory." without taking memory itself
+// and ends the program. A new-handler (std::set_new_handler).
 [[noreturn]] void StopOutOfMemory();
 
 // Keyboard input ended at a prompt: a report on the status row (menu) or at

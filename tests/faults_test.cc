@@ -89,7 +89,7 @@ TEST(InjectedFailures, FailuresInTheMiddleOfALargerFile) {
 // A full disk: the error stop with 101 after what the option shows before
 // its output is written, never its "done".
 TEST(FullDisk, EveryOptionStopsWithError101) {
-  const std::string kStop = "\nRuntime error 101 at writing /dev/full.\n";
+  const std::string kStop = "\nRuntime error 101 at writing /dev/full: No space left on device.\n";
   const std::string kShort = "a b\r\nsome text\r\n";
   struct Case {
     const char* letter;
@@ -158,7 +158,7 @@ TEST(OutOfMemory, EveryOptionStopsWithError203) {
     ASSERT_EQ(clean.exit_code, 0);
     const std::string expected = dir.Read("out.txt");
     int stops = 0;
-    long limit = 4096;
+    long limit = 1024;  // below what the loader needs to start the program
     for (;; limit += kStepKib) {
       ASSERT_LT(limit, 64 * 1024) << option.letter << " never went through";
       SCOPED_TRACE(std::string(option.letter) + " at " + std::to_string(limit) + " KiB");
@@ -197,8 +197,8 @@ TEST(Output, ADirectoryOrAMissingDirectoryStopsEveryOption) {
     int exit_code;
   };
   const std::vector<Case> cases = {
-      {"sub", "Runtime error 021 at creating sub.", 21},                        // EISDIR
-      {"missing/out.txt", "Runtime error 002 at creating missing/out.txt.", 2},  // ENOENT
+      {"sub", "Runtime error 021 at creating sub: Is a directory.", 21},                        // EISDIR
+      {"missing/out.txt", "Runtime error 002 at creating missing/out.txt: No such file or directory.", 2},  // ENOENT
   };
   for (const OptionRun& option : kEveryOption) {
     for (const Case& c : cases) {
@@ -248,7 +248,7 @@ TEST(Input, AFifoNeverHangsTheRun) {
             << r.output;
       } else {
         EXPECT_EQ(r.exit_code, 29);
-        EXPECT_NE(r.output.find("Runtime error 029 at rewinding fifo."), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("Runtime error 029 at rewinding fifo: Illegal seek."), std::string::npos) << r.output;
       }
       EXPECT_FALSE(r.exit_code != 0 && SaysDone(r.output)) << r.output;
     }

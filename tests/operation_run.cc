@@ -68,7 +68,9 @@ OperationResult RunOperation(WholeFileOperation operation, RunMode mode, const s
   } else {
     run.output.Create(output);
   }
-  run.current_line = run.input.ReadLine(ShortString::kMaxLength);
+  // As the driver does: the first line decides the output's line end.
+  run.current_line = run.input.ReadFirstLine(ShortString::kMaxLength);
+  run.output.SetLineEnd(run.input.first_line_end());
   OperationResult result;
   result.exit_code = operation(run);
   // Whatever the operation left in the console is part of what it showed.
