@@ -24,7 +24,7 @@ constexpr size_t kLineRoom = ShortString::kMaxLength + 2;
 template <typename Transform>
 LineAction WriteInPlace(Run& run, Transform transform) {
   char* out = run.output.Reserve(kLineRoom);
-  run.output.CommitLine(transform(out));
+  run.output.CommitLine(out, transform(out));
   return LineAction::kNext;
 }
 
@@ -60,7 +60,7 @@ template <size_t (*Transform)(std::string_view, char*)>
 LineAction WriteUnicodeLine(std::string_view line, Run& run) {
   char* out = run.output.Reserve(kUnicodeRoom);
   const size_t n = Transform(line, out);
-  run.output.CommitLine(n);
+  run.output.CommitLine(out, n);
   return LineAction::kNext;
 }
 
@@ -98,13 +98,13 @@ LineAction TrimUnicodeLine(std::string_view line, Run& run) {
 LineAction CollapseUnicodeLine(std::string_view line, Run& run) {
   char* out = run.output.Reserve(kUnicodeRoom);
   const size_t n = CollapseSpacesInBlock(line, out);
-  run.output.CommitLine(n);
+  run.output.CommitLine(out, n);
   return LineAction::kNext;
 }
 LineAction NumberUnicodeLine(std::string_view line, Run& run) {
   char* out = run.output.Reserve(kUnicodeRoom);
   const size_t n = PrefixLineNumberText(line, run.line_counter, out);
-  run.output.CommitLine(n);
+  run.output.CommitLine(out, n);
   return LineAction::kNext;
 }
 LineAction ReverseUnicodeLine(std::string_view line, Run& run) {
@@ -137,7 +137,7 @@ LineAction CenterUnicodeLine(std::string_view line, Run& run) {
   std::memcpy(out + left, line.data(), line.size());
   std::memset(out + left + line.size(), ' ', right);
   const size_t n = left + line.size() + right;
-  run.output.CommitLine(n);
+  run.output.CommitLine(out, n);
   return LineAction::kNext;
 }
 

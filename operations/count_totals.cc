@@ -21,9 +21,11 @@ Totals CountLinesAndWords(Run& run) {
   // A line read alone holds no line end, so the block count is its count.
   totals.words = static_cast<int64_t>(CountLinesAndWordsInBlock(run.current_line).words);
   TextReader& input = run.input;
+  // Runs of regular lines are counted as blocks, the rest line by line. A
+  // text whose lines end with LF has no regular (CR LF) lines to look for.
+  const bool blocks = input.first_line_end() == LineEnd::kCrLf;
   while (!input.AtEnd()) {
-    // Runs of regular lines are counted as blocks, the rest line by line.
-    std::string_view block = input.ReadRegularLines(TextReader::kBufferSize);
+    std::string_view block = blocks ? input.ReadRegularLines(TextReader::kBufferSize) : std::string_view();
     if (!block.empty()) {
       LineWordCount count = CountLinesAndWordsInBlock(block);
       totals.lines += static_cast<int64_t>(count.lines);

@@ -43,7 +43,7 @@ int FlushRightLines(Run& run) {
     const size_t fill = length < width ? width - length : 0;
     std::memset(out, ' ', fill);
     if (!line.empty()) std::memcpy(out + fill, line.data(), line.size());
-    output.CommitLine(fill + line.size());
+    output.CommitLine(out, fill + line.size());
   }
   input.Close();
   output.Close();

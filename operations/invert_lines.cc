@@ -37,7 +37,7 @@ int InvertLines(Run& run) {
     char* out = output.Reserve(kBackLineLength + 2);
     const size_t n = BackReadLineInto(reader, out);
     if (ReportedBackError()) return kExitReportedFailure;
-    output.CommitLine(n);
+    output.CommitLine(out, n);
   }
   output.Close();
   run.input.Close();
