@@ -1,11 +1,17 @@
 #include "driver/driver.h"
 
+#include <optional>
+#include <string>
+#include <utility>
+
 #include "driver/help.h"
 #include "driver/menu.h"
 #include "driver/open_files.h"
 #include "driver/options.h"
 #include "platform/console.h"
 #include "platform/io_error.h"
+#include "session/number_prompt.h"
+#include "session/outcome.h"
 #include "session/run.h"
 #include "session/screen.h"
 #include "toolkit/case_map.h"
@@ -14,53 +20,57 @@ namespace zev {
 
 namespace {
 
-void ShowProgressNotice(const Run& run) {
-  char letter = run.option;
+void ShowProgressNotice(const Run& run, ProgressNotice notice) {
   if (run.Interactive()) {
-    if (letter == 'Q' || letter == 'W') return;
+    if (notice == ProgressNotice::kOwnInMenu) return;
     ClearStatusRow();
-    if (letter != 'E') console::WriteText(" Working...");
-  } else if (letter != 'E') {
+    if (notice != ProgressNotice::kPromptFirst) console::WriteText(" Working...");
+  } else if (notice != ProgressNotice::kPromptFirst) {
     ShowCommandLineText("Working...");
   }
   console::Flush();
 }
 
 // The end of a run whose input was used up by the line loop.
-int Complete(Run& run, const OptionEntry& entry) {
-  // Both files are closed before anything says "done": a failure to write
-  // the output's last block shows up here.
-  run.input.Close();
-  run.output.Close();
-  if (run.CommandLine()) {
-    ShowCommandLineText(entry.done_message);
-    console::WriteText(UpperAsciiName(run.params[2]));
-  } else if (run.Interactive()) {
-    ShowStatus(" Done. Option performed: ");
-    console::WriteText(std::string_view(&run.option, 1));
-    console::MoveCursor(1, 24);
-  }
-  return kExitSuccess;
+Outcome Completed(const Run& run, const OptionEntry& entry) {
+  // On the command line the output name is the whole third parameter.
+  Outcome outcome = Finished(" Done. Option performed: " + std::string(1, run.option),
+                             std::string(entry.done_message) + UpperAsciiName(run.output_name));
+  outcome.cursor_below_status = true;
+  return outcome;
 }
 
-int LineLoop(Run& run, const OptionEntry& entry) {
+// Hands the run to a whole-file operation on its first line, once the
+// option's number has been asked for.
+Outcome StartOperation(Run& run, const OptionEntry& entry, std::string_view first_line) {
+  OperationArgs args;
+  args.first_line = first_line;
+  if (!entry.prompt.text.empty()) {
+    std::optional<int32_t> number =
+        AskNumberInRange(run, entry.prompt.text, entry.prompt.low, entry.prompt.high);
+    if (!number) return KeyboardInputEnded();
+    args.number = *number;
+  }
+  return entry.operation(run, args);
+}
+
+Outcome LineLoop(Run& run, const OptionEntry& entry) {
   TextReader& input = run.input;
+  TextWriter& output = run.output;
+  LineLoopState state;
   while (!input.AtEnd()) {
     if (entry.block != nullptr) {
       std::string_view lines = input.ReadRegularLines(TextWriter::kBufferSize / entry.block_growth);
       if (!lines.empty()) {
-        entry.block(lines, run);
+        entry.block(lines, output, state);
         continue;
       }
     }
     std::string_view line = input.ReadLine(ShortString::kMaxLength);
-    if (entry.operation != nullptr) {
-      run.current_line = line;
-      return entry.operation(run);
-    }
-    if (entry.filter(line, run) == LineAction::kEnd) return run.exit_code;
+    if (entry.kind == OptionKind::kWholeFile) return StartOperation(run, entry, line);
+    if (entry.filter(line, output, state) == LineAction::kEnd) return std::move(state.stop);
   }
-  return Complete(run, entry);
+  return Completed(run, entry);
 }
 
 int Dispatch(Run& run, int argc, char** argv) {
@@ -89,9 +99,9 @@ int Dispatch(Run& run, int argc, char** argv) {
     }
   }
   if (!OpenFiles(run)) return kExitReportedFailure;
-  ShowProgressNotice(run);
-  run.line_counter = 0;
-  return LineLoop(run, *FindOption(run.option));
+  const OptionEntry& entry = *FindOption(run.option);
+  ShowProgressNotice(run, entry.progress);
+  return EndRun(run, LineLoop(run, entry));
 }
 
 }  // namespace

@@ -7,8 +7,7 @@
 #include "filters/line_number.h"
 #include "filters/simple_transforms.h"
 #include "filters/soundex.h"
-#include "platform/console.h"
-#include "session/screen.h"
+#include "session/outcome.h"
 #include "toolkit/case_map.h"
 
 namespace zev {
@@ -21,17 +20,17 @@ constexpr size_t kLineRoom = ShortString::kMaxLength + 2;
 // Lets `transform(out)` write one line straight into the output buffer and
 // ends it with CR LF.
 template <typename Transform>
-LineAction WriteInPlace(Run& run, Transform transform) {
-  char* out = run.output.Reserve(kLineRoom);
+LineAction WriteInPlace(TextWriter& output, Transform transform) {
+  char* out = output.Reserve(kLineRoom);
   const size_t n = transform(out);
   out[n] = '\r';
   out[n + 1] = '\n';
-  run.output.Commit(n + 2);
+  output.Commit(n + 2);
   return LineAction::kNext;
 }
 
-LineAction MapLine(const ByteMap& map, bool upper, std::string_view line, Run& run) {
-  return WriteInPlace(run, [&](char* out) {
+LineAction MapLine(const ByteMap& map, bool upper, std::string_view line, TextWriter& output) {
+  return WriteInPlace(output, [&](char* out) {
     // The lines that reach here one by one are mostly the long ones.
     if (upper) {
       MapLinesUpper(map, line, out);
@@ -42,120 +41,107 @@ LineAction MapLine(const ByteMap& map, bool upper, std::string_view line, Run& r
   });
 }
 
-void ReportLineTooLong(const Run& run) {
-  if (run.Interactive()) {
-    ClearStatusRow();
-    console::WriteText(" Error. Lines longer than 80 characters in this file.");
-  } else {
-    // Continues the "Working..." line in the colours in force.
-    console::WriteText("Error. Input file has lines longer than 80 characters.");
-    console::WriteLineEnd();
-    console::WriteText("You may not use the C option on this file.");
-    console::WriteLineEnd();
-  }
-}
-
 }  // namespace
 
-LineAction CenterLine(std::string_view line, Run& run) {
+LineAction CenterLine(std::string_view line, TextWriter& output, LineLoopState& state) {
   if (line.size() > kCenterWidth) {
-    ReportLineTooLong(run);
-    // The lines centred so far stay in the output.
-    run.input.Close();
-    run.output.Close();
-    run.exit_code = kExitReportedFailure;
+    // The lines centred so far stay in the output. On the command line the
+    // report continues the "Working..." line in the colours in force.
+    state.stop = Refused(" Error. Lines longer than 80 characters in this file.",
+                         "Error. Input file has lines longer than 80 characters.\n"
+                         "You may not use the C option on this file.\n");
     return LineAction::kEnd;
   }
   // CenterText(line, kCenterWidth, ' ', out) with the width fixed: the
   // blanks go down as one constant-size fill and the line over them.
-  return WriteInPlace(run, [&](char* out) {
+  return WriteInPlace(output, [&](char* out) {
     std::memset(out, ' ', kCenterWidth);
     if (!line.empty()) std::memcpy(out + (kCenterWidth - line.size()) / 2, line.data(), line.size());
     return kCenterWidth;
   });
 }
 
-LineAction CapitaliseLine(std::string_view line, Run& run) {
+LineAction CapitaliseLine(std::string_view line, TextWriter& output, LineLoopState&) {
   // CapitaliseWords(line, out): a line read alone holds no line feed, so
   // the block form writes the same for it.
   line = line.substr(0, ShortString::kMaxLength);
-  return WriteInPlace(run, [&](char* out) {
+  return WriteInPlace(output, [&](char* out) {
     CapitaliseLinesInBlock(line, out);
     return line.size();
   });
 }
 
-LineAction TrimLine(std::string_view line, Run& run) {
-  run.output.WriteLine(line.substr(0, TrimmedLength(line)));
+LineAction TrimLine(std::string_view line, TextWriter& output, LineLoopState&) {
+  output.WriteLine(line.substr(0, TrimmedLength(line)));
   return LineAction::kNext;
 }
 
-LineAction CollapseLine(std::string_view line, Run& run) {
-  return WriteInPlace(run, [&](char* out) { return CollapseSpaces(line, out); });
+LineAction CollapseLine(std::string_view line, TextWriter& output, LineLoopState&) {
+  return WriteInPlace(output, [&](char* out) { return CollapseSpaces(line, out); });
 }
 
-LineAction LowerLine(std::string_view line, Run& run) {
-  return MapLine(LowerNationalMap(), false, line.substr(0, ShortString::kMaxLength), run);
+LineAction LowerLine(std::string_view line, TextWriter& output, LineLoopState&) {
+  return MapLine(LowerNationalMap(), false, line.substr(0, ShortString::kMaxLength), output);
 }
 
-LineAction NumberLine(std::string_view line, Run& run) {
-  return WriteInPlace(run,
-                      [&](char* out) { return PrefixLineNumber(line, run.line_counter, out); });
+LineAction NumberLine(std::string_view line, TextWriter& output, LineLoopState& state) {
+  return WriteInPlace(output,
+                      [&](char* out) { return PrefixLineNumber(line, state.line_counter, out); });
 }
 
-LineAction ReverseLine(std::string_view line, Run& run) {
-  return WriteInPlace(run, [&](char* out) { return ReverseText(line, out); });
+LineAction ReverseLine(std::string_view line, TextWriter& output, LineLoopState&) {
+  return WriteInPlace(output, [&](char* out) { return ReverseText(line, out); });
 }
 
-LineAction SoundexLine(std::string_view line, Run& run) {
-  return WriteInPlace(run, [&](char* out) { return PrefixSoundex(line, out); });
+LineAction SoundexLine(std::string_view line, TextWriter& output, LineLoopState&) {
+  return WriteInPlace(output, [&](char* out) { return PrefixSoundex(line, out); });
 }
 
-LineAction UpperLine(std::string_view line, Run& run) {
-  return MapLine(UpperNationalMap(), true, line.substr(0, ShortString::kMaxLength), run);
+LineAction UpperLine(std::string_view line, TextWriter& output, LineLoopState&) {
+  return MapLine(UpperNationalMap(), true, line.substr(0, ShortString::kMaxLength), output);
 }
 
-LineAction ZapBlankLine(std::string_view line, Run& run) {
-  if (!line.empty()) run.output.WriteLine(line);
+LineAction ZapBlankLine(std::string_view line, TextWriter& output, LineLoopState&) {
+  if (!line.empty()) output.WriteLine(line);
   return LineAction::kNext;
 }
 
 // A block is at most the writer's buffer, and no block filter writes more
 // bytes than it reads.
-void CollapseLines(std::string_view lines, Run& run) {
-  run.output.Commit(CollapseSpaceRuns(lines, run.output.Reserve(lines.size())));
+void CollapseBlock(std::string_view lines, TextWriter& output, LineLoopState&) {
+  output.Commit(CollapseSpaceRuns(lines, output.Reserve(lines.size())));
 }
 
-void CapitaliseLines(std::string_view lines, Run& run) {
-  CapitaliseLinesInBlock(lines, run.output.Reserve(lines.size()));
-  run.output.Commit(lines.size());
+void CapitaliseBlock(std::string_view lines, TextWriter& output, LineLoopState&) {
+  CapitaliseLinesInBlock(lines, output.Reserve(lines.size()));
+  output.Commit(lines.size());
 }
 
-void LowerLines(std::string_view lines, Run& run) {
-  MapLinesLower(LowerNationalMap(), lines, run.output.Reserve(lines.size()));
-  run.output.Commit(lines.size());
+void LowerBlock(std::string_view lines, TextWriter& output, LineLoopState&) {
+  MapLinesLower(LowerNationalMap(), lines, output.Reserve(lines.size()));
+  output.Commit(lines.size());
 }
 
-void NumberLines(std::string_view lines, Run& run) {
+void NumberBlock(std::string_view lines, TextWriter& output, LineLoopState& state) {
   // ReadRegularLines keeps a block small enough for what it grows to.
-  run.output.Commit(NumberLinesInBlock(lines, run.line_counter, run.output.Reserve(lines.size() * kNumberedGrowth)));
+  output.Commit(NumberLinesInBlock(lines, state.line_counter, output.Reserve(lines.size() * kNumberedGrowth)));
 }
 
-void SoundexLines(std::string_view lines, Run& run) {
-  run.output.Commit(PrefixSoundexInBlock(lines, run.output.Reserve(lines.size() * kSoundexGrowth)));
+void SoundexBlock(std::string_view lines, TextWriter& output, LineLoopState&) {
+  output.Commit(PrefixSoundexInBlock(lines, output.Reserve(lines.size() * kSoundexGrowth)));
 }
 
-void TrimLines(std::string_view lines, Run& run) {
-  run.output.Commit(TrimLineEndsInBlock(lines, run.output.Reserve(lines.size())));
+void TrimBlock(std::string_view lines, TextWriter& output, LineLoopState&) {
+  output.Commit(TrimLineEndsInBlock(lines, output.Reserve(lines.size())));
 }
 
-void UpperLines(std::string_view lines, Run& run) {
-  MapLinesUpper(UpperNationalMap(), lines, run.output.Reserve(lines.size()));
-  run.output.Commit(lines.size());
+void UpperBlock(std::string_view lines, TextWriter& output, LineLoopState&) {
+  MapLinesUpper(UpperNationalMap(), lines, output.Reserve(lines.size()));
+  output.Commit(lines.size());
 }
 
-void ZapBlankLines(std::string_view lines, Run& run) {
-  run.output.Commit(DropEmptyLines(lines, run.output.Reserve(lines.size())));
+void ZapBlankBlock(std::string_view lines, TextWriter& output, LineLoopState&) {
+  output.Commit(DropEmptyLines(lines, output.Reserve(lines.size())));
 }
 
 }  // namespace zev

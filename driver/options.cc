@@ -17,28 +17,53 @@ namespace zev {
 
 namespace {
 
-// Indexed by letter - 'A'; a letter without a row is not an option.
+constexpr OptionEntry LineFilterRow(char letter, LineFilter filter, std::string_view done_message,
+                                    LineBlockFilter block = nullptr, size_t block_growth = 1) {
+  OptionEntry entry{letter, OptionKind::kLineFilter, filter, nullptr, done_message};
+  entry.block = block;
+  entry.block_growth = block_growth;
+  return entry;
+}
+
+// `done_message` is shown only when the input is empty: the operation's own
+// end replaces it otherwise.
+constexpr OptionEntry WholeFileRow(char letter, WholeFileOperation operation,
+                                   std::string_view done_message = "",
+                                   ProgressNotice progress = ProgressNotice::kWorking,
+                                   NumberPrompt prompt = {}) {
+  return {letter, OptionKind::kWholeFile, nullptr, operation, done_message, progress, prompt};
+}
+
+constexpr NumberPrompt kMarginPrompt = {
+    "Char position for right margin (all lines will be flush right): ", 1, 99};
+constexpr NumberPrompt kLengthPrompt = {
+    "Enter desired length for lines in output file (1-254): ", 1, 254};
+
+// A letter without a row is not an option.
 constexpr OptionEntry kOptions[] = {
-    {'A', nullptr, FlushRightLines, "done. File now flush right."},
-    {'B', nullptr, StripHighBits, ""},
-    {'C', CenterLine, nullptr, "done. Text centered on 80 character lines in "},
-    {'D', nullptr, ReportCharFrequency, ""},
-    {'E', nullptr, ExtendChopLines, ""},
-    {'F', CapitaliseLine, nullptr, "done. First letter of each word capitalized in ", CapitaliseLines},
-    {'G', nullptr, ConvertToWordStar, ""},
-    {'H', TrimLine, nullptr, "done. Spaces trimmed from end of each line in ", TrimLines},
-    {'I', nullptr, InvertLines, ""},
-    {'J', CollapseLine, nullptr, "done. Runs of spaces collapsed in ", CollapseLines},
-    {'L', LowerLine, nullptr, "done. Text converted to lower case in ", LowerLines},
-    {'N', NumberLine, nullptr, "done. Line numbers added to ", NumberLines, kNumberedGrowth},
-    {'P', nullptr, PullLeftLines, "done. Left margin trimmed in "},
-    {'Q', nullptr, SortLines, ""},
-    {'R', ReverseLine, nullptr, "done. Text strings REVERSED in output file "},
-    {'S', SoundexLine, nullptr, "done. SOUNDEX code for 1st word added in: ", SoundexLines, kSoundexGrowth},
-    {'T', nullptr, CountTotals, ""},
-    {'U', UpperLine, nullptr, "done. Text converted to UPPER CASE in ", UpperLines},
-    {'W', nullptr, ListUniqueWords, ""},
-    {'Z', ZapBlankLine, nullptr, "done. Blank lines removed.", ZapBlankLines},
+    WholeFileRow('A', FlushRightLines, "done. File now flush right.", ProgressNotice::kWorking,
+                 kMarginPrompt),
+    WholeFileRow('B', StripHighBits),
+    LineFilterRow('C', CenterLine, "done. Text centered on 80 character lines in "),
+    WholeFileRow('D', ReportCharFrequency),
+    WholeFileRow('E', ExtendChopLines, "", ProgressNotice::kPromptFirst, kLengthPrompt),
+    LineFilterRow('F', CapitaliseLine, "done. First letter of each word capitalized in ",
+                  CapitaliseBlock),
+    WholeFileRow('G', ConvertToWordStar),
+    LineFilterRow('H', TrimLine, "done. Spaces trimmed from end of each line in ", TrimBlock),
+    WholeFileRow('I', InvertLines),
+    LineFilterRow('J', CollapseLine, "done. Runs of spaces collapsed in ", CollapseBlock),
+    LineFilterRow('L', LowerLine, "done. Text converted to lower case in ", LowerBlock),
+    LineFilterRow('N', NumberLine, "done. Line numbers added to ", NumberBlock, kNumberedGrowth),
+    WholeFileRow('P', PullLeftLines, "done. Left margin trimmed in "),
+    WholeFileRow('Q', SortLines, "", ProgressNotice::kOwnInMenu),
+    LineFilterRow('R', ReverseLine, "done. Text strings REVERSED in output file "),
+    LineFilterRow('S', SoundexLine, "done. SOUNDEX code for 1st word added in: ", SoundexBlock,
+                  kSoundexGrowth),
+    WholeFileRow('T', CountTotals),
+    LineFilterRow('U', UpperLine, "done. Text converted to UPPER CASE in ", UpperBlock),
+    WholeFileRow('W', ListUniqueWords, "", ProgressNotice::kOwnInMenu),
+    LineFilterRow('Z', ZapBlankLine, "done. Blank lines removed.", ZapBlankBlock),
 };
 
 }  // namespace

@@ -19,7 +19,6 @@
 #include "filters/soundex.h"
 #include "fuzz/check.h"
 #include "fuzz/memory_file.h"
-#include "session/run.h"
 #include "toolkit/case_map.h"
 #include "toolkit/words.h"
 
@@ -207,15 +206,15 @@ void CheckAdapters(std::string_view text) {
   };
   static const Adapter kAdapters[] = {
       {zev::CapitaliseLine, [](std::string_view l, int64_t&) { return CapitaliseModel(l); },
-       zev::CapitaliseLines},
-      {zev::TrimLine, [](std::string_view l, int64_t&) { return TrimModel(l); }, zev::TrimLines},
+       zev::CapitaliseBlock},
+      {zev::TrimLine, [](std::string_view l, int64_t&) { return TrimModel(l); }, zev::TrimBlock},
       {zev::CollapseLine, [](std::string_view l, int64_t&) { return CollapseModel(l); },
-       zev::CollapseLines},
+       zev::CollapseBlock},
       {zev::LowerLine, [](std::string_view l, int64_t&) { return MapModel(l, false); },
-       zev::LowerLines},
+       zev::LowerBlock},
       {zev::UpperLine, [](std::string_view l, int64_t&) { return MapModel(l, true); },
-       zev::UpperLines},
-      {zev::NumberLine, NumberModel, zev::NumberLines, zev::kNumberedGrowth},
+       zev::UpperBlock},
+      {zev::NumberLine, NumberModel, zev::NumberBlock, zev::kNumberedGrowth},
       {zev::ReverseLine,
        [](std::string_view l, int64_t&) {
          std::string c = Cut(l);
@@ -223,16 +222,17 @@ void CheckAdapters(std::string_view text) {
        }},
       {zev::SoundexLine,
        [](std::string_view l, int64_t&) { return std::string(zev::PrefixSoundex(l).View()); },
-       zev::SoundexLines, zev::kSoundexGrowth},
+       zev::SoundexBlock, zev::kSoundexGrowth},
       {zev::CenterLine, [](std::string_view l, int64_t&) { return CenterModel(l, 80, ' '); }},
       {zev::ZapBlankLine, [](std::string_view l, int64_t&) { return std::string(l); },
-       zev::ZapBlankLines},
+       zev::ZapBlankBlock},
   };
   for (const Adapter& adapter : kAdapters) {
     for (bool blocks : {false, true}) {
       if (blocks && adapter.block == nullptr) continue;
-      zev::Run run;
-      run.output.Create(file.name());
+      zev::TextWriter output;
+      zev::LineLoopState state;
+      output.Create(file.name());
       zev::TextReader reader;
       reader.OpenMemory(text);
       std::string expected;
@@ -243,7 +243,7 @@ void CheckAdapters(std::string_view text) {
           std::string_view lines =
               reader.ReadRegularLines(zev::TextWriter::kBufferSize / adapter.growth);
           if (!lines.empty()) {
-            adapter.block(lines, run);
+            adapter.block(lines, output, state);
             for (size_t at = 0; at < lines.size();) {
               const size_t cr = lines.find('\r', at);
               ZEV_CHECK(cr != std::string_view::npos && cr + 1 < lines.size() &&
@@ -259,12 +259,12 @@ void CheckAdapters(std::string_view text) {
         std::string_view line = reader.ReadLine(255);
         // C stops the run at a long line with a message on the screen.
         if (adapter.filter == zev::CenterLine && line.size() > 80) break;
-        ZEV_CHECK(adapter.filter(line, run) == zev::LineAction::kNext);
+        ZEV_CHECK(adapter.filter(line, output, state) == zev::LineAction::kNext);
         std::string model = adapter.model(line, counter);
         if (adapter.filter != zev::ZapBlankLine || !line.empty()) expected += model + "\r\n";
       }
-      ZEV_CHECK(run.line_counter == counter);
-      run.output.Close();
+      ZEV_CHECK(state.line_counter == counter);
+      output.Close();
       ZEV_CHECK(file.Contents() == expected);
     }
   }

@@ -3,8 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include "platform/console.h"
-#include "session/screen.h"
 #include "toolkit/case_map.h"
 #include "toolkit/number_text.h"
 
@@ -43,7 +41,7 @@ size_t FormatPercentage(uint64_t count, uint64_t total, char* out) {
   return n;
 }
 
-int ReportCharFrequency(Run& run) {
+Outcome ReportCharFrequency(Run& run, const OperationArgs&) {
   // Raw byte counts; the letters are folded when the rows are made, which
   // is the same as counting each byte under its upper-case code.
   uint64_t counts[256] = {};
@@ -86,19 +84,9 @@ int ReportCharFrequency(Run& run) {
     char glyph = static_cast<char>(c);
     WriteRow(output, std::string_view(&glyph, 1), counts[c], total);
   }
-  // Closed before the message: a report that could not be written never
-  // looks done.
-  run.input.Close();
-  output.Close();
-
   std::string message = " Characters in " + input_upper +
                         " counted. Statistics reported in: " + UpperAsciiName(run.output_name);
-  if (run.Interactive()) {
-    ShowStatus(message);
-  } else {
-    ShowCommandLineText(message);
-  }
-  return kExitSuccess;
+  return Finished(message, message);
 }
 
 }  // namespace zev

@@ -3,8 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include "session/number_prompt.h"
-#include "session/screen.h"
 #include "toolkit/case_map.h"
 #include "toolkit/number_text.h"
 
@@ -99,15 +97,8 @@ bool WriteWorkLine(const char* work, size_t size, size_t length, TextWriter& out
 
 }  // namespace
 
-int ExtendChopLines(Run& run) {
-  std::optional<int32_t> target =
-      AskNumberInRange(run, "Enter desired length for lines in output file (1-254): ", 1, 254);
-  if (!target) {
-    run.input.Close();
-    run.output.Close();
-    return ReportKeyboardInputEnded(run);
-  }
-  const size_t length = static_cast<size_t>(*target);
+Outcome ExtendChopLines(Run& run, const OperationArgs& args) {
+  const size_t length = static_cast<size_t>(args.number);
   TextReader& input = run.input;
   TextWriter& output = run.output;
   input.Rewind();
@@ -136,13 +127,9 @@ int ExtendChopLines(Run& run) {
     std::memcpy(work, carry.text, sizeof(carry.text));
     pending = WriteWorkLine(work, carry.length, length, output, carry, true);
   }
-  input.Close();
-  output.Close();
-  if (run.Interactive()) {
-    ShowStatus(" All lines in " + UpperAsciiName(run.output_name) + " are now " +
-               std::string(NumberToText(*target).View()) + " characters in length.");
-  }
-  return kExitSuccess;
+  return Finished(" All lines in " + UpperAsciiName(run.output_name) + " are now " +
+                      std::string(NumberToText(args.number).View()) + " characters in length.",
+                  "");
 }
 
 }  // namespace zev

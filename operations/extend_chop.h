@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "session/run.h"
+#include "session/outcome.h"
 #include "toolkit/short_string.h"
 
 namespace zev {
@@ -35,9 +35,9 @@ SplitPoints FindSplitPoints(std::string_view text, size_t width);
 // is padded with spaces to `width`.
 SplitText SplitAtWordBoundary(std::string_view text, size_t width, bool fill_head);
 
-// Asks for the length (1 to 254), then rewrites the input, read again from
-// its first line, to it. Returns the exit code.
-int ExtendChopLines(Run& run);
+// Rewrites the input, read again from its first line, to the length the
+// user gave (args.number, 1 to 254).
+Outcome ExtendChopLines(Run& run, const OperationArgs& args);
 
 }  // namespace zev
 

@@ -3,54 +3,43 @@
 #include <cstring>
 #include <string>
 
-#include "platform/console.h"
-#include "session/number_prompt.h"
-#include "session/screen.h"
 #include "toolkit/case_map.h"
 #include "toolkit/number_text.h"
 
 namespace zev {
 
+size_t PadOnLeft(std::string_view text, char pad, size_t width, char* out) {
+  const size_t fill = text.size() < width ? width - text.size() : 0;
+  std::memset(out, pad, fill);
+  if (!text.empty()) std::memcpy(out + fill, text.data(), text.size());
+  return fill + text.size();
+}
+
 ShortString PadOnLeft(std::string_view text, char pad, size_t width) {
-  if (text.size() >= width) return ShortString(text);
+  constexpr size_t kMax = ShortString::kMaxLength;
   ShortString padded;
-  size_t fill = width - text.size();
-  std::memset(padded.data(), pad, fill);
-  if (!text.empty()) std::memcpy(padded.data() + fill, text.data(), text.size());
-  padded.Resize(width);
+  padded.Resize(PadOnLeft(text.substr(0, kMax), pad, width < kMax ? width : kMax, padded.data()));
   return padded;
 }
 
-int FlushRightLines(Run& run) {
-  std::optional<int32_t> margin = AskNumberInRange(
-      run, "Char position for right margin (all lines will be flush right): ", 1, 99);
-  if (!margin) {
-    run.input.Close();
-    run.output.Close();
-    return ReportKeyboardInputEnded(run);
-  }
-  const size_t width = static_cast<size_t>(*margin);
+Outcome FlushRightLines(Run& run, const OperationArgs& args) {
+  const size_t width = static_cast<size_t>(args.number);
   TextReader& input = run.input;
   TextWriter& output = run.output;
   input.Rewind();
   while (!input.AtEnd()) {
-    // PadOnLeft(line, ' ', width), written straight into the output buffer.
+    // Straight into the output buffer: a line of at most 255 characters
+    // padded to at most 99, and CR LF.
     const std::string_view line = input.ReadLine(ShortString::kMaxLength);
     char* out = output.Reserve(ShortString::kMaxLength + 2);
-    const size_t fill = line.size() < width ? width - line.size() : 0;
-    std::memset(out, ' ', fill);
-    if (!line.empty()) std::memcpy(out + fill, line.data(), line.size());
-    out[fill + line.size()] = '\r';
-    out[fill + line.size() + 1] = '\n';
-    output.Commit(fill + line.size() + 2);
+    const size_t n = PadOnLeft(line, ' ', width, out);
+    out[n] = '\r';
+    out[n + 1] = '\n';
+    output.Commit(n + 2);
   }
-  input.Close();
-  output.Close();
-  if (run.Interactive()) {
-    ShowStatus(" Lines in " + UpperAsciiName(run.output_name) + " are now left padded w/ " +
-               std::string(NumberToText(*margin).View()) + " spaces.");
-  }
-  return kExitSuccess;
+  return Finished(" Lines in " + UpperAsciiName(run.output_name) + " are now left padded w/ " +
+                      std::string(NumberToText(args.number).View()) + " spaces.",
+                  "");
 }
 
 }  // namespace zev

@@ -3,8 +3,6 @@
 #include <string>
 
 #include "operations/back_reader.h"
-#include "platform/console.h"
-#include "session/screen.h"
 #include "toolkit/case_map.h"
 #include "toolkit/number_text.h"
 
@@ -12,46 +10,38 @@ namespace zev {
 
 namespace {
 
-// Takes the backward reader's error; reports it and returns true if there
-// was one. The report continues the screen line of "Working...".
-bool ReportedBackError() {
-  int err = BackTakeError();
-  if (err == 0) return false;
-  console::WriteText(" ZEV error during INVERT function. Error Code: ");
-  console::WriteText(NumberToText(err));
-  console::WriteLineEnd();
-  return true;
+// The end of a run whose backward reading failed with `error`: the report
+// continues the screen line of "Working...", in both run modes.
+Outcome BackReadingFailed(int error) {
+  return FinishedAtCursor(" ZEV error during INVERT function. Error Code: " +
+                              std::string(NumberToText(error).View()) + "\n",
+                          kExitReportedFailure);
 }
 
 }  // namespace
 
-int InvertLines(Run& run) {
+Outcome InvertLines(Run& run, const OperationArgs&) {
   BackReader reader;
   BackAssign(reader, run.input_name);
   BackOpen(reader, kInvertBlockSize);
-  if (ReportedBackError()) return kExitReportedFailure;
+  if (int error = BackTakeError(reader)) return BackReadingFailed(error);
   TextWriter& output = run.output;
   while (!BackAtStart(reader)) {
     // Straight into the output buffer; a line whose reading failed is not
     // written.
     char* out = output.Reserve(kBackLineLength + 2);
     const size_t n = BackReadLineInto(reader, out);
-    if (ReportedBackError()) return kExitReportedFailure;
+    if (int error = BackTakeError(reader)) return BackReadingFailed(error);
     out[n] = '\r';
     out[n + 1] = '\n';
     output.Commit(n + 2);
   }
-  output.Close();
-  run.input.Close();
+  // The reader's own file; the driver closes the other two.
   BackClose(reader);
-  if (ReportedBackError()) return kExitReportedFailure;
-  if (run.Interactive()) {
-    ShowStatus("Done.  Lines in " + UpperAsciiName(run.input_name) + " have been INVERTED in " +
-               UpperAsciiName(run.output_name));
-  } else {
-    ShowCommandLineText("done. Lines inverted in " + UpperAsciiName(run.output_name));
-  }
-  return kExitSuccess;
+  if (int error = BackTakeError(reader)) return BackReadingFailed(error);
+  return Finished("Done.  Lines in " + UpperAsciiName(run.input_name) + " have been INVERTED in " +
+                      UpperAsciiName(run.output_name),
+                  "done. Lines inverted in " + UpperAsciiName(run.output_name));
 }
 
 }  // namespace zev

@@ -1,7 +1,6 @@
 #include "operations/pull_left.h"
 
 #include "filters/line_block.h"
-#include "session/screen.h"
 
 namespace zev {
 
@@ -11,7 +10,7 @@ std::string_view TrimLeading(std::string_view text) {
   return text.substr(i);
 }
 
-int PullLeftLines(Run& run) {
+Outcome PullLeftLines(Run& run, const OperationArgs&) {
   TextReader& input = run.input;
   TextWriter& output = run.output;
   input.Rewind();
@@ -24,14 +23,7 @@ int PullLeftLines(Run& run) {
     }
     output.WriteLine(TrimLeading(input.ReadLine(ShortString::kMaxLength)));
   }
-  input.Close();
-  output.Close();
-  if (run.Interactive()) {
-    ShowStatus(" Text pulled flush with left margin.");
-  } else {
-    ShowCommandLineText("Done. Text pulled flush left.");
-  }
-  return kExitSuccess;
+  return Finished(" Text pulled flush with left margin.", "Done. Text pulled flush left.");
 }
 
 }  // namespace zev

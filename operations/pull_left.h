@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "session/run.h"
+#include "session/outcome.h"
 
 namespace zev {
 
@@ -14,8 +14,7 @@ namespace zev {
 std::string_view TrimLeading(std::string_view text);
 
 // Writes every input line, read again from the first, trimmed on the left.
-// Returns the exit code.
-int PullLeftLines(Run& run);
+Outcome PullLeftLines(Run& run, const OperationArgs& args);
 
 }  // namespace zev
 

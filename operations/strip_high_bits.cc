@@ -5,8 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "platform/console.h"
-#include "session/screen.h"
 #include "toolkit/case_map.h"
 
 #if defined(__SSE2__)
@@ -80,7 +78,7 @@ size_t StripWordStarBytes(std::string_view bytes, char* out) {
   return n;
 }
 
-int StripHighBits(Run& run) {
+Outcome StripHighBits(Run& run, const OperationArgs&) {
   TextReader& input = run.input;
   TextWriter& output = run.output;
   input.Rewind();
@@ -91,17 +89,9 @@ int StripHighBits(Run& run) {
       chunk.remove_prefix(piece.size());
     }
   }
-  input.Close();
-  output.Close();
   const std::string name = UpperAsciiName(run.output_name);
-  if (run.Interactive()) {
-    ShowStatus(" File " + name + " has been stripped.");
-  } else {
-    console::SetTextColour(15);
-    console::SetBackColour(1);
-    console::WriteText("done. File " + name + " has been stripped.");
-  }
-  return kExitSuccess;
+  return Finished(" File " + name + " has been stripped.",
+                  "done. File " + name + " has been stripped.", TextColours::kWhiteOnBlue);
 }
 
 }  // namespace zev

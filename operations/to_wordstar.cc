@@ -4,8 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "platform/console.h"
-#include "session/screen.h"
 #include "toolkit/case_map.h"
 
 #if defined(__SSE2__)
@@ -120,7 +118,7 @@ size_t WordStarEncoder::Finish(char* out) {
   return n;
 }
 
-int ConvertToWordStar(Run& run) {
+Outcome ConvertToWordStar(Run& run, const OperationArgs&) {
   TextReader& input = run.input;
   TextWriter& output = run.output;
   input.Rewind();
@@ -134,17 +132,10 @@ int ConvertToWordStar(Run& run) {
     }
   }
   output.Commit(encoder.Finish(output.Reserve(WordStarEncoder::kMaxFinish)));
-  input.Close();
-  output.Close();
   const std::string name = UpperAsciiName(run.output_name);
-  if (run.Interactive()) {
-    ShowStatus(" File " + name + " has been converted to WordStar format.");
-  } else {
-    console::SetTextColour(15);
-    console::SetBackColour(1);
-    console::WriteText("File " + name + " has been converted to WordStar format.");
-  }
-  return kExitSuccess;
+  return Finished(" File " + name + " has been converted to WordStar format.",
+                  "File " + name + " has been converted to WordStar format.",
+                  TextColours::kWhiteOnBlue);
 }
 
 }  // namespace zev

@@ -64,9 +64,7 @@ inline bool SameWord(const WordNode& node, std::string_view word, uint64_t head)
 
 }  // namespace
 
-WordTree::WordTree() { sentinel_ = MakeNode("root"); }
-
-WordTree::~WordTree() {
+WordSet::~WordSet() {
   for (WordNode* node = last_made_; node != nullptr;) {
     WordNode* before = node->made_before;
     delete node;
@@ -74,7 +72,7 @@ WordTree::~WordTree() {
   }
 }
 
-WordNode* WordTree::MakeNode(std::string_view word) {
+WordNode* WordSet::MakeNode(std::string_view word) {
   WordNode* node = new (std::nothrow) WordNode;
   if (node == nullptr) throw IoError{kErrorOutOfMemory, "storing a word"};
   size_t n = word.size() < SortTable::kEntryLength ? word.size() : SortTable::kEntryLength;
@@ -85,13 +83,12 @@ WordNode* WordTree::MakeNode(std::string_view word) {
   return node;
 }
 
-bool InsertWord(WordTree& tree, SortTable& table, std::string_view word) {
+bool InsertWord(WordSet& words, SortTable& table, std::string_view word) {
   if (word.size() > SortTable::kEntryLength) word = word.substr(0, SortTable::kEntryLength);
-  return tree.Insert(table, word, WordHead(word));
+  return words.Insert(table, word, WordHead(word));
 }
 
-bool WordTree::Insert(SortTable& table, std::string_view word, uint64_t head) {
-  WordTree& tree = *this;
+bool WordSet::Insert(SortTable& table, std::string_view word, uint64_t head) {
   size_t slot = HashWord(word, head) & (kSlots - 1);
   for (WordNode* seen; (seen = slots_[slot]) != nullptr; slot = (slot + 1) & (kSlots - 1)) {
     if (SameWord(*seen, word, head)) {
@@ -99,36 +96,17 @@ bool WordTree::Insert(SortTable& table, std::string_view word, uint64_t head) {
       return true;
     }
   }
-  // A new word: the tree finds its place.
-  WordNode* node = tree.sentinel_;
-  for (;;) {
-    WordNode** link;
-    if (node == tree.sentinel_) {
-      // The sentinel's text only steers: a word equal to it goes on down.
-      link = word < node->View() ? &node->smaller : &node->greater;
-    } else {
-      std::string_view text = node->View();
-      if (word == text) {
-        ++node->occurrences;
-        return true;
-      }
-      link = word > text ? &node->greater : &node->smaller;
-    }
-    if (*link == nullptr) {
-      if (tree.distinct_ == SortTable::kEntries) return false;
-      WordNode* made = tree.MakeNode(word);
-      made->occurrences = 1;
-      made->head = head;
-      *link = made;
-      tree.slots_[slot] = made;
-      table.Set(++tree.distinct_, made->View());
-      return true;
-    }
-    node = *link;
-  }
+  // A new word, in the free slot that ended the probe.
+  if (distinct_ == SortTable::kEntries) return false;
+  WordNode* made = MakeNode(word);
+  made->occurrences = 1;
+  made->head = head;
+  slots_[slot] = made;
+  table.Set(++distinct_, made->View());
+  return true;
 }
 
-bool ScanLineWords(std::string_view line, WordTree& tree, SortTable& table) {
+bool ScanLineWords(std::string_view line, WordSet& words, SortTable& table) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(line.data());
   const unsigned char* const e = p + line.size();
   char word[SortTable::kEntryLength];
@@ -152,16 +130,16 @@ bool ScanLineWords(std::string_view line, WordTree& tree, SortTable& table) {
       --length;
       if (length < 8) head &= ~(uint64_t{0xFF} << (8 * length));
     }
-    if (length >= 2 && !tree.Insert(table, std::string_view(word, length), head)) return false;
+    if (length >= 2 && !words.Insert(table, std::string_view(word, length), head)) return false;
   }
   return true;
 }
 
-int ListUniqueWords(Run& run) {
+Outcome ListUniqueWords(Run& run, const OperationArgs&) {
   SortTable& table = ProgramSortTable();
   if (run.Interactive()) ClearStatusRow();
   ShowProgress(" Reading...");
-  WordTree tree;
+  WordSet words;
   TextReader& input = run.input;
   input.Rewind();
   while (!input.AtEnd()) {
@@ -169,31 +147,20 @@ int ListUniqueWords(Run& run) {
     // any other separator does, and none of them is cut.
     std::string_view text = input.ReadRegularLines(TextReader::kBufferSize);
     if (text.empty()) text = input.ReadLine(ShortString::kMaxLength);
-    if (!ScanLineWords(text, tree, table)) {
-      if (run.Interactive()) {
-        ShowStatus(" Error. More than 625 unique words found. Unable to continue.");
-      } else {
-        console::WriteText("Error. More than 625 unique words found. Exiting.");
-        console::WriteLineEnd();
-      }
-      run.input.Close();
-      run.output.Close();
-      return kExitReportedFailure;
+    if (!ScanLineWords(text, words, table)) {
+      return Refused(" Error. More than 625 unique words found. Unable to continue.",
+                     "Error. More than 625 unique words found. Exiting.\n");
     }
   }
-  int count = tree.distinct();
+  int count = words.distinct();
   console::WriteText(NumberToText(count));
   ShowProgress(" Unique Words found. Sorting...");
   QuickSortLines(table, 1, count);
   ShowProgress("Writing...");
   for (int k = 1; k <= count; ++k) run.output.WriteLine(table.View(k));
-  // Closed before "done!": a failure to write the last block stops the run
-  // without it.
-  run.input.Close();
-  run.output.Close();
-  console::WriteText("done!");
-  if (run.Interactive()) ShowStatus(" Unique word list in: " + UpperAsciiName(run.output_name));
-  return kExitSuccess;
+  Outcome outcome = FinishedAtCursor("done!");
+  outcome.status = " Unique word list in: " + UpperAsciiName(run.output_name);
+  return outcome;
 }
 
 }  // namespace zev

@@ -30,18 +30,4 @@ int ReportIoError(const IoError& error) {
   return error.number;
 }
 
-int ReportKeyboardInputEnded(const Run& run) {
-  static constexpr std::string_view kText = "Error. Keyboard input ended before an answer was given.";
-  if (run.Interactive()) {
-    ClearStatusRow();
-    console::WriteText(" ");
-    console::WriteText(kText);
-  } else {
-    if (console::Column() != 1) console::WriteLineEnd();
-    console::WriteText(kText);
-    console::WriteLineEnd();
-  }
-  return kExitReportedFailure;
-}
-
 }  // namespace zev

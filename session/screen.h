@@ -1,12 +1,12 @@
 // Screen texts that several parts of the program share: the status row of
-// the menu, the failure signal, and the common ends of a run.
+// the menu, the command-line texts, the failure signal and the input/output
+// error stop.
 #ifndef ZEV_SESSION_SCREEN_H_
 #define ZEV_SESSION_SCREEN_H_
 
 #include <string_view>
 
 #include "platform/io_error.h"
-#include "session/run.h"
 
 namespace zev {
 
@@ -29,10 +29,6 @@ void FailureSignal();
 // The input/output error stop: "Runtime error NNN at <where>." on its own
 // line. Returns the exit code, the error number.
 int ReportIoError(const IoError& error);
-
-// Keyboard input ended at a prompt: a report on the status row (menu) or at
-// the cursor (command line). Returns the exit code, 1.
-int ReportKeyboardInputEnded(const Run& run);
 
 }  // namespace zev
 

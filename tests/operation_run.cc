@@ -53,7 +53,7 @@ class StandardOutputCapture {
 }  // namespace
 
 OperationResult RunOperation(WholeFileOperation operation, RunMode mode, const std::string& input,
-                             const std::string& output) {
+                             const std::string& output, int32_t number) {
   InitNationalCase();
   console::StartPlain();
   Run run;
@@ -68,9 +68,11 @@ OperationResult RunOperation(WholeFileOperation operation, RunMode mode, const s
   } else {
     run.output.Create(output);
   }
-  run.current_line = run.input.ReadLine(ShortString::kMaxLength);
+  OperationArgs args;
+  args.first_line = run.input.ReadLine(ShortString::kMaxLength);
+  args.number = number;
   OperationResult result;
-  result.exit_code = operation(run);
+  result.exit_code = EndRun(run, operation(run, args));
   // Whatever the operation left in the console is part of what it showed.
   console::Finish();
   result.screen = capture.Finish();
