@@ -1,5 +1,6 @@
 #include "driver/driver.h"
 
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -107,6 +108,10 @@ int Dispatch(Run& run, int argc, char** argv) {
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
+  // From here on an allocation that fails anywhere ends the run with the
+  // error stop 203 at once (no exception has to be thrown for it, which
+  // itself could need memory).
+  std::set_new_handler(StopOutOfMemory);
   InitNationalCase();
   console::SetBackColour(1);
   console::SetTextColour(15);

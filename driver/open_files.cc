@@ -23,7 +23,9 @@ void ReportRefusal(std::string_view before, std::string_view name, std::string_v
 
 bool OpenFiles(Run& run) {
   if (run.CommandLine()) {
-    // Whole names: a path of any length is tested and opened as given.
+    // Whole names: a path of any length is tested and opened as given. An
+    // empty output name goes to the file system like any other, which
+    // refuses it: only the menu's empty name means standard output.
     run.input_name = run.params[1];
     run.output_name = run.params[2];
   }
@@ -31,17 +33,20 @@ bool OpenFiles(Run& run) {
     ReportRefusal(" ZEV Error. Input file [", run.input_name, "] was not found.");
     return false;
   }
-  if (!run.output_name.empty() && IsSameFile(run.input_name, run.output_name)) {
-    // Creating the output would empty the input before it is read.
+  run.input.Open(run.input_name);
+  if (run.Interactive() && run.output_name.empty()) {
+    run.output.BindStandardOutput();
+  } else {
+    run.output.OpenForCreate(run.output_name);
+  }
+  // The files as opened are compared, not their names: a name such as
+  // /dev/fd/3 means the input only once the input is open. Nothing has been
+  // emptied yet.
+  if (run.output.IsFileOf(run.input)) {
     ReportRefusal(" ZEV Error. Output file [", run.output_name, "] is the input file.");
     return false;
   }
-  run.input.Open(run.input_name);
-  if (run.output_name.empty()) {
-    run.output.BindStandardOutput();
-  } else {
-    run.output.Create(run.output_name);
-  }
+  if (!run.output_name.empty()) run.output.Empty();
   return true;
 }
 

@@ -8,9 +8,10 @@
 namespace zev {
 
 // Takes the names from the parameters (command line), checks that the input
-// exists and is not the output, opens the input and creates the output.
-// Returns false after reporting a missing input or a same-file output;
-// nothing has been created then. A failed open throws IoError.
+// exists, opens it, opens or creates the output, checks that the two are not
+// one file and only then empties the output. Returns false after reporting a
+// missing input (nothing opened or created) or a same-file output (the input
+// untouched). A failed open throws IoError.
 bool OpenFiles(Run& run);
 
 }  // namespace zev

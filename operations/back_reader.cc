@@ -57,7 +57,7 @@ void BackOpen(BackReader& reader, size_t buffer_size) {
   if (!Succeeded(reader, reader.file.Size(&size))) return;
   reader.position = size;
   if (buffer_size < kBackMinimumBuffer) buffer_size = kBackMinimumBuffer;
-  reader.buffer.reset(new (std::nothrow) char[buffer_size]);
+  reader.buffer.reset(static_cast<char*>(std::malloc(buffer_size)));
   if (!reader.buffer) {
     reader.error = kErrorOutOfMemory;
     return;
@@ -86,7 +86,7 @@ char BackGetChar(BackReader& reader) {
     if (reader.position <= 0) return '\n';
     if (!ReadBlockBefore(reader)) return '\n';
   }
-  return reader.buffer[--reader.buffered];
+  return reader.buffer.get()[--reader.buffered];
 }
 
 size_t BackReadLineInto(BackReader& reader, char* out) {

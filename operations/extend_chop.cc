@@ -51,20 +51,42 @@ SplitText SplitAtWordBoundary(std::string_view text, size_t width, bool fill_hea
 namespace {
 
 // The work line and the carry live in plain buffers with room behind their
-// text, so they move with copies of a fixed size.
-constexpr size_t kWorkRoom = 2 * (ShortString::kMaxLength + 1);
+// text, so they move with copies of a fixed size: a work line (a carry of at
+// most 254 characters, a space and a line of at most 255) holds at most 510
+// characters, and a copy of a whole carry buffer from anywhere in it stays
+// inside the room.
+constexpr size_t kLongestWorkLine = 2 * ShortString::kMaxLength;
+constexpr size_t kWorkRoom = kLongestWorkLine + ShortString::kMaxLength + 3;
 
 struct Carry {
   char text[ShortString::kMaxLength + 1];
   size_t length = 0;
 };
 
-// Writes one work line (at most 255 characters, in a buffer of kWorkRoom)
-// brought to `length`, straight into the output buffer; a chopped line is
-// followed by an empty line, and its cut-off text goes to `carry`. True
-// when a carry is pending.
+// Writes one work line brought to `length`, straight into the output
+// buffer; a chopped line is followed by an empty line, and its cut-off text
+// goes to `carry`. True when a carry is pending. A work line of more than
+// 255 characters first gives up heads by the same split, each followed by
+// the empty line, until at most 255 are left, so nothing is ever cut off.
+// `work_has_room` says that `work` lies in a buffer of kWorkRoom.
 bool WriteWorkLine(const char* work, size_t size, size_t length, TextWriter& output, Carry& carry,
                    bool work_has_room) {
+  while (size > ShortString::kMaxLength) {
+    const SplitPoints at = FindSplitPoints(std::string_view(work, size), length);
+    char* out = output.Reserve(ShortString::kMaxLength + 4);
+    std::memcpy(out, work, at.head_length);
+    out[at.head_length] = '\r';
+    out[at.head_length + 1] = '\n';
+    if (at.rest_start == size) {
+      output.Commit(at.head_length + 2);
+      return false;
+    }
+    out[at.head_length + 2] = '\r';
+    out[at.head_length + 3] = '\n';
+    output.Commit(at.head_length + 4);
+    work += at.rest_start;
+    size -= at.rest_start;
+  }
   // The longest write: a head of up to 254 characters, CR LF, CR LF.
   char* out = output.Reserve(ShortString::kMaxLength + 4);
   if (size > length) {
@@ -97,26 +119,18 @@ bool WriteWorkLine(const char* work, size_t size, size_t length, TextWriter& out
 
 }  // namespace
 
-Outcome ExtendChopLines(Run& run, const OperationArgs& args) {
-  const size_t length = static_cast<size_t>(args.number);
-  TextReader& input = run.input;
-  TextWriter& output = run.output;
-  input.Rewind();
+void ExtendChopText(TextReader& input, TextWriter& output, size_t length) {
   Carry carry;
   char work[kWorkRoom];
   bool pending = false;
   while (!input.AtEnd()) {
     std::string_view line = input.ReadLine(ShortString::kMaxLength);
     if (pending) {
-      // The carry, a space and the line, cut at 255.
+      // The carry, a space and the line, all of it.
       std::memcpy(work, carry.text, sizeof(carry.text));
       work[carry.length] = ' ';
-      size_t size = carry.length + 1;
-      const size_t take = line.size() < ShortString::kMaxLength - size ? line.size()
-                                                                      : ShortString::kMaxLength - size;
-      std::memcpy(work + size, line.data(), take);
-      size += take;
-      pending = WriteWorkLine(work, size, length, output, carry, true);
+      std::memcpy(work + carry.length + 1, line.data(), line.size());
+      pending = WriteWorkLine(work, carry.length + 1 + line.size(), length, output, carry, true);
     } else {
       pending = WriteWorkLine(line.data(), line.size(), length, output, carry, false);
     }
@@ -127,6 +141,11 @@ Outcome ExtendChopLines(Run& run, const OperationArgs& args) {
     std::memcpy(work, carry.text, sizeof(carry.text));
     pending = WriteWorkLine(work, carry.length, length, output, carry, true);
   }
+}
+
+Outcome ExtendChopLines(Run& run, const OperationArgs& args) {
+  run.input.Rewind();
+  ExtendChopText(run.input, run.output, static_cast<size_t>(args.number));
   return Finished(" All lines in " + UpperAsciiName(run.output_name) + " are now " +
                       std::string(NumberToText(args.number).View()) + " characters in length.",
                   "");

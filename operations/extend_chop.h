@@ -1,14 +1,17 @@
 // Option E: every line brought to the length the user gives. A shorter line
 // is extended with spaces; a longer one is chopped at the last word boundary
 // that fits, an empty line follows it, and the text cut off goes in front of
-// the next line. Text still carried at the end of the input is written as
-// lines of its own, so no word is lost.
+// the next line. A carry joined to a long line can make a work line of more
+// than 255 characters; its heads are written, each with its empty line,
+// until the rest fits. Text still carried at the end of the input is written
+// as lines of its own. So no word is ever lost.
 #ifndef ZEV_OPERATIONS_EXTEND_CHOP_H_
 #define ZEV_OPERATIONS_EXTEND_CHOP_H_
 
 #include <cstddef>
 #include <string_view>
 
+#include "platform/text_file.h"
 #include "session/outcome.h"
 #include "toolkit/short_string.h"
 
@@ -34,6 +37,10 @@ SplitPoints FindSplitPoints(std::string_view text, size_t width);
 // `width` characters or less is all head. With `fill_head`, a shorter head
 // is padded with spaces to `width`.
 SplitText SplitAtWordBoundary(std::string_view text, size_t width, bool fill_head);
+
+// The input's lines from the read position on, brought to `length` (1 to
+// 254) and written to `output`.
+void ExtendChopText(TextReader& input, TextWriter& output, size_t length);
 
 // Rewrites the input, read again from its first line, to the length the
 // user gave (args.number, 1 to 254).

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <string>
 
 #include "platform/console.h"
@@ -73,8 +72,9 @@ WordSet::~WordSet() {
 }
 
 WordNode* WordSet::MakeNode(std::string_view word) {
-  WordNode* node = new (std::nothrow) WordNode;
-  if (node == nullptr) throw IoError{kErrorOutOfMemory, "storing a word"};
+  // No memory for it ends the run with the error stop 203 (the program's
+  // new-handler).
+  WordNode* node = new WordNode;
   size_t n = word.size() < SortTable::kEntryLength ? word.size() : SortTable::kEntryLength;
   if (n != 0) std::memcpy(node->text, word.data(), n);
   node->length = static_cast<uint8_t>(n);

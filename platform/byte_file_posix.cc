@@ -16,7 +16,9 @@ ByteFile::~ByteFile() {
 int ByteFile::Open(std::string_view name) {
   std::string path(name);
   // Without O_NONBLOCK, opening a FIFO waits for a writer, possibly forever;
-  // a file that cannot be read at chosen positions is refused instead.
+  // a file that cannot be read at chosen positions is refused instead. Only
+  // a regular file can: a pipe or socket cannot seek, and a device such as
+  // /dev/urandom seeks without effect and has no end to start from.
   int fd = sys::Open(path.c_str(), O_RDONLY | O_NONBLOCK);
   if (fd < 0) return errno;
   struct stat st;
@@ -25,7 +27,7 @@ int ByteFile::Open(std::string_view name) {
     err = errno;
   } else if (S_ISDIR(st.st_mode)) {
     err = EISDIR;
-  } else if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
+  } else if (!S_ISREG(st.st_mode)) {
     err = ESPIPE;
   } else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     err = errno;

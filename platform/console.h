@@ -32,8 +32,18 @@ void SetTextColour(int colour);
 void SetBackColour(int colour);
 // The whole screen blank in the current background colour, cursor at 1,1.
 void ClearScreen();
-// Bytes as they are (user text such as file names is written back as typed).
+// Text as typed (file names are written back as the user gave them), except
+// that no control character ever reaches the screen: codes 0-31 and 127 are
+// shown in caret notation (ESC as ^[, DEL as ^?), and the UTF-8 forms of
+// U+0080-U+009F as M-^@ to M-^_. A name can thus not move the cursor, change
+// the title or write to the clipboard.
 void WriteText(std::string_view bytes);
+// A report on a line of its own (after a line end if the cursor is not at
+// column 1), written at once with everything gathered before it, without
+// taking memory: for the report that memory has run out.
+void WriteReportAtOnce(std::string_view text);
+// Takes back the last cell written on the line (the echo of a Backspace).
+void EraseLastCell();
 // A code page 437 graphic that the program draws itself, shown as its
 // Unicode glyph.
 void WriteGlyph(unsigned char cp437);

@@ -82,6 +82,21 @@ size_t CellsOf(std::string_view bytes) {
   return cells;
 }
 
+void WriteAll(std::string_view bytes) {
+  size_t done = 0;
+  while (!state.broken && done < bytes.size()) {
+    ssize_t put = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      // The reader of our screen output is gone (a closed pipe, for
+      // instance); the file work goes on without a screen.
+      state.broken = true;
+      break;
+    }
+    done += static_cast<size_t>(put);
+  }
+}
+
 void NewPlainLine() {
   if (state.line_has_text) {
     state.out += '\n';
@@ -132,8 +147,60 @@ void ClearScreen() {
 void WriteText(std::string_view bytes) {
   if (bytes.empty()) return;
   SendPen();
-  state.out.append(bytes);
-  Advance(CellsOf(bytes));
+  // Fast path: nothing to show in another form.
+  bool plain = true;
+  for (unsigned char c : bytes) {
+    if (c < 32 || c == 127 || c == 0xC2) {
+      plain = false;
+      break;
+    }
+  }
+  if (plain) {
+    state.out.append(bytes);
+    Advance(CellsOf(bytes));
+    return;
+  }
+  size_t cells = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c < 32 || c == 127) {
+      state.out += '^';
+      state.out += c == 127 ? '?' : static_cast<char>(c + 64);
+      cells += 2;
+    } else if (c == 0xC2 && i + 1 < bytes.size() &&
+               (static_cast<unsigned char>(bytes[i + 1]) & 0xE0) == 0x80) {
+      // U+0080-U+009F in UTF-8: the controls that a terminal may take for
+      // ESC and a letter (U+009B is CSI).
+      state.out += "M-^";
+      state.out += static_cast<char>((static_cast<unsigned char>(bytes[i + 1]) & 0x1F) + 64);
+      cells += 4;
+      ++i;
+    } else {
+      state.out += static_cast<char>(c);
+      cells += (c & 0xC0) != 0x80;
+    }
+  }
+  Advance(cells);
+}
+
+void WriteReportAtOnce(std::string_view text) {
+  // The gathered texts go first; what follows is appended to an empty
+  // buffer, within the room that a string has without allocating, or
+  // written straight.
+  Flush();
+  if (state.column != 1) WriteLineEnd();
+  SendPen();
+  Flush();
+  WriteAll(text);
+  Advance(CellsOf(text));
+  WriteLineEnd();
+  Flush();
+}
+
+void EraseLastCell() {
+  SendPen();
+  state.out += "\b \b";
+  if (state.column > 1) --state.column;
 }
 
 void WriteGlyph(unsigned char cp437) {
@@ -188,18 +255,7 @@ void Beep() {
 }
 
 void Flush() {
-  size_t done = 0;
-  while (!state.broken && done < state.out.size()) {
-    ssize_t put = ::write(STDOUT_FILENO, state.out.data() + done, state.out.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      // The reader of our screen output is gone (a closed pipe, for
-      // instance); the file work goes on without a screen.
-      state.broken = true;
-      break;
-    }
-    done += static_cast<size_t>(put);
-  }
+  WriteAll(state.out);
   state.out.clear();
 }
 

@@ -10,10 +10,6 @@ namespace zev {
 // directory. An empty name is never present. The name is used as given.
 bool FileIsPresent(std::string_view name);
 
-// True when both names designate the same existing file (same device and
-// inode), whatever the spelling: another path, a symbolic or a hard link.
-bool IsSameFile(std::string_view a, std::string_view b);
-
 }  // namespace zev
 
 #endif  // ZEV_PLATFORM_FILE_SYSTEM_H_

@@ -14,12 +14,4 @@ bool FileIsPresent(std::string_view name) {
   return !S_ISDIR(st.st_mode);
 }
 
-bool IsSameFile(std::string_view a, std::string_view b) {
-  if (a.empty() || b.empty()) return false;
-  std::string pa(a), pb(b);
-  struct stat sa, sb;
-  if (::stat(pa.c_str(), &sa) != 0 || ::stat(pb.c_str(), &sb) != 0) return false;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
 }  // namespace zev

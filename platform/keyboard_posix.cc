@@ -47,7 +47,7 @@ void EraseLast(std::string& line) {
   while (!line.empty() && (static_cast<unsigned char>(line.back()) & 0xC0) == 0x80) line.pop_back();
   if (line.empty()) return;
   line.pop_back();
-  console::WriteText("\b \b");
+  console::EraseLastCell();
 }
 
 // Reads one edited line from a terminal; false when the input ended.

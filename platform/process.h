@@ -14,6 +14,10 @@ void StartProcess();
 // process exits with `exit_code`.
 [[noreturn]] void EndProgram(int exit_code);
 
+// Ends the run at once with the terminal restored, nothing else done (no
+// console end, no exit handlers): for a failure on the way out.
+[[noreturn]] void EndProgramAtOnce(int exit_code);
+
 }  // namespace zev
 
 #endif  // ZEV_PLATFORM_PROCESS_H_

@@ -38,6 +38,11 @@ void StartProcess() {
   ::sigaction(SIGHUP, &action, nullptr);
 }
 
+void EndProgramAtOnce(int exit_code) {
+  keyboard::RestoreTerminal();
+  std::_Exit(exit_code);
+}
+
 void EndProgram(int exit_code) {
   console::Finish();
   keyboard::RestoreTerminal();

@@ -105,6 +105,8 @@ class TextReader {
   std::string_view ReadChunk();
   void Close();
   const std::string& name() const { return name_; }
+  // The open descriptor, -1 for none or for memory.
+  int fd() const { return fd_; }
 
  private:
   bool Refill();
@@ -138,10 +140,23 @@ class TextWriter {
   TextWriter& operator=(const TextWriter&) = delete;
 
   // Creates `name`, emptying a file of that name that exists already.
-  void Create(std::string_view name);
+  void Create(std::string_view name) {
+    OpenForCreate(name);
+    Empty();
+  }
+  // The two steps of Create, for a caller that must look at the file before
+  // anything in it is lost: opens `name` for writing, creating it when it
+  // does not exist, with its bytes still in place ...
+  void OpenForCreate(std::string_view name);
+  // ... and empties it (a regular file; devices and pipes have nothing to
+  // empty).
+  void Empty();
   // Binds the writer to the standard output of the process.
   void BindStandardOutput();
   bool IsOpen() const { return fd_ >= 0; }
+  // True when the writer's open file and the reader's are one file (same
+  // device and inode), however each was named.
+  bool IsFileOf(const TextReader& reader) const;
 
   void WriteLine(std::string_view line) {
     if (line.size() + 2 > kBufferSize - used_) Flush();

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -269,12 +270,27 @@ TextWriter::~TextWriter() {
   if (fd_ >= 0 && owns_fd_) ::close(fd_);
 }
 
-void TextWriter::Create(std::string_view name) {
+void TextWriter::OpenForCreate(std::string_view name) {
   name_ = std::string(name);
-  fd_ = sys::Open(name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  fd_ = sys::Open(name_.c_str(), O_WRONLY | O_CREAT, 0666);
   if (fd_ < 0) ThrowIoError(errno, "creating", name_);
   owns_fd_ = true;
   used_ = 0;
+}
+
+void TextWriter::Empty() {
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) ThrowIoError(errno, "creating", name_);
+  if (S_ISREG(st.st_mode) && st.st_size != 0 && ::ftruncate(fd_, 0) != 0) {
+    ThrowIoError(errno, "creating", name_);
+  }
+}
+
+bool TextWriter::IsFileOf(const TextReader& reader) const {
+  if (fd_ < 0 || reader.fd() < 0) return false;
+  struct stat out, in;
+  if (::fstat(fd_, &out) != 0 || ::fstat(reader.fd(), &in) != 0) return false;
+  return out.st_dev == in.st_dev && out.st_ino == in.st_ino;
 }
 
 void TextWriter::BindStandardOutput() {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/process.h"
 
 namespace zev {
 
@@ -28,6 +29,14 @@ int ReportIoError(const IoError& error) {
   console::WriteText("Runtime error " + digits + " at " + error.where + ".");
   console::WriteLineEnd();
   return error.number;
+}
+
+void StopOutOfMemory() {
+  static bool stopping = false;
+  if (stopping) EndProgramAtOnce(kErrorOutOfMemory);  // failed again on the way out
+  stopping = true;
+  console::WriteReportAtOnce("Runtime error 203 at allocating memory.");
+  EndProgram(kErrorOutOfMemory);
 }
 
 }  // namespace zev

@@ -30,6 +30,11 @@ void FailureSignal();
 // line. Returns the exit code, the error number.
 int ReportIoError(const IoError& error);
 
+// The same stop with 203 when memory runs out: writes "Runtime error 203 at
+// allocating memory." without taking memory itself and ends the program. A
+// new-handler (std::set_new_handler).
+[[noreturn]] void StopOutOfMemory();
+
 }  // namespace zev
 
 #endif  // ZEV_SESSION_SCREEN_H_

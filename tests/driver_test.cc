@@ -114,12 +114,31 @@ TEST(OpenFiles, OutputThatIsTheInputIsRefusedAndTheInputKept) {
   ::mkdir(dir.File("sub").c_str(), 0755);
   ASSERT_EQ(::symlink("in.txt", dir.File("link.txt").c_str()), 0);
   ASSERT_EQ(::link(dir.File("in.txt").c_str(), dir.File("hard.txt").c_str()), 0);
-  for (const char* output : {"in.txt", "./in.txt", "sub/../in.txt", "link.txt", "hard.txt"}) {
-    SCOPED_TRACE(output);
-    RunResult r = RunZev({"Z", "in.txt", output}, dir.path());
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.output, std::string(" ZEV Error. Output file [") + output + "] is the input file.\n");
-    EXPECT_EQ(dir.Read("in.txt"), original);
+  // The input is the first file the run opens, descriptor 3: the last names
+  // designate it only once it is open.
+  const std::vector<std::string> spellings = {"in.txt",   "./in.txt",  "sub/../in.txt",
+                                              "link.txt", "hard.txt",  "/dev/fd/3",
+                                              "/proc/self/fd/3"};
+  for (const char* option : {"Z", "U", "I", "Q"}) {
+    for (const std::string& output : spellings) {
+      SCOPED_TRACE(std::string(option) + " " + output);
+      RunResult r = RunZev({option, "in.txt", output}, dir.path());
+      EXPECT_EQ(r.exit_code, 1);
+      EXPECT_EQ(r.output, " ZEV Error. Output file [" + output + "] is the input file.\n");
+      EXPECT_EQ(dir.Read("in.txt"), original);
+    }
+  }
+}
+
+TEST(OpenFiles, EmptyOutputNameOnTheCommandLineIsRefusedByTheFileSystem) {
+  TempDir dir;
+  dir.Write("in.txt", "some text\r\n");
+  for (const char* option : {"U", "T", "I"}) {
+    SCOPED_TRACE(option);
+    RunResult r = RunZev({option, "in.txt", ""}, dir.path());
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.output, "Runtime error 002 at creating.\n");
+    EXPECT_EQ(dir.Read("in.txt"), "some text\r\n");
   }
 }
 

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
+#include "tests/models.h"
 #include "tests/test_util.h"
 
 namespace zev::test {
@@ -94,10 +96,20 @@ TEST(OptionE, ExtendsKeepsAndChops) {
        {"abcde", "", "fghij", "", "klmno", "", "p    "}},
       {"final carry of exact length", "4", {"abcd efgh"}, {"abcd", "", "efgh"}},
       {"length 1", "1", {"ab cd"}, {"a", "", "b", "", "c", "", "d"}},
-      {"work line cut at 255",
+      {"work line of more than 255: its head first, nothing cut",
        "200",
        {a150 + " " + b100, c200},
-       {a150, "", b100, "", std::string(154, 'c') + std::string(46, ' ')}},
+       {a150, "", b100, "", c200}},
+      {"work line of more than 255, a word cut hard in it",
+       "40",
+       {a150, c200},
+       {std::string(40, 'a'), "", std::string(40, 'a'), "", std::string(40, 'a'), "",
+        std::string(30, 'a'), "", std::string(40, 'c'), "", std::string(40, 'c'), "",
+        std::string(40, 'c'), "", std::string(40, 'c'), "", std::string(40, 'c')}},
+      {"work line of more than 255 ending in spaces: no empty line, no carry",
+       "200",
+       {a150 + " " + b100, c200 + std::string(55, ' ')},
+       {a150, "", b100, "", c200}},
       {"length 254", "254", {"x"}, {"x" + std::string(253, ' ')}},
   };
   for (const Case& c : cases) {
@@ -165,6 +177,84 @@ TEST(OptionE, NoWordIsLost) {
     }
     EXPECT_EQ(start, output.size());
     EXPECT_EQ(got, words);
+  }
+}
+
+// Lines of words, as the reader hands them out.
+std::vector<std::string> SplitLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end = bytes.find("\r\n"); end != std::string::npos;
+       start = end + 2, end = bytes.find("\r\n", start)) {
+    lines.push_back(bytes.substr(start, end - start));
+  }
+  EXPECT_EQ(start, bytes.size());
+  return lines;
+}
+
+// The words of `lines`, and their characters without the spaces.
+struct Words {
+  std::vector<std::string> words;
+  std::string letters;
+};
+Words WordsOf(const std::vector<std::string>& lines) {
+  Words w;
+  for (const std::string& line : lines) {
+    for (size_t i = 0; i < line.size();) {
+      size_t j = line.find(' ', i);
+      if (j == std::string::npos) j = line.size();
+      if (j > i) w.words.push_back(line.substr(i, j - i));
+      w.letters += line.substr(i, j - i);
+      i = j + 1;
+    }
+  }
+  return w;
+}
+
+// Lines of words of 1 to 12 letters: each line filled to exactly 255
+// characters, or, in the prose text, 0 to 40 words a line. Lines this long
+// carry text into the next line at every length below 255, so the carry
+// joined to the next line grows past 255 characters again and again.
+TEST(OptionE, LongLinesKeepEveryWordInOrder) {
+  TempDir dir;
+  std::mt19937_64 rng(1913);
+  auto word = [&rng](size_t size) {
+    std::string w(size, 'a');
+    for (char& c : w) c = static_cast<char>('a' + rng() % 26);
+    return w;
+  };
+  std::string full, prose;
+  for (int line = 0; line < 300; ++line) {
+    std::string text;
+    while (text.size() < 255) {
+      if (!text.empty()) text += ' ';
+      size_t size = 1 + rng() % 12;
+      if (text.size() + size > 255 || 255 - text.size() - size == 1) size = 255 - text.size();
+      text += word(size);
+    }
+    full += text + "\r\n";
+    text.clear();
+    for (int w = static_cast<int>(rng() % 41); w > 0; --w) text += word(1 + rng() % 5) + std::string(1 + rng() % 2, ' ');
+    prose += text + "\r\n";
+  }
+  for (const std::string* input : {&full, &prose}) {
+    dir.Write("in.txt", *input);
+    const std::vector<std::string> in_lines = SplitLines(*input);
+    const Words in = WordsOf(in_lines);
+    for (size_t length : {1, 2, 40, 80, 254}) {
+      SCOPED_TRACE(std::string(input == &full ? "full lines" : "prose") + ", length " + std::to_string(length));
+      RunResult r = RunZev({"E", "in.txt", "out.txt"}, dir.path(), std::to_string(length) + "\n");
+      ASSERT_EQ(r.exit_code, 0);
+      const std::vector<std::string> out_lines = SplitLines(dir.Read("out.txt"));
+      for (const std::string& line : out_lines) ASSERT_LE(line.size(), length);
+      const Words out = WordsOf(out_lines);
+      EXPECT_EQ(out.letters, in.letters);
+      // Words of at most 12 letters are only ever broken at spaces here.
+      if (length >= 12) {
+        EXPECT_EQ(out.words, in.words);
+      }
+      EXPECT_EQ(out_lines, ExtendChopModel(in_lines, length));
+    }
   }
 }
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "operations/extend_chop.h"
 #include "filters/soundex.h"
 #include "platform/text_file.h"
 #include "toolkit/case_map.h"
 #include "toolkit/words.h"
 #include "tests/generated_text.h"
+#include "tests/models.h"
 #include "tests/test_util.h"
 
 namespace zev::test {
@@ -109,30 +109,11 @@ TEST(FastPaths, UniqueWordsMatchTheLineByLineScan) {
   }
 }
 
-// ---- E: the reference joins and splits std::strings line by line.
+// ---- E: the plain model, line by line over std::strings.
 
 std::string ReferenceExtendChop(std::string_view bytes, size_t length) {
   std::string out;
-  std::string carry;
-  bool pending = false;
-  // One work line: chopped (an empty line and a carry after it), or
-  // written as it is, or padded with spaces.
-  auto write = [&](std::string work) {
-    work = work.substr(0, 255);
-    pending = false;
-    if (work.size() > length) {
-      SplitText split = SplitAtWordBoundary(work, length, false);
-      out += std::string(split.head.View()) + "\r\n";
-      if (split.rest.empty()) return;
-      out += "\r\n";
-      carry = std::string(split.rest.View());
-      pending = true;
-      return;
-    }
-    out += work + std::string(length - work.size(), ' ') + "\r\n";
-  };
-  for (const std::string& line : ReferenceLines(bytes)) write(pending ? carry + " " + line : line);
-  while (pending) write(carry);
+  for (const std::string& line : ExtendChopModel(ReferenceLines(bytes), length)) out += line + "\r\n";
   return out;
 }
 

@@ -98,6 +98,56 @@ TEST(FullDisk, EveryOptionStopsWithError101) {
   }
 }
 
+// Every option under address-space limits from the loader's least up to the
+// one at which the run goes through: each run either is the clean one or
+// ends with the error stop 203 (I's own report of 203 for its buffer), never
+// with an abort, and never says done. The sanitizers need far more address
+// space than any such limit, so only the plain build runs this.
+TEST(OutOfMemory, EveryOptionStopsWithError203) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "address space limits do not apply under AddressSanitizer";
+#else
+  std::string input;
+  for (int i = 0; i < 300; ++i) {
+    input += "word" + std::to_string(i) + " Other" + std::to_string(i) + "  and\ttext\r\n";
+  }
+  TempDir dir;
+  dir.Write("in.txt", input);
+  constexpr long kStepKib = 64;
+  for (const OptionRun& option : kEveryOption) {
+    RunResult clean = RunZev({option.letter, "in.txt", "out.txt"}, dir.path(), option.keyboard);
+    ASSERT_EQ(clean.exit_code, 0);
+    const std::string expected = dir.Read("out.txt");
+    int stops = 0;
+    long limit = 4096;
+    for (;; limit += kStepKib) {
+      ASSERT_LT(limit, 64 * 1024) << option.letter << " never went through";
+      SCOPED_TRACE(std::string(option.letter) + " at " + std::to_string(limit) + " KiB");
+      RunResult r = RunZevWithMemoryLimit({option.letter, "in.txt", "out.txt"}, dir.path(),
+                                          option.keyboard, limit);
+      if (r.exit_code == 127 && r.output.empty()) continue;  // the loader could not start it
+      if (r.exit_code == 0) {
+        EXPECT_EQ(r.output, clean.output);
+        EXPECT_EQ(dir.Read("out.txt"), expected);
+        break;
+      }
+      ++stops;
+      EXPECT_FALSE(SaysDone(r.output)) << r.output;
+      if (std::string(option.letter) == "I" &&
+          r.output.find("ZEV error during INVERT function. Error Code: 203") != std::string::npos) {
+        EXPECT_EQ(r.exit_code, 1);
+      } else {
+        EXPECT_EQ(r.exit_code, 203) << r.output;
+        EXPECT_NE(r.output.find("Runtime error 203 at "), std::string::npos) << r.output;
+      }
+    }
+    // Between the loader's least and the run's need lie limits at which
+    // the program itself ran out.
+    EXPECT_GT(stops, 0) << option.letter;
+  }
+#endif
+}
+
 TEST(Output, ADirectoryOrAMissingDirectoryStopsEveryOption) {
   TempDir dir;
   dir.Write("in.txt", kInput);
@@ -163,6 +213,19 @@ TEST(Input, AFifoNeverHangsTheRun) {
       }
       EXPECT_FALSE(r.exit_code != 0 && SaysDone(r.output)) << r.output;
     }
+  }
+}
+
+// I reads its input backwards, which only a regular file allows: a device
+// or a pipe is reported as a pipe always was, with nothing written.
+TEST(Input, InvertRefusesEveryInputThatIsNotARegularFile) {
+  TempDir dir;
+  for (const char* input : {"/dev/urandom", "/dev/random", "/dev/stdin"}) {
+    SCOPED_TRACE(input);
+    RunResult r = RunZev({"I", input, "out.txt"}, dir.path(), "piped\r\nlines\r\n");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.output, "Working... ZEV error during INVERT function. Error Code: 29\n");
+    EXPECT_EQ(dir.Read("out.txt"), "");
   }
 }
 

@@ -5,6 +5,7 @@
 // cell.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <optional>
@@ -233,6 +234,13 @@ TEST(MenuOptionsPlain, FailuresAreReportedOnTheStatusRowWithExitCode1) {
        1,
        {" ZEV Error. Output file [./in.txt] is the input file."},
        std::nullopt},
+      {"an output named by the input's descriptor is refused",
+       notes,
+       "in.txt\n/dev/fd/3\nu\n",
+       {},
+       1,
+       {" ZEV Error. Output file [/dev/fd/3] is the input file."},
+       std::nullopt},
       {"keyboard input ending at A's prompt",
        notes,
        "in.txt\nout.txt\na\n",
@@ -299,6 +307,31 @@ TEST(MenuOptionsPlain, EmptyInputEndsWithTheDriversCompletion) {
   std::vector<std::string> lines = Lines(r.output);
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()), DriverDone('T'));
+}
+
+// The menu's T without an output file writes to the standard output; when
+// that is the input file (appended to by the shell), the run is refused
+// before anything is counted, like any output that is the input.
+TEST(MenuOptionsPlain, StandardOutputThatIsTheInputIsRefused) {
+  TempDir dir;
+  const std::string original = "one two\r\nthree\r\n";
+  dir.Write("in.txt", original);
+  dir.Write("answers", "in.txt\n\n");
+  const std::string command = std::string("exec '") + ZEV_BINARY + "' < answers >> in.txt";
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.path().c_str()) != 0) _exit(127);
+    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const std::string after = dir.Read("in.txt");
+  EXPECT_EQ(after.substr(0, original.size()), original);
+  EXPECT_NE(after.find(" ZEV Error. Output file [] is the input file."), std::string::npos) << after;
+  EXPECT_EQ(after.find("Number of lines"), std::string::npos) << after;
 }
 
 // The status row, columns 2-78, as the terminal shows it: `text` from column

@@ -3,6 +3,7 @@
 #ifndef ZEV_TESTS_MODELS_H_
 #define ZEV_TESTS_MODELS_H_
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,67 @@ inline std::vector<std::string> InvertedLines(std::string bytes) {
 inline std::string InvertModel(const std::string& bytes) {
   std::string out;
   for (const std::string& line : InvertedLines(bytes)) out += line + "\r\n";
+  return out;
+}
+
+// Where option E breaks `text` (longer than `width`): the head ends at the
+// end of the last word that ends within the width; when no word does and
+// the text starts with one, that word is cut after `width` characters; when
+// only spaces come before the width, the head is empty. The rest is what
+// follows the head, without its leading spaces.
+struct ModelSplit {
+  std::string head;
+  std::string rest;
+};
+inline ModelSplit SplitModel(const std::string& text, size_t width) {
+  size_t head = 0;
+  for (size_t end = 1; end <= width; ++end) {
+    const bool word_ends_here = text[end - 1] != ' ' && (end == text.size() || text[end] == ' ');
+    if (word_ends_here) head = end;
+  }
+  if (head == 0 && text[0] != ' ') head = width;
+  size_t rest = head;
+  while (rest < text.size() && text[rest] == ' ') ++rest;
+  return {text.substr(0, head), text.substr(rest)};
+}
+
+// Option E's output lines for the input lines `lines` (as the reader hands
+// them out) and the length `length`: a work line is the line, with the carry
+// and a space in front when one is pending. While a work line is longer
+// than 255 characters its head is written, then an empty line, and the
+// rest goes on as the work line (a rest of nothing but spaces ends it).
+// Then a work line longer than the length is split: the head is written
+// and, when the rest is not empty, an empty line, and the rest becomes the
+// carry; a shorter one is padded with spaces to the length. A carry left at
+// the end is a work line of its own, until none is left.
+inline std::vector<std::string> ExtendChopModel(const std::vector<std::string>& lines,
+                                                size_t length) {
+  std::vector<std::string> out;
+  std::string carry;
+  bool pending = false;
+  auto handle = [&](std::string work) {
+    pending = false;
+    while (work.size() > 255) {
+      ModelSplit split = SplitModel(work, length);
+      out.push_back(split.head);
+      if (split.rest.empty()) return;
+      out.push_back("");
+      work = split.rest;
+    }
+    if (work.size() > length) {
+      ModelSplit split = SplitModel(work, length);
+      out.push_back(split.head);
+      if (!split.rest.empty()) {
+        out.push_back("");
+        carry = split.rest;
+        pending = true;
+      }
+    } else {
+      out.push_back(work + std::string(length - work.size(), ' '));
+    }
+  };
+  for (const std::string& line : lines) handle(pending ? carry + " " + line : line);
+  while (pending) handle(carry);
   return out;
 }
 

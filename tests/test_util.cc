@@ -79,8 +79,16 @@ int ExitCodeOf(int status) {
 }
 
 [[noreturn]] void ExecChild(const std::vector<std::string>& args, const std::string& cwd,
-                            const std::vector<std::string>& env) {
+                            const std::vector<std::string>& env, long address_space_kib = 0) {
   if (::chdir(cwd.c_str()) != 0) _exit(127);
+  if (address_space_kib > 0) {
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(address_space_kib) * 1024;
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
+  }
+  // The program starts with standard input, output and error only, as from
+  // a shell: the first file it opens is descriptor 3.
+  ::close_range(3, ~0U, 0);
   for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
   std::vector<std::string> storage;
   std::vector<char*> argv = Argv(args, storage);
@@ -90,8 +98,11 @@ int ExitCodeOf(int status) {
 
 }  // namespace
 
-RunResult RunZev(const std::vector<std::string>& args, const std::string& cwd, std::string_view input,
-                 const std::vector<std::string>& env) {
+namespace {
+
+RunResult RunZevWith(const std::vector<std::string>& args, const std::string& cwd,
+                     std::string_view input, const std::vector<std::string>& env,
+                     long address_space_kib) {
   int in_pipe[2], out_pipe[2];
   if (::pipe(in_pipe) != 0 || ::pipe(out_pipe) != 0) throw std::runtime_error("pipe failed");
   pid_t pid = ::fork();
@@ -102,7 +113,7 @@ RunResult RunZev(const std::vector<std::string>& args, const std::string& cwd, s
     ::close(in_pipe[1]);
     ::close(out_pipe[0]);
     ::close(out_pipe[1]);
-    ExecChild(args, cwd, env);
+    ExecChild(args, cwd, env, address_space_kib);
   }
   ::close(in_pipe[0]);
   ::close(out_pipe[1]);
@@ -136,6 +147,18 @@ RunResult RunZev(const std::vector<std::string>& args, const std::string& cwd, s
   ::waitpid(feeder, &ignored, 0);
   result.exit_code = ExitCodeOf(status);
   return result;
+}
+
+}  // namespace
+
+RunResult RunZev(const std::vector<std::string>& args, const std::string& cwd, std::string_view input,
+                 const std::vector<std::string>& env) {
+  return RunZevWith(args, cwd, input, env, 0);
+}
+
+RunResult RunZevWithMemoryLimit(const std::vector<std::string>& args, const std::string& cwd,
+                                std::string_view input, long address_space_kib) {
+  return RunZevWith(args, cwd, input, {}, address_space_kib);
 }
 
 BoundedRunResult RunZevBounded(const std::vector<std::string>& args, const std::string& cwd,

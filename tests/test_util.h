@@ -64,6 +64,12 @@ struct RunResult {
 RunResult RunZev(const std::vector<std::string>& args, const std::string& cwd,
                  std::string_view input = {}, const std::vector<std::string>& env = {});
 
+// RunZev with the process's address space limited to `address_space_kib`
+// (as `ulimit -v` does). A limit too small for the loader ends the run with
+// 127 before the program starts.
+RunResult RunZevWithMemoryLimit(const std::vector<std::string>& args, const std::string& cwd,
+                                std::string_view input, long address_space_kib);
+
 // A run of zev that may not end by itself or may need much memory: killed
 // after `seconds`, and its peak resident set size taken from the kernel.
 struct BoundedRunResult {

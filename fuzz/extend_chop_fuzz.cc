@@ -1,0 +1,63 @@
+// Option E on random text and lengths: the output is the plain model of the
+// rule for the lines the reader hands out, no line is longer than the
+// length, and every character of the text but its spaces comes out, in
+// order: nothing is lost, however long the carried text grows.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fuzz/check.h"
+#include "fuzz/memory_file.h"
+#include "operations/extend_chop.h"
+#include "platform/text_file.h"
+#include "tests/models.h"
+
+namespace {
+
+std::string NonSpaces(const std::vector<std::string>& lines) {
+  std::string kept;
+  for (const std::string& line : lines) {
+    for (char c : line) {
+      if (c != ' ') kept += c;
+    }
+  }
+  return kept;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static zev::fuzz::MemoryFile input_file;
+  static zev::fuzz::MemoryFile output_file;
+  FuzzedDataProvider provider(data, size);
+  const size_t length = provider.ConsumeIntegralInRange<size_t>(1, 254);
+  // Small read buffers put line ends and long lines across refills.
+  const size_t buffer_size = provider.ConsumeIntegralInRange<size_t>(1, 1024);
+  const std::string text = provider.ConsumeRemainingBytesAsString();
+
+  std::vector<std::string> lines;
+  zev::TextReader lines_reader;
+  lines_reader.OpenMemory(text);
+  while (!lines_reader.AtEnd()) lines.emplace_back(lines_reader.ReadLine(255));
+
+  input_file.Fill(text);
+  zev::TextReader input(buffer_size);
+  input.Open(input_file.name());
+  zev::TextWriter output;
+  output.Create(output_file.name());
+  zev::ExtendChopText(input, output, length);
+  input.Close();
+  output.Close();
+
+  const std::vector<std::string> expected = zev::test::ExtendChopModel(lines, length);
+  std::string expected_bytes;
+  for (const std::string& line : expected) {
+    ZEV_CHECK(line.size() <= length);
+    expected_bytes += line + "\r\n";
+  }
+  ZEV_CHECK(output_file.Contents() == expected_bytes);
+  ZEV_CHECK(NonSpaces(expected) == NonSpaces(lines));
+  return 0;
+}
