@@ -16,6 +16,7 @@
 #include "session/run.h"
 #include "session/screen.h"
 #include "toolkit/case_map.h"
+#include "toolkit/utf8.h"
 
 namespace zev {
 
@@ -60,16 +61,24 @@ Outcome LineLoop(Run& run, const OptionEntry& entry) {
   TextWriter& output = run.output;
   LineLoopState state;
   while (!input.AtEnd()) {
-    if (entry.block != nullptr) {
-      std::string_view lines = input.ReadRegularLines(TextWriter::kBufferSize / entry.block_growth);
+    // The reader has decided the encoding of every byte it holds, so the
+    // filters for the lines it hands out next are chosen here.
+    const bool unicode = input.Utf8() && entry.unicode_filter != nullptr;
+    LineBlockFilter block = unicode ? entry.unicode_block : entry.block;
+    if (block != nullptr) {
+      const size_t growth = unicode ? entry.unicode_block_growth : entry.block_growth;
+      std::string_view lines = input.ReadRegularLines(TextWriter::kBufferSize / growth);
       if (!lines.empty()) {
-        entry.block(lines, output, state);
+        block(lines, output, state);
         continue;
       }
     }
     std::string_view line = input.ReadLine(ShortString::kMaxLength);
     if (entry.kind == OptionKind::kWholeFile) return StartOperation(run, entry, line);
-    if (entry.filter(line, output, state) == LineAction::kEnd) return std::move(state.stop);
+    // Reading the line may have brought the first byte of 128 or more.
+    LineFilter filter =
+        input.Utf8() && entry.unicode_filter != nullptr ? entry.unicode_filter : entry.filter;
+    if (filter(line, output, state) == LineAction::kEnd) return std::move(state.stop);
   }
   return Completed(run, entry);
 }
@@ -101,6 +110,7 @@ int Dispatch(Run& run, int argc, char** argv) {
   }
   if (!OpenFiles(run)) return kExitReportedFailure;
   const OptionEntry& entry = *FindOption(run.option);
+  if (entry.writes_text && run.input.HasByteOrderMark()) run.output.Write(utf8::kByteOrderMarkBytes);
   ShowProgressNotice(run, entry.progress);
   return EndRun(run, LineLoop(run, entry));
 }

@@ -7,8 +7,10 @@
 #include "filters/line_number.h"
 #include "filters/simple_transforms.h"
 #include "filters/soundex.h"
+#include "filters/unicode_transforms.h"
 #include "session/outcome.h"
 #include "toolkit/case_map.h"
+#include "toolkit/utf8.h"
 
 namespace zev {
 
@@ -41,17 +43,87 @@ LineAction MapLine(const ByteMap& map, bool upper, std::string_view line, TextWr
   });
 }
 
+// Room for the longest line of UTF-8 text a filter writes, and its CR LF.
+constexpr size_t kUnicodeRoom = kUnicodeLineRoom + 2;
+
+template <size_t (*Transform)(std::string_view, char*)>
+LineAction WriteUnicodeLine(std::string_view line, TextWriter& output) {
+  char* out = output.Reserve(kUnicodeRoom);
+  const size_t n = Transform(line, out);
+  out[n] = '\r';
+  out[n + 1] = '\n';
+  output.Commit(n + 2);
+  return LineAction::kNext;
+}
+
+template <size_t (*Transform)(std::string_view, char*)>
+void WriteUnicodeBlock(std::string_view lines, TextWriter& output) {
+  output.Commit(Transform(lines, output.Reserve(lines.size() * kCaseMapGrowth)));
+}
+
+// Ends the run at a line too long to centre; the lines centred so far stay
+// in the output. On the command line the report continues the "Working..."
+// line in the colours in force.
+LineAction StopAtLongLine(LineLoopState& state) {
+  state.stop = Refused(" Error. Lines longer than 80 characters in this file.",
+                       "Error. Input file has lines longer than 80 characters.\n"
+                       "You may not use the C option on this file.\n");
+  return LineAction::kEnd;
+}
+
 }  // namespace
 
+LineAction CapitaliseUnicodeLine(std::string_view line, TextWriter& output, LineLoopState&) {
+  return WriteUnicodeLine<CapitaliseText>(line, output);
+}
+LineAction LowerUnicodeLine(std::string_view line, TextWriter& output, LineLoopState&) {
+  return WriteUnicodeLine<LowerText>(line, output);
+}
+// H and J change only blanks and spaces; the reader has cut the line at
+// 255 characters already, so nothing is cut here.
+LineAction TrimUnicodeLine(std::string_view line, TextWriter& output, LineLoopState&) {
+  size_t n = line.size();
+  while (n != 0 && static_cast<unsigned char>(line[n - 1]) <= ' ') --n;
+  output.WriteLine(line.substr(0, n));
+  return LineAction::kNext;
+}
+LineAction CollapseUnicodeLine(std::string_view line, TextWriter& output, LineLoopState&) {
+  char* out = output.Reserve(kUnicodeRoom);
+  const size_t n = CollapseSpaceRuns(line, out);
+  out[n] = '\r';
+  out[n + 1] = '\n';
+  output.Commit(n + 2);
+  return LineAction::kNext;
+}
+LineAction NumberUnicodeLine(std::string_view line, TextWriter& output, LineLoopState& state) {
+  char* out = output.Reserve(kUnicodeRoom);
+  const size_t n = PrefixLineNumberText(line, state.line_counter, out);
+  out[n] = '\r';
+  out[n + 1] = '\n';
+  output.Commit(n + 2);
+  return LineAction::kNext;
+}
+LineAction ReverseUnicodeLine(std::string_view line, TextWriter& output, LineLoopState&) {
+  return WriteUnicodeLine<ReverseClusters>(line, output);
+}
+LineAction SoundexUnicodeLine(std::string_view line, TextWriter& output, LineLoopState&) {
+  return WriteUnicodeLine<PrefixSoundexText>(line, output);
+}
+LineAction UpperUnicodeLine(std::string_view line, TextWriter& output, LineLoopState&) {
+  return WriteUnicodeLine<UpperText>(line, output);
+}
+void CapitaliseUnicodeBlock(std::string_view lines, TextWriter& output, LineLoopState&) {
+  WriteUnicodeBlock<CapitaliseText>(lines, output);
+}
+void LowerUnicodeBlock(std::string_view lines, TextWriter& output, LineLoopState&) {
+  WriteUnicodeBlock<LowerText>(lines, output);
+}
+void UpperUnicodeBlock(std::string_view lines, TextWriter& output, LineLoopState&) {
+  WriteUnicodeBlock<UpperText>(lines, output);
+}
+
 LineAction CenterLine(std::string_view line, TextWriter& output, LineLoopState& state) {
-  if (line.size() > kCenterWidth) {
-    // The lines centred so far stay in the output. On the command line the
-    // report continues the "Working..." line in the colours in force.
-    state.stop = Refused(" Error. Lines longer than 80 characters in this file.",
-                         "Error. Input file has lines longer than 80 characters.\n"
-                         "You may not use the C option on this file.\n");
-    return LineAction::kEnd;
-  }
+  if (line.size() > kCenterWidth) return StopAtLongLine(state);
   // CenterText(line, kCenterWidth, ' ', out) with the width fixed: the
   // blanks go down as one constant-size fill and the line over them.
   return WriteInPlace(output, [&](char* out) {
@@ -59,6 +131,22 @@ LineAction CenterLine(std::string_view line, TextWriter& output, LineLoopState& 
     if (!line.empty()) std::memcpy(out + (kCenterWidth - line.size()) / 2, line.data(), line.size());
     return kCenterWidth;
   });
+}
+
+LineAction CenterUnicodeLine(std::string_view line, TextWriter& output, LineLoopState& state) {
+  const size_t columns = utf8::DisplayWidth(line);
+  if (columns > kCenterWidth) return StopAtLongLine(state);
+  char* out = output.Reserve(kUnicodeRoom + kCenterWidth);
+  const size_t left = (kCenterWidth - columns) / 2;
+  const size_t right = kCenterWidth - columns - left;
+  std::memset(out, ' ', left);
+  std::memcpy(out + left, line.data(), line.size());
+  std::memset(out + left + line.size(), ' ', right);
+  const size_t n = left + line.size() + right;
+  out[n] = '\r';
+  out[n + 1] = '\n';
+  output.Commit(n + 2);
+  return LineAction::kNext;
 }
 
 LineAction CapitaliseLine(std::string_view line, TextWriter& output, LineLoopState&) {

@@ -46,6 +46,22 @@ void TrimBlock(std::string_view lines, TextWriter& output, LineLoopState& state)
 void UpperBlock(std::string_view lines, TextWriter& output, LineLoopState& state);
 void ZapBlankBlock(std::string_view lines, TextWriter& output, LineLoopState& state);
 
+// The same for UTF-8 text, where characters are code points: L, U and F by
+// the Unicode case mapping, R by grapheme clusters, S with Unicode letters.
+// C on UTF-8 text: the line is as long as the display columns it takes.
+LineAction CenterUnicodeLine(std::string_view line, TextWriter& output, LineLoopState& state);
+LineAction CapitaliseUnicodeLine(std::string_view line, TextWriter& output, LineLoopState& state);
+LineAction LowerUnicodeLine(std::string_view line, TextWriter& output, LineLoopState& state);
+LineAction TrimUnicodeLine(std::string_view line, TextWriter& output, LineLoopState& state);
+LineAction CollapseUnicodeLine(std::string_view line, TextWriter& output, LineLoopState& state);
+LineAction NumberUnicodeLine(std::string_view line, TextWriter& output, LineLoopState& state);
+LineAction ReverseUnicodeLine(std::string_view line, TextWriter& output, LineLoopState& state);
+LineAction SoundexUnicodeLine(std::string_view line, TextWriter& output, LineLoopState& state);
+LineAction UpperUnicodeLine(std::string_view line, TextWriter& output, LineLoopState& state);
+void CapitaliseUnicodeBlock(std::string_view lines, TextWriter& output, LineLoopState& state);
+void LowerUnicodeBlock(std::string_view lines, TextWriter& output, LineLoopState& state);
+void UpperUnicodeBlock(std::string_view lines, TextWriter& output, LineLoopState& state);
+
 }  // namespace zev
 
 #endif  // ZEV_DRIVER_LINE_FILTERS_H_

@@ -2,6 +2,7 @@
 
 #include "driver/line_filters.h"
 #include "filters/line_block.h"
+#include "filters/unicode_transforms.h"
 #include "operations/char_frequency.h"
 #include "operations/count_totals.h"
 #include "operations/extend_chop.h"
@@ -17,11 +18,22 @@ namespace zev {
 
 namespace {
 
+// The forms of a line filter for UTF-8 text, where it has its own.
+struct UnicodeForms {
+  LineFilter filter = nullptr;
+  LineBlockFilter block = nullptr;
+  size_t block_growth = 1;
+};
+
 constexpr OptionEntry LineFilterRow(char letter, LineFilter filter, std::string_view done_message,
-                                    LineBlockFilter block = nullptr, size_t block_growth = 1) {
+                                    LineBlockFilter block = nullptr, size_t block_growth = 1,
+                                    UnicodeForms unicode = {}) {
   OptionEntry entry{letter, OptionKind::kLineFilter, filter, nullptr, done_message};
   entry.block = block;
   entry.block_growth = block_growth;
+  entry.unicode_filter = unicode.filter;
+  entry.unicode_block = unicode.block;
+  entry.unicode_block_growth = unicode.block_growth;
   return entry;
 }
 
@@ -34,6 +46,14 @@ constexpr OptionEntry WholeFileRow(char letter, WholeFileOperation operation,
   return {letter, OptionKind::kWholeFile, nullptr, operation, done_message, progress, prompt};
 }
 
+// A whole-file operation whose output is a report about the input.
+constexpr OptionEntry ReportRow(char letter, WholeFileOperation operation,
+                                ProgressNotice progress = ProgressNotice::kWorking) {
+  OptionEntry entry = WholeFileRow(letter, operation, "", progress);
+  entry.writes_text = false;
+  return entry;
+}
+
 constexpr NumberPrompt kMarginPrompt = {
     "Char position for right margin (all lines will be flush right): ", 1, 99};
 constexpr NumberPrompt kLengthPrompt = {
@@ -44,25 +64,33 @@ constexpr OptionEntry kOptions[] = {
     WholeFileRow('A', FlushRightLines, "done. File now flush right.", ProgressNotice::kWorking,
                  kMarginPrompt),
     WholeFileRow('B', StripHighBits),
-    LineFilterRow('C', CenterLine, "done. Text centered on 80 character lines in "),
-    WholeFileRow('D', ReportCharFrequency),
+    LineFilterRow('C', CenterLine, "done. Text centered on 80 character lines in ", nullptr, 1,
+                  {CenterUnicodeLine}),
+    ReportRow('D', ReportCharFrequency),
     WholeFileRow('E', ExtendChopLines, "", ProgressNotice::kPromptFirst, kLengthPrompt),
     LineFilterRow('F', CapitaliseLine, "done. First letter of each word capitalized in ",
-                  CapitaliseBlock),
+                  CapitaliseBlock, 1,
+                  {CapitaliseUnicodeLine, CapitaliseUnicodeBlock, kCaseMapGrowth}),
     WholeFileRow('G', ConvertToWordStar),
-    LineFilterRow('H', TrimLine, "done. Spaces trimmed from end of each line in ", TrimBlock),
+    LineFilterRow('H', TrimLine, "done. Spaces trimmed from end of each line in ", TrimBlock, 1,
+                  {TrimUnicodeLine, TrimBlock}),
     WholeFileRow('I', InvertLines),
-    LineFilterRow('J', CollapseLine, "done. Runs of spaces collapsed in ", CollapseBlock),
-    LineFilterRow('L', LowerLine, "done. Text converted to lower case in ", LowerBlock),
-    LineFilterRow('N', NumberLine, "done. Line numbers added to ", NumberBlock, kNumberedGrowth),
+    LineFilterRow('J', CollapseLine, "done. Runs of spaces collapsed in ", CollapseBlock, 1,
+                  {CollapseUnicodeLine, CollapseBlock}),
+    LineFilterRow('L', LowerLine, "done. Text converted to lower case in ", LowerBlock, 1,
+                  {LowerUnicodeLine, LowerUnicodeBlock, kCaseMapGrowth}),
+    LineFilterRow('N', NumberLine, "done. Line numbers added to ", NumberBlock, kNumberedGrowth,
+                  {NumberUnicodeLine}),
     WholeFileRow('P', PullLeftLines, "done. Left margin trimmed in "),
     WholeFileRow('Q', SortLines, "", ProgressNotice::kOwnInMenu),
-    LineFilterRow('R', ReverseLine, "done. Text strings REVERSED in output file "),
+    LineFilterRow('R', ReverseLine, "done. Text strings REVERSED in output file ", nullptr, 1,
+                  {ReverseUnicodeLine}),
     LineFilterRow('S', SoundexLine, "done. SOUNDEX code for 1st word added in: ", SoundexBlock,
-                  kSoundexGrowth),
-    WholeFileRow('T', CountTotals),
-    LineFilterRow('U', UpperLine, "done. Text converted to UPPER CASE in ", UpperBlock),
-    WholeFileRow('W', ListUniqueWords, "", ProgressNotice::kOwnInMenu),
+                  kSoundexGrowth, {SoundexUnicodeLine}),
+    ReportRow('T', CountTotals),
+    LineFilterRow('U', UpperLine, "done. Text converted to UPPER CASE in ", UpperBlock, 1,
+                  {UpperUnicodeLine, UpperUnicodeBlock, kCaseMapGrowth}),
+    ReportRow('W', ListUniqueWords, ProgressNotice::kOwnInMenu),
     LineFilterRow('Z', ZapBlankLine, "done. Blank lines removed.", ZapBlankBlock),
 };
 

@@ -75,9 +75,18 @@ struct OptionEntry {
   std::string_view done_message;  // command line, before the upper-cased output name
   ProgressNotice progress = ProgressNotice::kWorking;
   NumberPrompt prompt = {};
+  // The output is the input's text, changed (every option but the reports
+  // of D, T and W): a byte-order mark that starts a UTF-8 input starts it too.
+  bool writes_text = true;
   LineBlockFilter block = nullptr;  // a faster path of `filter`, where there is one
   // How many times its input `block` can write at most.
   size_t block_growth = 1;
+  // For UTF-8 text, where the option treats characters otherwise than
+  // bytes: its line filter, and the block form of that, if any. Options
+  // without them write the same bytes for either kind of text.
+  LineFilter unicode_filter = nullptr;
+  LineBlockFilter unicode_block = nullptr;
+  size_t unicode_block_growth = 1;
 };
 
 // The entry of `letter`, or nullptr when the letter is not an option.

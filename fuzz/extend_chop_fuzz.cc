@@ -51,6 +51,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   input.Close();
   output.Close();
 
+  if (lines_reader.Utf8()) {
+    // UTF-8 text is measured in columns and broken between clusters: every
+    // character but the spaces comes out, in order, and well-formed text
+    // stays well-formed.
+    const std::string out = output_file.Contents();
+    std::vector<std::string> out_lines;
+    for (size_t at = 0; at < out.size();) {
+      const size_t end = out.find("\r\n", at);
+      ZEV_CHECK(end != std::string::npos);
+      out_lines.push_back(out.substr(at, end - at));
+      at = end + 2;
+    }
+    ZEV_CHECK(NonSpaces(out_lines) == NonSpaces(lines));
+    bool well_formed = true;
+    for (const std::string& line : lines) well_formed = well_formed && zev::test::IsWellFormedUtf8(line);
+    if (well_formed) ZEV_CHECK(zev::test::IsWellFormedUtf8(out));
+    return 0;
+  }
   const std::vector<std::string> expected = zev::test::ExtendChopModel(lines, length);
   std::string expected_bytes;
   for (const std::string& line : expected) {

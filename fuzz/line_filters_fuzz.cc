@@ -17,9 +17,12 @@
 #include "filters/line_number.h"
 #include "filters/simple_transforms.h"
 #include "filters/soundex.h"
+#include "filters/unicode_transforms.h"
 #include "fuzz/check.h"
 #include "fuzz/memory_file.h"
 #include "toolkit/case_map.h"
+#include "tests/models.h"
+#include "toolkit/utf8.h"
 #include "toolkit/words.h"
 
 namespace {
@@ -270,6 +273,39 @@ void CheckAdapters(std::string_view text) {
   }
 }
 
+// The filters for UTF-8 text on any bytes: well-formed text gives
+// well-formed output, every output stays in its room and within 255
+// characters, the case mappings keep the number of characters and R keeps
+// the bytes of the line.
+void CheckUnicodeTransforms(std::string_view text) {
+  const std::string_view line = text.substr(0, zev::utf8::PrefixBytes(text, 255));
+  const bool well_formed = zev::test::IsWellFormedUtf8(line);
+  static char out[2 * 4 * 300 + zev::kUnicodeLineRoom];
+  using Transform = size_t (*)(std::string_view, char*);
+  const Transform maps[] = {zev::UpperText, zev::LowerText, zev::CapitaliseText};
+  for (Transform transform : maps) {
+    const size_t n = transform(text, out);
+    ZEV_CHECK(n <= text.size() * zev::kCaseMapGrowth);
+    const std::string_view result(out, n);
+    ZEV_CHECK(zev::utf8::CountChars(result) == zev::utf8::CountChars(text));
+    if (zev::test::IsWellFormedUtf8(text)) ZEV_CHECK(zev::test::IsWellFormedUtf8(result));
+  }
+  size_t n = zev::ReverseClusters(line, out);
+  ZEV_CHECK(n == line.size());
+  if (well_formed) ZEV_CHECK(zev::test::IsWellFormedUtf8(std::string_view(out, n)));
+  std::string sorted_in(line), sorted_out(out, n);
+  std::sort(sorted_in.begin(), sorted_in.end());
+  std::sort(sorted_out.begin(), sorted_out.end());
+  ZEV_CHECK(sorted_in == sorted_out);
+  n = zev::PrefixSoundexText(line, out);
+  ZEV_CHECK(n <= zev::kUnicodeLineRoom && zev::utf8::CountChars(std::string_view(out, n)) <= 255);
+  if (well_formed) ZEV_CHECK(zev::test::IsWellFormedUtf8(std::string_view(out, n)));
+  int64_t counter = 99998;
+  n = zev::PrefixLineNumberText(line, counter, out);
+  ZEV_CHECK(n <= zev::kUnicodeLineRoom && zev::utf8::CountChars(std::string_view(out, n)) <= 255);
+  if (well_formed) ZEV_CHECK(zev::test::IsWellFormedUtf8(std::string_view(out, n)));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -278,6 +314,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
   std::string line = in.ConsumeRandomLengthString(300);
   CheckPureTransforms(line, in);
+  CheckUnicodeTransforms(line);
   CheckAdapters(in.ConsumeRemainingBytesAsString());
   return 0;
 }

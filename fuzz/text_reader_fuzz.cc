@@ -4,6 +4,7 @@
 // same again after a rewind.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -12,6 +13,7 @@
 #include "fuzz/check.h"
 #include "fuzz/memory_file.h"
 #include "platform/text_file.h"
+#include "tests/models.h"
 
 namespace {
 
@@ -35,13 +37,25 @@ std::vector<std::string_view> ReferenceLines(std::string_view text) {
   return lines;
 }
 
+// The first `max` characters of `line`: bytes in code page 437 text; in
+// well-formed UTF-8 the bytes up to the lead byte of character max + 1.
+std::string_view CutLine(std::string_view line, size_t max, bool utf8) {
+  if (!utf8) return line.substr(0, max);
+  size_t chars = 0;
+  for (size_t at = 0; at < line.size(); ++at) {
+    const bool lead = (static_cast<unsigned char>(line[at]) & 0xC0) != 0x80;
+    if (lead && chars++ == max) return line.substr(0, at);
+  }
+  return line;
+}
+
 void ReadAllLines(zev::TextReader& reader, const std::vector<std::string_view>& expected,
-                  const std::vector<size_t>& lengths) {
+                  const std::vector<size_t>& lengths, bool utf8) {
   for (size_t k = 0; k < expected.size(); ++k) {
     ZEV_CHECK(!reader.AtEnd());
     size_t max = lengths[k % lengths.size()];
     std::string_view line = reader.ReadLine(max);
-    ZEV_CHECK(line == expected[k].substr(0, max));
+    ZEV_CHECK(line == CutLine(expected[k], max, utf8));
   }
   ZEV_CHECK(reader.AtEnd());
   ZEV_CHECK(reader.ReadLine(255).empty());
@@ -64,12 +78,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::string bytes = in.ConsumeRemainingBytesAsString();
   std::string_view text = Text(bytes);
+  // UTF-8 text: well-formed and with a byte of 128 or more; its byte-order
+  // mark is not part of it.
+  const bool utf8 = zev::test::IsWellFormedUtf8(text) &&
+                    std::any_of(text.begin(), text.end(), [](char c) { return c & 0x80; });
+  if (utf8 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   std::vector<std::string_view> expected = ReferenceLines(text);
 
   file.Fill(bytes);
   zev::TextReader reader(read_size);
   reader.Open(file.name());
-  ReadAllLines(reader, expected, lengths);
+  ZEV_CHECK(reader.HasByteOrderMark() == (utf8 && text.data() != Text(bytes).data()));
+  ReadAllLines(reader, expected, lengths, utf8);
 
   reader.Rewind();
   std::string chunks;
@@ -83,12 +103,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   reader.Rewind();
   for (size_t k = 0; k < expected.size() / 2; ++k) reader.ReadLine(lengths[0]);
   reader.Rewind();
-  ReadAllLines(reader, expected, lengths);
+  ReadAllLines(reader, expected, lengths, utf8);
   reader.Close();
 
   // The same text from memory.
   zev::TextReader memory;
   memory.OpenMemory(bytes);
-  ReadAllLines(memory, expected, lengths);
+  ReadAllLines(memory, expected, lengths, utf8);
   return 0;
 }

@@ -2,9 +2,11 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "toolkit/case_map.h"
 #include "toolkit/number_text.h"
+#include "toolkit/utf8.h"
 
 namespace zev {
 
@@ -117,6 +119,108 @@ bool WriteWorkLine(const char* work, size_t size, size_t length, TextWriter& out
   return false;
 }
 
+// UTF-8 text is measured in display columns and broken between grapheme
+// clusters: the same rule as FindSplitPoints, with a cluster in the place
+// of a character and its columns in the place of 1.
+struct Cluster {
+  size_t end_byte;    // the byte after the cluster
+  size_t end_column;  // the columns up to and including it
+  bool space;         // a lone space
+};
+
+void FindClusters(std::string_view text, std::vector<Cluster>& clusters) {
+  clusters.clear();
+  utf8::GraphemeBreaker breaker;
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  size_t column = 0;
+  for (const char* p = begin; p != end;) {
+    const utf8::Char c = utf8::Decode(p, end);
+    if (breaker.Starts(c)) clusters.push_back({0, column, c.code == ' '});
+    else clusters.back().space = false;
+    column += c.valid ? utf8::DisplayWidth(c.code) : 1;
+    p += c.length;
+    clusters.back().end_byte = static_cast<size_t>(p - begin);
+    clusters.back().end_column = column;
+  }
+}
+
+// Where a text of more than `width` columns breaks. A word that starts the
+// text and is wider than the width is cut after its last cluster that fits,
+// or after its first when even that does not.
+SplitPoints FindClusterSplit(const std::vector<Cluster>& clusters, size_t width) {
+  const size_t n = clusters.size();
+  size_t head = 0;  // clusters in the head
+  for (size_t i = 0; i < n && clusters[i].end_column <= width; ++i) {
+    if (!clusters[i].space && (i + 1 == n || clusters[i + 1].space)) head = i + 1;
+  }
+  if (head == 0 && n != 0 && !clusters[0].space) {
+    head = 1;
+    while (head < n && clusters[head].end_column <= width) ++head;
+  }
+  size_t rest = head;
+  while (rest < n && clusters[rest].space) ++rest;
+  return {head == 0 ? 0 : clusters[head - 1].end_byte, rest == 0 ? 0 : clusters[rest - 1].end_byte};
+}
+
+void WriteHead(std::string_view head, bool chopped, TextWriter& output) {
+  output.WriteLine(head);
+  if (chopped) output.WriteLine({});
+}
+
+// One work line of UTF-8 text brought to `length` columns, by the rules of
+// WriteWorkLine, the 255-character bound counted in characters. Returns
+// whether a carry is pending; the carry is left in `carry`.
+bool WriteUnicodeWorkLine(std::string_view work, size_t length, TextWriter& output,
+                          std::string& carry, std::vector<Cluster>& clusters) {
+  while (utf8::CountChars(work) > ShortString::kMaxLength) {
+    FindClusters(work, clusters);
+    const SplitPoints at = FindClusterSplit(clusters, length);
+    WriteHead(work.substr(0, at.head_length), at.rest_start != work.size(), output);
+    if (at.rest_start == work.size()) return false;
+    work.remove_prefix(at.rest_start);
+  }
+  FindClusters(work, clusters);
+  const size_t width = clusters.empty() ? 0 : clusters.back().end_column;
+  if (width > length) {
+    const SplitPoints at = FindClusterSplit(clusters, length);
+    const bool chopped = at.rest_start != work.size();
+    WriteHead(work.substr(0, at.head_length), chopped, output);
+    if (chopped) carry.assign(work.substr(at.rest_start));
+    return chopped;
+  }
+  char* out = output.Reserve(work.size() + length + 2);
+  std::memcpy(out, work.data(), work.size());
+  std::memset(out + work.size(), ' ', length - width);
+  out[work.size() + length - width] = '\r';
+  out[work.size() + length - width + 1] = '\n';
+  output.Commit(work.size() + length - width + 2);
+  return false;
+}
+
+// The rest of a run on UTF-8 text, from `line` (just read) on.
+void ExtendChopUnicodeText(TextReader& input, TextWriter& output, size_t length,
+                           std::string_view line, std::string carry, bool pending) {
+  std::vector<Cluster> clusters;
+  std::string work;
+  for (;;) {
+    if (pending) {
+      work.assign(carry);
+      work += ' ';
+      work.append(line);
+      pending = WriteUnicodeWorkLine(work, length, output, carry, clusters);
+    } else {
+      pending = WriteUnicodeWorkLine(line, length, output, carry, clusters);
+    }
+    if (input.AtEnd()) break;
+    line = input.ReadLine(ShortString::kMaxLength);
+  }
+  while (pending) {
+    work.assign(carry);
+    pending = WriteUnicodeWorkLine(work, length, output, carry, clusters);
+  }
+}
+
 }  // namespace
 
 void ExtendChopText(TextReader& input, TextWriter& output, size_t length) {
@@ -125,6 +229,12 @@ void ExtendChopText(TextReader& input, TextWriter& output, size_t length) {
   bool pending = false;
   while (!input.AtEnd()) {
     std::string_view line = input.ReadLine(ShortString::kMaxLength);
+    if (input.Utf8()) {
+      // The lines so far were plain ASCII, which both ways treat alike.
+      ExtendChopUnicodeText(input, output, length, line, std::string(carry.text, carry.length),
+                            pending);
+      return;
+    }
     if (pending) {
       // The carry, a space and the line, all of it.
       std::memcpy(work, carry.text, sizeof(carry.text));

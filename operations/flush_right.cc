@@ -5,11 +5,12 @@
 
 #include "toolkit/case_map.h"
 #include "toolkit/number_text.h"
+#include "toolkit/utf8.h"
 
 namespace zev {
 
-size_t PadOnLeft(std::string_view text, char pad, size_t width, char* out) {
-  const size_t fill = text.size() < width ? width - text.size() : 0;
+size_t PadOnLeft(std::string_view text, size_t columns, char pad, size_t width, char* out) {
+  const size_t fill = columns < width ? width - columns : 0;
   std::memset(out, pad, fill);
   if (!text.empty()) std::memcpy(out + fill, text.data(), text.size());
   return fill + text.size();
@@ -18,7 +19,8 @@ size_t PadOnLeft(std::string_view text, char pad, size_t width, char* out) {
 ShortString PadOnLeft(std::string_view text, char pad, size_t width) {
   constexpr size_t kMax = ShortString::kMaxLength;
   ShortString padded;
-  padded.Resize(PadOnLeft(text.substr(0, kMax), pad, width < kMax ? width : kMax, padded.data()));
+  text = text.substr(0, kMax);
+  padded.Resize(PadOnLeft(text, text.size(), pad, width < kMax ? width : kMax, padded.data()));
   return padded;
 }
 
@@ -28,11 +30,12 @@ Outcome FlushRightLines(Run& run, const OperationArgs& args) {
   TextWriter& output = run.output;
   input.Rewind();
   while (!input.AtEnd()) {
-    // Straight into the output buffer: a line of at most 255 characters
-    // padded to at most 99, and CR LF.
+    // Straight into the output buffer; a line of UTF-8 text is as long as
+    // the columns it takes.
     const std::string_view line = input.ReadLine(ShortString::kMaxLength);
-    char* out = output.Reserve(ShortString::kMaxLength + 2);
-    const size_t n = PadOnLeft(line, ' ', width, out);
+    char* out = output.Reserve(TextReader::kLineRoom + width + 2);
+    const size_t columns = input.Utf8() ? utf8::DisplayWidth(line) : line.size();
+    const size_t n = PadOnLeft(line, columns, ' ', width, out);
     out[n] = '\r';
     out[n + 1] = '\n';
     output.Commit(n + 2);

@@ -6,6 +6,15 @@
 // line end is still a line. Lines are handed out as views into the read
 // buffer whenever they lie in it whole, so the line loop copies nothing.
 //
+// The text's encoding is decided at the first byte of 128 or more before
+// the end of the text: the input is UTF-8 text when everything from there to
+// the end of the text is well-formed UTF-8, and code page 437 otherwise. A
+// file that can be read again is checked to its end with reads of their own,
+// so the line reading goes on untouched; a pipe is checked on the next 1 MiB,
+// which is kept for the line reading. Until such a byte comes the text is
+// plain ASCII and reads the same either way. In UTF-8 text a byte-order mark
+// at the very start is not part of the text; line lengths count characters.
+//
 // Writing: every line is followed by CR LF; output is gathered in a large
 // buffer and written in big blocks. Every failure throws IoError.
 #ifndef ZEV_PLATFORM_TEXT_FILE_H_
@@ -23,7 +32,17 @@
 
 namespace zev {
 
+namespace utf8 {
+class Validator;
+}
+
 inline constexpr char kEndOfFileMark = 26;
+
+enum class TextEncoding {
+  kUndecided,    // no byte of 128 or more has come yet: plain ASCII so far
+  kUtf8,         // UTF-8 text
+  kCodePage437,  // every other input
+};
 
 // First CR, LF or 26 in [p, e), or e. The byte loop is the definition; the
 // vector loop in front of it only skips 16-byte blocks that hold none of the
@@ -68,27 +87,39 @@ class TextReader {
   // Starts again from the first byte of the file.
   void Rewind();
   bool IsOpen() const { return fd_ >= 0 || memory_; }
+  // Lines of UTF-8 text are counted and cut in characters, all others in
+  // bytes. Decided before any byte of 128 or more is handed out.
+  TextEncoding encoding() const { return encoding_; }
+  bool Utf8() const { return encoding_ == TextEncoding::kUtf8; }
+  // True when the input is UTF-8 text that starts with a byte-order mark
+  // (which the reader then skips). Reads the first block to know.
+  bool HasByteOrderMark();
+  // The most characters of a line that the reader hands out, and the most
+  // bytes they take.
+  static constexpr size_t kMaxLineChars = 256;
+  static constexpr size_t kLineRoom = 4 * kMaxLineChars;
   // True at the physical end of the data or when the next byte is a 26.
   bool AtEnd() {
-    if (pos_ != end_ && !skip_lf_) return data_[pos_] == kEndOfFileMark;
+    if (pos_ != end_ && settle_ == 0) return data_[pos_] == kEndOfFileMark;
     return AtEndSlow();
   }
-  // The next line, at most `max_length` characters of it (256 at the most);
-  // the rest of the line and its line end are consumed. The view stays valid until the next
+  // The next line, at most `max_length` characters of it (256 at the most;
+  // characters of UTF-8 text take up to four bytes); the rest of the line
+  // and its line end are consumed. The view stays valid until the next
   // call on this reader. At the end it is empty.
   std::string_view ReadLine(size_t max_length = 255) {
     // Inline for the usual case: the line and the byte after its line stop
     // lie in the buffer, so a CR LF is seen whole. Everything else (a refill,
     // a line end split between two reads, a 26) takes the general path.
-    if (!skip_lf_) {
+    if (settle_ == 0) {
       const char* start = data_ + pos_;
       const char* limit = data_ + end_;
       const char* stop = FindLineStop(start, limit);
       if (limit - stop >= 2 && *stop != kEndOfFileMark) {
         const size_t segment = static_cast<size_t>(stop - start);
+        if (max_length > kMaxLineChars) max_length = kMaxLineChars;
         pos_ += segment + 1 + (stop[0] == '\r' && stop[1] == '\n');
-        if (max_length > sizeof(line_)) max_length = sizeof(line_);
-        return std::string_view(start, segment < max_length ? segment : max_length);
+        return std::string_view(start, segment <= max_length ? segment : CutLength(start, segment, max_length));
       }
     }
     return ReadLineSlow(max_length);
@@ -113,6 +144,14 @@ class TextReader {
   void Settle();
   bool AtEndSlow();
   std::string_view ReadLineSlow(size_t max_length);
+  // The bytes of the first `max_length` characters of a line of `n` bytes.
+  size_t CutLength(const char* line, size_t n, size_t max_length) const;
+  // Called when data_[at] is the first byte of 128 or more of the text (or
+  // a 26 came first): sets encoding_.
+  void Decide(size_t at);
+  bool RestOfFileIsUtf8(utf8::Validator& check);
+  bool StreamWindowIsUtf8(utf8::Validator& check, size_t at);
+  bool StartsWithByteOrderMark();
 
   size_t buffer_size_;
   int fd_ = -1;
@@ -123,8 +162,20 @@ class TextReader {
   size_t pos_ = 0;
   size_t end_ = 0;
   bool physical_end_ = false;
-  bool skip_lf_ = false;  // the last line ended with CR; an LF next belongs to it
-  char line_[256];        // a line that crossed a buffer refill
+  // What the next read must settle first: any of these bits. The inline
+  // paths take the slow way while it is not zero.
+  enum : uint8_t {
+    kSkipLf = 1,   // the last line ended with CR; an LF next belongs to it
+    kSkipBom = 2,  // bom_left_ bytes of a byte-order mark come next
+  };
+  uint8_t settle_ = 0;
+  size_t bom_left_ = 0;
+  bool seekable_ = false;   // a regular file: it can be read twice
+  uint64_t file_read_ = 0;  // bytes of the file read into the buffer so far
+  size_t capacity_ = 0;     // the buffer's size; more than buffer_size_ for a pipe's window
+  TextEncoding encoding_ = TextEncoding::kUndecided;
+  bool bom_ = false;
+  char line_[kLineRoom];  // a line that crossed a buffer refill
 };
 
 class TextWriter {

@@ -8,6 +8,7 @@
 #include "platform/io_error.h"
 #include "platform/sys.h"
 #include "platform/text_file.h"
+#include "toolkit/utf8.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -15,6 +16,15 @@
 
 namespace zev {
 
+namespace {
+
+// How much of a pipe is looked at, from its first byte of 128 or more, to
+// decide whether it is UTF-8 text.
+constexpr size_t kStreamWindow = 1024 * 1024;
+// The reads that check the rest of a regular file.
+constexpr size_t kCheckBlock = 256 * 1024;
+
+}  // namespace
 
 TextReader::TextReader(size_t buffer_size) : buffer_size_(buffer_size == 0 ? 1 : buffer_size) {}
 
@@ -26,11 +36,19 @@ void TextReader::Open(std::string_view name) {
   name_ = std::string(name);
   fd_ = sys::Open(name_.c_str(), O_RDONLY);
   if (fd_ < 0) ThrowIoError(errno, "opening", name_);
-  if (!buffer_) buffer_.reset(new char[buffer_size_]);
+  struct stat info;
+  seekable_ = ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
+  if (!buffer_) {
+    buffer_.reset(new char[buffer_size_]);
+    capacity_ = buffer_size_;
+  }
   data_ = buffer_.get();
   pos_ = end_ = 0;
+  file_read_ = 0;
   physical_end_ = false;
-  skip_lf_ = false;
+  settle_ = 0;
+  encoding_ = TextEncoding::kUndecided;
+  bom_ = false;
 }
 
 void TextReader::OpenMemory(std::string_view bytes) {
@@ -39,16 +57,26 @@ void TextReader::OpenMemory(std::string_view bytes) {
   data_ = bytes.data();
   pos_ = 0;
   end_ = bytes.size();
+  file_read_ = end_;
   physical_end_ = true;
-  skip_lf_ = false;
+  settle_ = 0;
+  encoding_ = TextEncoding::kUndecided;
+  bom_ = false;
+  const size_t high = utf8::FirstNonAscii(data_, data_ + end_);
+  if (high != end_) Decide(high);
 }
 
 void TextReader::Rewind() {
-  skip_lf_ = false;
+  settle_ = 0;
   pos_ = 0;
+  if (bom_) {
+    bom_left_ = utf8::kByteOrderMarkBytes.size();
+    settle_ = kSkipBom;
+  }
   if (memory_) return;
   if (sys::Seek(fd_, 0, SEEK_SET) < 0) ThrowIoError(errno, "rewinding", name_);
   end_ = 0;
+  file_read_ = 0;
   physical_end_ = false;
 }
 
@@ -58,23 +86,129 @@ bool TextReader::Refill() {
   if (got < 0) ThrowIoError(errno, "reading", name_);
   pos_ = 0;
   end_ = static_cast<size_t>(got);
+  file_read_ += end_;
   if (got == 0) {
     physical_end_ = true;
     return false;
   }
+  if (encoding_ == TextEncoding::kUndecided) {
+    const size_t high = utf8::FirstNonAscii(data_, data_ + end_);
+    if (high != end_) Decide(high);
+  }
   return true;
 }
 
-// Makes data available at pos_ (if there is any) and drops the LF that
-// completes a CR LF split across two calls.
+void TextReader::Decide(size_t at) {
+  // A 26 before the byte ends the text: what comes after it is never read.
+  if (std::memchr(data_, kEndOfFileMark, at) != nullptr) {
+    encoding_ = TextEncoding::kCodePage437;
+    return;
+  }
+  utf8::Validator check;
+  const char* p = data_ + at;
+  const char* e = data_ + end_;
+  const char* mark = static_cast<const char*>(std::memchr(p, kEndOfFileMark, e - p));
+  bool utf8;
+  if (mark != nullptr) {
+    utf8 = check.Feed(std::string_view(p, mark - p)) && check.Finish();
+  } else if (!check.Feed(std::string_view(p, e - p))) {
+    utf8 = false;
+  } else if (memory_ || physical_end_) {
+    utf8 = check.Finish();
+  } else if (seekable_) {
+    utf8 = RestOfFileIsUtf8(check);
+  } else {
+    utf8 = StreamWindowIsUtf8(check, at);
+  }
+  encoding_ = utf8 ? TextEncoding::kUtf8 : TextEncoding::kCodePage437;
+  // The buffer starts at the start of the file when no more than it has
+  // been read.
+  if (utf8 && at == 0 && file_read_ == end_ && StartsWithByteOrderMark()) {
+    bom_ = true;
+    bom_left_ = utf8::kByteOrderMarkBytes.size();
+    settle_ |= kSkipBom;
+  }
+}
+
+bool TextReader::StartsWithByteOrderMark() {
+  const std::string_view mark = utf8::kByteOrderMarkBytes;
+  if (end_ >= mark.size() || memory_ || !seekable_) {
+    return std::string_view(data_, end_).substr(0, mark.size()) == mark;
+  }
+  char first[3];
+  ssize_t got = sys::Pread(fd_, first, sizeof first, 0);
+  if (got < 0) ThrowIoError(errno, "reading", name_);
+  return std::string_view(first, static_cast<size_t>(got)) == mark;
+}
+
+bool TextReader::RestOfFileIsUtf8(utf8::Validator& check) {
+  std::unique_ptr<char[]> block(new char[kCheckBlock]);
+  uint64_t offset = file_read_;
+  for (;;) {
+    ssize_t got = sys::Pread(fd_, block.get(), kCheckBlock, static_cast<off_t>(offset));
+    if (got < 0) ThrowIoError(errno, "reading", name_);
+    if (got == 0) return check.Finish();
+    offset += static_cast<uint64_t>(got);
+    std::string_view piece(block.get(), static_cast<size_t>(got));
+    const size_t mark = piece.find(kEndOfFileMark);
+    if (mark != std::string_view::npos) return check.Feed(piece.substr(0, mark)) && check.Finish();
+    if (!check.Feed(piece)) return false;
+  }
+}
+
+bool TextReader::StreamWindowIsUtf8(utf8::Validator& check, size_t at) {
+  // The window stays in the buffer, where the line reading finds it.
+  if (capacity_ < at + kStreamWindow) {
+    std::unique_ptr<char[]> bigger(new char[at + kStreamWindow]);
+    std::memcpy(bigger.get(), buffer_.get(), end_);
+    buffer_ = std::move(bigger);
+    capacity_ = at + kStreamWindow;
+    data_ = buffer_.get();
+  }
+  while (end_ - at < kStreamWindow) {
+    ssize_t got = sys::Read(fd_, buffer_.get() + end_, at + kStreamWindow - end_);
+    if (got < 0) ThrowIoError(errno, "reading", name_);
+    if (got == 0) {
+      physical_end_ = true;
+      return check.Finish();
+    }
+    std::string_view piece(buffer_.get() + end_, static_cast<size_t>(got));
+    end_ += piece.size();
+    file_read_ += piece.size();
+    const size_t mark = piece.find(kEndOfFileMark);
+    if (mark != std::string_view::npos) return check.Feed(piece.substr(0, mark)) && check.Finish();
+    if (!check.Feed(piece)) return false;
+  }
+  // Past the window a sequence cut at its end may still be completed.
+  return true;
+}
+
+bool TextReader::HasByteOrderMark() {
+  if (encoding_ == TextEncoding::kUndecided && !physical_end_) Settle();
+  return bom_;
+}
+
+size_t TextReader::CutLength(const char* line, size_t n, size_t max_length) const {
+  if (encoding_ != TextEncoding::kUtf8) return n < max_length ? n : max_length;
+  return utf8::PrefixBytes(std::string_view(line, n), max_length);
+}
+
+// Makes data available at pos_ (if there is any) and drops what must be
+// settled first: the rest of a byte-order mark, or the LF that completes a
+// CR LF split across two calls.
 void TextReader::Settle() {
   if (pos_ == end_) Refill();
-  if (skip_lf_ && pos_ != end_) {
-    skip_lf_ = false;
-    if (data_[pos_] == '\n') {
-      ++pos_;
-      if (pos_ == end_) Refill();
+  while (settle_ != 0 && pos_ != end_) {
+    if (settle_ & kSkipBom) {
+      const size_t n = bom_left_ < end_ - pos_ ? bom_left_ : end_ - pos_;
+      pos_ += n;
+      bom_left_ -= n;
+      if (bom_left_ == 0) settle_ &= ~kSkipBom;
+    } else {
+      settle_ &= ~kSkipLf;
+      if (data_[pos_] == '\n') ++pos_;
     }
+    if (pos_ == end_) Refill();
   }
 }
 
@@ -84,7 +218,7 @@ bool TextReader::AtEndSlow() {
 }
 
 std::string_view TextReader::ReadLineSlow(size_t max_length) {
-  if (max_length > sizeof(line_)) max_length = sizeof(line_);
+  if (max_length > kMaxLineChars) max_length = kMaxLineChars;
   Settle();
   size_t have = 0;
   bool copying = false;
@@ -104,13 +238,16 @@ std::string_view TextReader::ReadLineSlow(size_t max_length) {
           if (pos_ != end_) {
             if (data_[pos_] == '\n') ++pos_;
           } else {
-            skip_lf_ = true;
+            settle_ |= kSkipLf;
           }
         }
       }
-      return std::string_view(start, segment < max_length ? segment : max_length);
+      return std::string_view(start, segment <= max_length ? segment : CutLength(start, segment, max_length));
     }
-    size_t room = max_length - have;
+    // Characters of UTF-8 text are gathered as bytes and counted at the
+    // end; the encoding may be decided by a refill in the middle of the line.
+    const size_t byte_room = encoding_ == TextEncoding::kUtf8 ? 4 * max_length : max_length;
+    size_t room = byte_room - have;
     size_t take = segment < room ? segment : room;
     std::memcpy(line_ + have, start, take);
     have += take;
@@ -119,12 +256,12 @@ std::string_view TextReader::ReadLineSlow(size_t max_length) {
     if (stop != limit) {
       if (*stop != kEndOfFileMark) {
         ++pos_;
-        if (*stop == '\r') skip_lf_ = true;  // settled on the next call
+        if (*stop == '\r') settle_ |= kSkipLf;  // settled on the next call
       }
       break;
     }
   }
-  return std::string_view(line_, have);
+  return std::string_view(line_, CutLength(line_, have, max_length));
 }
 
 namespace {
@@ -234,7 +371,7 @@ size_t RegularLinesLength(const char* begin, size_t n) {
 }  // namespace
 
 std::string_view TextReader::ReadRegularLines(size_t max_bytes) {
-  if (skip_lf_) return {};
+  if (settle_ != 0) return {};
   size_t n = end_ - pos_;
   if (n > max_bytes) n = max_bytes;
   const char* start = data_ + pos_;

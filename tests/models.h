@@ -3,8 +3,10 @@
 #ifndef ZEV_TESTS_MODELS_H_
 #define ZEV_TESTS_MODELS_H_
 
+#include <cstdint>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zev::test {
@@ -34,6 +36,44 @@ inline std::string InvertModel(const std::string& bytes) {
   std::string out;
   for (const std::string& line : InvertedLines(bytes)) out += line + "\r\n";
   return out;
+}
+
+// True when `bytes` is well-formed UTF-8, by the definition of the
+// encoding: each lead byte's bit pattern gives the length, the continuation
+// bits make the value, and overlong forms, surrogates and values above
+// U+10FFFF are refused, as is a sequence cut at the end.
+inline bool IsWellFormedUtf8(std::string_view bytes) {
+  size_t at = 0;
+  while (at < bytes.size()) {
+    unsigned b = static_cast<unsigned char>(bytes[at]);
+    size_t n;
+    uint32_t code;
+    if ((b & 0x80) == 0) {
+      ++at;
+      continue;
+    } else if ((b & 0xE0) == 0xC0) {
+      n = 2;
+      code = b & 0x1F;
+    } else if ((b & 0xF0) == 0xE0) {
+      n = 3;
+      code = b & 0x0F;
+    } else if ((b & 0xF8) == 0xF0) {
+      n = 4;
+      code = b & 0x07;
+    } else {
+      return false;
+    }
+    if (bytes.size() - at < n) return false;
+    for (size_t i = 1; i < n; ++i) {
+      unsigned c = static_cast<unsigned char>(bytes[at + i]);
+      if ((c & 0xC0) != 0x80) return false;
+      code = (code << 6) | (c & 0x3F);
+    }
+    const uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < smallest[n] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    at += n;
+  }
+  return true;
 }
 
 // Where option E breaks `text` (longer than `width`): the head ends at the

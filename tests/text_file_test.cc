@@ -55,6 +55,60 @@ TEST(TextReader, MaximumLengthSkipsTheRest) {
   EXPECT_EQ(LinesOf(reader, 3), (std::vector<std::string>{"abc", "xy"}));
 }
 
+// The encoding is decided before any byte of 128 or more is handed out,
+// wherever the reads fall: from a file (read to its end a second time), and
+// from memory.
+TEST(TextReader, DecidesUtf8AtTheFirstByteOf128OrMore) {
+  const std::string e300 = [] {
+    std::string s;
+    for (int i = 0; i < 300; ++i) s += "\xC3\xA9";
+    return s;
+  }();
+  const std::string e255 = e300.substr(0, 510);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool utf8;
+    bool bom;
+    std::vector<std::string> lines;
+  };
+  const std::string ascii(5000, 'a');
+  const std::vector<Case> cases = {
+      {"plain ASCII", "ab\r\ncd\r\n", false, false, {"ab", "cd"}},
+      {"UTF-8 with a long line", "x\r\n" + e300 + "\r\nend", true, false,
+       {"x", e255, "end"}},
+      {"byte-order mark", "\xEF\xBB\xBFhi\r\n\xC3\xA9", true, true, {"hi", "\xC3\xA9"}},
+      {"only a byte-order mark", "\xEF\xBB\xBF", true, true, {}},
+      {"byte-order mark, then code page 437", "\xEF\xBB\xBFhi\x82", false, false,
+       {"\xEF\xBB\xBFhi\x82"}},
+      {"UTF-8 far on, broken at the end", ascii + "\r\n\xC3\xA9\r\n" + ascii + "\xC3",
+       false, false, {ascii.substr(0, 255), "\xC3\xA9", ascii.substr(0, 255)}},
+      {"bad byte after the 26", "\xC3\xA9\x1A\x82", true, false, {"\xC3\xA9"}},
+      {"26 before the first high byte", "ab\x1A\xC3\xA9", false, false, {"ab"}},
+  };
+  test::TempDir dir;
+  for (const Case& c : cases) {
+    for (size_t buffer : {size_t{1}, size_t{2}, size_t{5}, size_t{4096}, TextReader::kBufferSize}) {
+      SCOPED_TRACE(std::string(c.name) + ", buffer " + std::to_string(buffer));
+      TextReader reader(buffer);
+      reader.Open(dir.Write("in.txt", c.bytes));
+      EXPECT_EQ(reader.HasByteOrderMark(), c.bom);
+      EXPECT_EQ(LinesOf(reader), c.lines);
+      EXPECT_EQ(reader.Utf8(), c.utf8);
+      // Read again from the start, as the whole-file options do.
+      reader.Rewind();
+      EXPECT_EQ(LinesOf(reader), c.lines);
+      reader.Close();
+    }
+    SCOPED_TRACE(std::string(c.name) + ", memory");
+    TextReader memory;
+    memory.OpenMemory(c.bytes);
+    EXPECT_EQ(memory.HasByteOrderMark(), c.bom);
+    EXPECT_EQ(LinesOf(memory), c.lines);
+    EXPECT_EQ(memory.Utf8(), c.utf8);
+  }
+}
+
 // Lines and line ends that straddle the 64 KiB read buffer: the result must
 // not depend on where a refill falls.
 TEST(TextReader, FileReadingMatchesMemoryAcrossBufferBoundaries) {

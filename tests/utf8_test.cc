@@ -94,6 +94,7 @@ TEST(Utf8, WellFormedLengthByTheRules) {
       {"code page 437 e acute", "caf\x82", 3},
       {"bad byte after a long ASCII run", ascii40 + "\xC3\xA9" + ascii40 + "\x90", 82},
       {"good after a long ASCII run", ascii40 + "\xC3\xA9" + ascii40, 82},
+      {"sixteen ASCII bytes after a letter, then the end", "\xC3\xA9" + std::string(16, 'a'), 18},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

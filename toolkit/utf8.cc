@@ -26,6 +26,7 @@ size_t WellFormedLength(const char* p, const char* e) {
   const char* const start = p;
   while (p != e) {
     while (e - p >= 16 && AsciiWord(p) && AsciiWord(p + 8)) p += 16;
+    if (p == e) break;
     if (static_cast<unsigned char>(*p) < 0x80) {
       ++p;
       continue;
@@ -175,6 +176,11 @@ size_t DisplayWidth(std::string_view text) {
   const char* e = p + text.size();
   size_t width = 0;
   while (p != e) {
+    if (e - p >= 8 && AsciiWord(p)) {
+      p += 8;
+      width += 8;
+      continue;
+    }
     Char c = Decode(p, e);
     width += c.valid ? DisplayWidth(c.code) : 1;
     p += c.length;

@@ -16,6 +16,10 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zev::utf8 {
 
 inline constexpr char32_t kByteOrderMark = 0xFEFF;
@@ -28,6 +32,24 @@ inline bool AsciiWord(const char* p) {
   uint64_t word;
   std::memcpy(&word, p, 8);
   return (word & 0x8080808080808080ull) == 0;
+}
+
+// The offset of the first byte of 128 or more in [p, e), or e - p.
+inline size_t FirstNonAscii(const char* p, const char* e) {
+  const char* const start = p;
+#if defined(__SSE2__)
+  while (e - p >= 64) {
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48));
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) != 0) break;
+    p += 64;
+  }
+#endif
+  while (e - p >= 8 && AsciiWord(p)) p += 8;
+  while (p != e && static_cast<unsigned char>(*p) < 0x80) ++p;
+  return static_cast<size_t>(p - start);
 }
 
 // The number of bytes from `p` that are well-formed UTF-8: the offset of the

@@ -1,0 +1,62 @@
+// The line filters whose result depends on what a character is, for UTF-8
+// text: lower and upper case (L, U), capitalised words (F), reversed lines
+// (R) and the Soundex prefix (S). A character is a code point; an
+// ill-formed piece of the text is one character that is not a letter and is
+// copied unchanged.
+//
+// Each writes to `out` and returns the number of bytes written. A line has
+// at most 255 characters (longer input is cut there first), so `out` needs
+// room for kUnicodeLineRoom bytes. The case mappings change no line end, so
+// L, U and F also take a block of whole lines with their line ends.
+#ifndef ZEV_FILTERS_UNICODE_TRANSFORMS_H_
+#define ZEV_FILTERS_UNICODE_TRANSFORMS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zev {
+
+inline constexpr size_t kMaxLineChars = 255;
+// The bytes of 255 characters of four bytes each.
+inline constexpr size_t kUnicodeLineRoom = 4 * kMaxLineChars;
+// A case mapping writes at most this many times the bytes it reads (a
+// two-byte letter whose other case takes three).
+inline constexpr size_t kCaseMapGrowth = 2;
+
+// Every character through the Unicode simple case mapping (one code point to
+// one code point; ß stays ß). Any length of text; `out` has room for
+// kCaseMapGrowth times its bytes.
+size_t UpperText(std::string_view text, char* out);
+size_t LowerText(std::string_view text, char* out);
+
+// F: every character lowered, and the first letter after the start, a space
+// or a line feed upper-cased. Anything that is not a letter leaves a
+// pending word start pending. Any length of text, room as for UpperText.
+size_t CapitaliseText(std::string_view text, char* out);
+
+// R: the line's extended grapheme clusters in reverse order, so that a
+// letter keeps its combining marks and an emoji sequence stays whole.
+size_t ReverseClusters(std::string_view line, char* out);
+
+// S: for a line of 0 or 1 characters five spaces; otherwise the Soundex code
+// of the first word (delimited by space ! , . ; ?, cut to 15 characters), a
+// space and the line, cut at 255 characters. The code's first character is
+// the word's first character upper-cased; a letter with diacritics is coded
+// as its base letter.
+size_t PrefixSoundexText(std::string_view line, char* out);
+
+// N: as PrefixLineNumber, with the line cut at 255 characters.
+size_t PrefixLineNumberText(std::string_view line, int64_t& line_counter, char* out);
+
+// The same, as strings (tests and tools).
+std::string UpperText(std::string_view text);
+std::string LowerText(std::string_view text);
+std::string CapitaliseText(std::string_view text);
+std::string ReverseClusters(std::string_view line);
+std::string PrefixSoundexText(std::string_view line);
+
+}  // namespace zev
+
+#endif  // ZEV_FILTERS_UNICODE_TRANSFORMS_H_

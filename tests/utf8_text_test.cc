@@ -1,0 +1,211 @@
+// End-to-end runs on UTF-8 text: every option handles characters (code
+// points, grapheme clusters, display columns) where the input is well-formed
+// UTF-8, and every other input keeps its code page 437 bytes exactly.
+// The literals are UTF-8, as this file is.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/models.h"
+#include "tests/test_util.h"
+
+namespace zev::test {
+namespace {
+
+const std::string kBom = "\xEF\xBB\xBF";
+
+std::string Repeat(std::string_view text, int times) {
+  std::string result;
+  for (int i = 0; i < times; ++i) result += text;
+  return result;
+}
+
+std::string CrLfLines(const std::vector<std::string>& lines) {
+  std::string result;
+  for (const std::string& line : lines) result += line + "\r\n";
+  return result;
+}
+
+// Runs option `letter` on `input` (with `keyboard` for A's and E's prompt)
+// and returns the output file.
+std::string RunOn(const std::string& letter, const std::string& input,
+                  const std::string& keyboard = "") {
+  TempDir dir;
+  dir.Write("in.txt", input);
+  RunResult r = RunZev({letter, "in.txt", "out.txt"}, dir.path(), keyboard);
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  return dir.Read("out.txt");
+}
+
+struct LineCase {
+  const char* option;
+  const char* keyboard;
+  std::string input;     // one line, written with CR LF
+  std::string expected;  // its output line, CR LF added
+};
+
+void CheckLineCases(const std::vector<LineCase>& cases) {
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(std::string(c.option) + ": " + c.input);
+    const std::string out = RunOn(c.option, c.input + "\r\n", c.keyboard);
+    EXPECT_EQ(out, c.expected + "\r\n");
+    EXPECT_TRUE(IsWellFormedUtf8(out));
+  }
+}
+
+// 300 two-byte letters: read as their first 255 characters (510 bytes).
+const std::string kLongE = Repeat("é", 300);
+
+TEST(Utf8Text, CaseOptionsByCharacter) {
+  CheckLineCases({
+      {"U", "", "café naïve Zoë straße Ärger", "CAFÉ NAÏVE ZOË STRAßE ÄRGER"},
+      {"U", "", "Élodie naïve", "ÉLODIE NAÏVE"},
+      {"U", "", "ωμέγα дом", "ΩΜΈΓΑ ДОМ"},
+      {"U", "", "𐐨𐐩 (four bytes)", "𐐀𐐁 (FOUR BYTES)"},
+      {"U", "", "nai\u0308ve 中文 👩‍💻 — “x”", "NAI\u0308VE 中文 👩‍💻 — “X”"},
+      {"U", "", "ⱥ grows a byte", "Ⱥ GROWS A BYTE"},
+      {"U", "", kLongE, Repeat("É", 255)},
+      {"L", "", "CAFÉ ÄRGER ΩΜΈΓΑ 𐐀 Ⱥ", "café ärger ωμέγα 𐐨 ⱥ"},
+      {"L", "", "— “QUOTE…” ⇔", "— “quote…” ⇔"},
+      {"F", "", "élan VITAL", "Élan Vital"},
+      {"F", "", "ärger ÉCOLE  ωmega 1st", "Ärger École  Ωmega 1St"},
+      {"F", "", "(ÉTÉ) «über»", "(Été) «Über»"},
+  });
+}
+
+TEST(Utf8Text, ReverseKeepsClustersWhole) {
+  CheckLineCases({
+      {"R", "", "naïve", "evïan"},
+      {"R", "", "nai\u0308ve", "evi\u0308an"},
+      {"R", "", "ab👩‍💻c", "c👩‍💻ba"},
+      {"R", "", "中文 x", "x 文中"},
+      {"R", "", "🇫🇷🇩🇪!", "!🇩🇪🇫🇷"},
+      {"R", "", "👍🏽 ok", "ko 👍🏽"},
+      {"R", "", kLongE + "x", Repeat("é", 255)},
+  });
+}
+
+TEST(Utf8Text, SoundexOfUnicodeWords) {
+  CheckLineCases({
+      {"S", "", "élan", "É450 élan"},
+      {"S", "", "Ärger", "Ä626 Ärger"},
+      {"S", "", "Çelik, x", "Ç420 Çelik, x"},
+      {"S", "", "é", "     "},  // one character, two bytes
+      {"S", "", "中文", "中000 中文"},
+      {"S", "", "Mëller", "M460 Mëller"},
+      {"S", "", kLongE, "É000 " + Repeat("é", 250)},
+  });
+}
+
+TEST(Utf8Text, ByteOptionsCutAtCharacters) {
+  const std::string e254 = Repeat("é", 254);
+  CheckLineCases({
+      {"H", "", "café  \t", "café"},
+      {"J", "", "ä  ö   ü", "ä ö ü"},
+      {"Z", "", "ärger", "ärger"},
+      {"N", "", "ärger", "1   ärger"},
+      {"N", "", kLongE, "1   " + Repeat("é", 251)},
+      {"H", "", kLongE, Repeat("é", 255)},
+      {"P", "", "  " + e254, e254.substr(0, 2 * 253)},
+  });
+}
+
+TEST(Utf8Text, WidthsInDisplayColumns) {
+  CheckLineCases({
+      // 中文 takes four columns, é one, a combining mark none.
+      {"A", "10\n", "中文 text", " 中文 text"},
+      {"A", "10\n", "cafe\u0301", "      cafe\u0301"},
+      {"A", "3\n", "ｆｕｌｌ", "ｆｕｌｌ"},
+      {"C", "", "中文 text", std::string(35, ' ') + "中文 text" + std::string(36, ' ')},
+      {"C", "", "café", std::string(38, ' ') + "café" + std::string(38, ' ')},
+      {"C", "", Repeat("中", 40), Repeat("中", 40)},
+      {"E", "6\n", "中文", "中文  "},
+  });
+}
+
+TEST(Utf8Text, CenterStopsPastEightyColumns) {
+  TempDir dir;
+  dir.Write("in.txt", "ok\r\n" + Repeat("中", 40) + "x\r\n");
+  RunResult r = RunZev({"C", "in.txt", "out.txt"}, dir.path());
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.output.find("lines longer than 80 characters"), std::string::npos);
+  EXPECT_EQ(dir.Read("out.txt"), std::string(39, ' ') + "ok" + std::string(39, ' ') + "\r\n");
+}
+
+TEST(Utf8Text, ExtendChopBreaksBetweenClusters) {
+  struct Case {
+    const char* name;
+    std::string keyboard;
+    std::string input;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"wide characters, no space", "3\n", "中文中文中\r\n",
+       {"中", "", "文", "", "中", "", "文", "", "中 "}},
+      {"a word cut between combining clusters", "2\n", "e\u0301e\u0301e\u0301\r\n",
+       {"e\u0301e\u0301", "", "e\u0301 "}},
+      {"break at the last space that fits", "7\n", "ärger über öl\r\nünd\r\n",
+       {"ärger", "", "über öl", "", "ünd    "}},
+      {"a cluster wider than the length stays whole", "3\n", "👩‍💻ab\r\n",
+       {"👩‍💻", "", "ab "}},
+      {"a carry of wide characters joined to the next line", "5\n", "中文 中\r\nx\r\n",
+       {"中文", "", "中 x "}},
+      {"a combining mark is no column", "4\n", "nai\u0308ve\r\n", {"nai\u0308v", "", "e   "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string out = RunOn("E", c.input, c.keyboard);
+    EXPECT_EQ(out, CrLfLines(c.lines));
+    EXPECT_TRUE(IsWellFormedUtf8(out));
+  }
+}
+
+TEST(Utf8Text, ByteOrderMarkStartsTheTextsOutputOnly) {
+  const std::string input = kBom + "abc é\r\nzweite Zeile\r\n";
+  EXPECT_EQ(RunOn("U", input), kBom + "ABC É\r\nZWEITE ZEILE\r\n");
+  EXPECT_EQ(RunOn("S", kBom + "é\r\n"), kBom + "     \r\n");  // not part of the line
+  EXPECT_EQ(RunOn("Z", kBom), kBom);
+}
+
+TEST(Utf8Text, CodePage437FilesKeepTheirBytes) {
+  // "café Ärger" in code page 437: é is 130, Ä is 142; not UTF-8.
+  const std::string cp437 = "caf\x82 \x8Erger na\x8Bve\r\n";
+  EXPECT_EQ(RunOn("U", cp437), "CAFE \x8ERGER NAIVE\r\n");
+  EXPECT_EQ(RunOn("L", cp437), "caf\x82 \x84rger na\x8Bve\r\n");
+  EXPECT_EQ(RunOn("R", cp437), "ev\x8B" "an regr\x8E \x82" "fac\r\n");
+  // UTF-8 text up to a last byte that breaks it: code page 437 throughout,
+  // so Ä (C3 84) has its second byte raised as the code page's ä.
+  EXPECT_EQ(RunOn("U", "Ärger\r\nend \x82\r\n"), "\xC3\x8ERGER\r\nEND E\r\n");
+  // A cut sequence at the very end is not well-formed either.
+  EXPECT_EQ(RunOn("U", "Ärger\r\n\xC3"), "\xC3\x8ERGER\r\n\xC3\r\n");
+  // Plain ASCII reads the same either way.
+  EXPECT_EQ(RunOn("U", "plain text\r\n"), "PLAIN TEXT\r\n");
+  // A 26 ends the text: a bad byte after it does not count.
+  EXPECT_EQ(RunOn("U", "Ärger\r\n\x1A\x82"), "ÄRGER\r\n");
+}
+
+TEST(Utf8Text, BrokenPastTheFirstMebibyte) {
+  // Valid for 2 MiB, then one code page 437 byte.
+  std::string input;
+  while (input.size() < 2 * 1024 * 1024) input += "Ärger über alles\r\n";
+  input += "fin \x82\r\n";
+  TempDir dir;
+  dir.Write("in.txt", input);
+  // A regular file is checked to its end: code page 437.
+  RunResult file = RunZev({"U", "in.txt", "file.txt"}, dir.path());
+  EXPECT_EQ(file.exit_code, 0);
+  const std::string file_out = dir.Read("file.txt");
+  EXPECT_EQ(file_out.substr(0, 20), "\xC3\x8ERGER \xC3\xBC" "BER ALLES\r\n");
+  // A pipe is decided on its first MiB: UTF-8, and the bad byte past it is
+  // copied unchanged.
+  RunResult pipe = RunZev({"U", "/dev/stdin", "pipe.txt"}, dir.path(), input);
+  EXPECT_EQ(pipe.exit_code, 0);
+  const std::string pipe_out = dir.Read("pipe.txt");
+  EXPECT_EQ(pipe_out.substr(0, 20), "ÄRGER ÜBER ALLES\r\n");
+  EXPECT_EQ(pipe_out.substr(pipe_out.size() - 7), "FIN \x82\r\n");
+  EXPECT_EQ(pipe_out.size(), input.size());
+}
+
+}  // namespace
+}  // namespace zev::test
