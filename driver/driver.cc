@@ -11,6 +11,7 @@
 #include "driver/options.h"
 #include "platform/console.h"
 #include "platform/io_error.h"
+#include "platform/keyboard.h"
 #include "session/number_prompt.h"
 #include "session/outcome.h"
 #include "session/run.h"
@@ -102,6 +103,7 @@ int Dispatch(Run& run, int argc, char** argv) {
   if (run.Interactive()) {
     if (std::optional<int> end = ShowMenu(run)) return *end;
   } else if (run.CommandLine()) {
+    keyboard::HoldKeys();
     run.option = UpperAsciiChar(run.params[0].empty() ? '\0' : run.params[0][0]);
     if (!IsValidOption(run.option)) {
       ReportBadOption(run);

@@ -1,5 +1,6 @@
 #include "driver/menu.h"
 
+#include <string>
 #include <string_view>
 
 #include "driver/options.h"
@@ -15,6 +16,11 @@ namespace {
 
 constexpr int kWhite = 15;
 constexpr int kYellow = 14;
+
+// The smallest terminal that holds the box (79 columns, 24 rows) without
+// wrapping or scrolling it.
+constexpr int kMenuColumns = 80;
+constexpr int kMenuRows = 24;
 
 // Names are kept to the first twelve characters typed.
 constexpr size_t kNameLength = 12;
@@ -216,6 +222,18 @@ bool AskOption(Run& run) {
 }  // namespace
 
 std::optional<int> ShowMenu(Run& run) {
+  const int columns = console::TerminalColumns();
+  const int rows = console::TerminalRows();
+  if (console::IsTerminal() && (columns < kMenuColumns || rows < kMenuRows)) {
+    // The box would wrap into an unreadable screen: the dialogue goes on in
+    // lines, with the terminal's own line editing.
+    console::StartPlain();
+    console::WriteText("ZEV needs a terminal of at least 80 columns and 24 rows (this one has " +
+                       std::to_string(columns) + " x " + std::to_string(rows) +
+                       "); the prompts follow as lines.");
+    console::WriteLineEnd();
+  }
+  keyboard::HoldKeys();
   console::ClearScreen();
   DrawBox();
 

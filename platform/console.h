@@ -1,12 +1,16 @@
 // The screen. On a terminal (standard output is a tty) the operations become
-// ANSI/VT sequences on an 80 x 25 screen, the PC colour numbers mapped to the
-// 16 ANSI colours. Without a terminal (pipes, files, CI) the same texts come
-// out in the same order as plain lines: no escape sequences, no filler
-// blanks, and a text that a terminal would show on another row starts on a
-// new line.
+// ANSI/VT sequences, the PC colour numbers mapped to the 16 ANSI colours.
+// After ClearScreen the program owns the top-left 80 x 25 cells (80 x 24 on a
+// terminal of 24 rows, whose bottom row is then never scrolled away); before
+// it, as in a command-line run, a text meant for a row of its own goes on the
+// line below the cursor, so the shell's earlier output is never overwritten.
+// Without a terminal (pipes, files, CI) the same texts come out in the same
+// order as plain lines: no escape sequences, no filler blanks, and a text
+// that a terminal would show on another row starts on a new line.
 //
 // Output is gathered and written when the program waits for a key, when
-// Flush is called and when the run ends.
+// Flush is called and when the run ends. What reached the terminal is
+// mirrored, so that the screen can be drawn again after a stop.
 #ifndef ZEV_PLATFORM_CONSOLE_H_
 #define ZEV_PLATFORM_CONSOLE_H_
 
@@ -19,11 +23,16 @@ namespace zev::console {
 inline constexpr int kColumns = 80;
 inline constexpr int kRows = 25;
 
-// Chooses terminal or plain output by looking at standard output.
+// Chooses terminal or plain output by looking at standard output, and asks
+// the terminal for its size.
 void Start();
-// Forces a mode (tests of the plain form).
+// Plain output from here on (tests of the plain form; a terminal too small
+// for the menu).
 void StartPlain();
 bool IsTerminal();
+// The terminal's size as it was at Start (80 x 25 when it does not say).
+int TerminalColumns();
+int TerminalRows();
 
 void MoveCursor(int column, int row);
 // PC colours: 0 black, 1 blue, 2 green, 3 cyan, 4 red, 5 magenta, 6 brown,
@@ -50,6 +59,9 @@ void WriteGlyph(unsigned char cp437);
 // Blanks that only fill out the screen; plain output leaves them out.
 void WritePadding(size_t count);
 void WriteLineEnd();
+// Plain output: the line was ended by the terminal's own echo of Enter, so
+// the next text starts on a new line without one being written.
+void NoteLineEnd();
 // Blanks `count` cells from (column, row) in the current colours and leaves
 // the cursor at (column, row); the cells behind the stretch keep what they
 // hold.
@@ -63,6 +75,14 @@ void Finish();
 
 // The tracked cursor column (1-based) of the line being written.
 int Column();
+
+// For signal handlers (async-signal-safe). LeaveScreen resets the attributes
+// and, unless the cursor is at the start of a line, ends the line, so that
+// the shell writes on a line of its own. Redraw puts back everything that
+// the terminal showed of the program's output: after a clear screen the
+// whole screen, before one the cursor's line; then the cursor and colours.
+void LeaveScreen();
+void Redraw();
 
 }  // namespace zev::console
 

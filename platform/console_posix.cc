@@ -1,9 +1,13 @@
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
 
 #include "platform/console.h"
+#include "platform/screen_mirror.h"
 
 namespace zev::console {
 
@@ -12,9 +16,18 @@ namespace {
 struct State {
   bool terminal = false;
   bool broken = false;      // standard output went away; keep running quietly
+  int columns = kColumns;   // the terminal's size
+  int rows = kRows;
+  // After ClearScreen rows are the screen's own; before it (a command-line
+  // run) `row` is the row that the last fixed-row text asked for, 0 after a
+  // line end, and such a text goes on the line below the cursor.
+  bool screen = false;
   int column = 1;           // 81 means a wrap is pending
   int row = 0;              // 0 until the first MoveCursor
   bool line_has_text = false;
+  // A line end on the terminal's bottom row waits until something is written
+  // below it, so that a screen of exactly 24 rows keeps its top row.
+  bool line_end_deferred = false;
   int text_colour = 15;
   int back_colour = 0;
   bool pen_sent = false;
@@ -24,6 +37,24 @@ struct State {
 };
 
 State state;
+
+// What reached the terminal, for the redraw after a stop. Fed by Flush with
+// the stop and continue signals blocked, so that their handlers never see it
+// half updated.
+ScreenMirror mirror;
+char redraw_buffer[ScreenMirror::kRedrawCapacity];
+
+// Writes all of `bytes` to standard output; false when it went away.
+bool WriteBytes(const char* bytes, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    ssize_t put = ::write(STDOUT_FILENO, bytes + done, count - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    done += static_cast<size_t>(put);
+  }
+  return true;
+}
 
 // PC colour number (0-7) to ANSI colour number.
 constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -62,6 +93,10 @@ void SendPen() {
   state.sent_back = state.back_colour;
 }
 
+// Rows keep their numbers when they come from the screen itself or, in plain
+// form, from the program's own line count.
+bool RowsCounted() { return state.screen || !state.terminal; }
+
 // Moves the tracked cursor over `cells` written cells.
 void Advance(size_t cells) {
   if (cells == 0) return;
@@ -69,9 +104,16 @@ void Advance(size_t cells) {
   size_t column = static_cast<size_t>(state.column) + cells;
   while (column > kColumns + 1) {
     column -= kColumns;
-    if (state.row != 0 && state.row < kRows) ++state.row;
+    if (RowsCounted() && state.row != 0 && state.row < state.rows) ++state.row;
   }
   state.column = static_cast<int>(column);
+}
+
+// A deferred line end is made good before anything is written below it.
+void TakeDeferredLineEnd() {
+  if (!state.line_end_deferred) return;
+  state.line_end_deferred = false;
+  state.out += "\r\n";
 }
 
 // Cells a run of bytes takes on the screen: UTF-8 continuation bytes of
@@ -83,18 +125,9 @@ size_t CellsOf(std::string_view bytes) {
 }
 
 void WriteAll(std::string_view bytes) {
-  size_t done = 0;
-  while (!state.broken && done < bytes.size()) {
-    ssize_t put = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      // The reader of our screen output is gone (a closed pipe, for
-      // instance); the file work goes on without a screen.
-      state.broken = true;
-      break;
-    }
-    done += static_cast<size_t>(put);
-  }
+  // The reader of our screen output may be gone (a closed pipe, for
+  // instance); the file work goes on without a screen.
+  if (!state.broken && !WriteBytes(bytes.data(), bytes.size())) state.broken = true;
 }
 
 void NewPlainLine() {
@@ -105,21 +138,57 @@ void NewPlainLine() {
   state.column = 1;
 }
 
+// Signals whose handlers draw on the terminal: held back while output is on
+// its way, so that they never cut an escape sequence in two.
+sigset_t RedrawSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigaddset(&set, SIGCONT);
+  return set;
+}
+
 }  // namespace
 
-void Start() { state.terminal = ::isatty(STDOUT_FILENO) == 1; }
+void Start() {
+  state = State();
+  state.terminal = ::isatty(STDOUT_FILENO) == 1;
+  if (state.terminal) {
+    struct winsize size = {};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+      state.columns = size.ws_col;
+      state.rows = size.ws_row;
+    }
+  }
+  mirror.Reset(state.columns, state.rows);
+}
 
 void StartPlain() { state.terminal = false; }
 
 bool IsTerminal() { return state.terminal; }
 
+int TerminalColumns() { return state.columns; }
+
+int TerminalRows() { return state.rows; }
+
 void MoveCursor(int column, int row) {
   if (state.terminal) {
-    state.out += "\x1b[";
-    AppendNumber(state.out, row);
-    state.out += ';';
-    AppendNumber(state.out, column);
-    state.out += 'H';
+    state.line_end_deferred = false;
+    if (state.screen) {
+      state.out += "\x1b[";
+      AppendNumber(state.out, row);
+      state.out += ';';
+      AppendNumber(state.out, column);
+      state.out += 'H';
+    } else {
+      // No screen of our own: a text meant for another row goes on the line
+      // below the cursor (or on the cursor's line, if nothing is on it yet)
+      // and never over what the shell left above.
+      if (row != state.row && state.line_has_text) state.out += "\r\n";
+      state.out += "\x1b[";
+      AppendNumber(state.out, column);
+      state.out += 'G';
+    }
     state.column = column;
   } else if (row != state.row) {
     NewPlainLine();
@@ -136,9 +205,11 @@ void ClearScreen() {
   if (state.terminal) {
     SendPen();
     state.out += "\x1b[2J\x1b[H";
+    state.line_end_deferred = false;
   } else {
     NewPlainLine();
   }
+  state.screen = true;
   state.column = 1;
   state.row = 1;
   state.line_has_text = false;
@@ -146,6 +217,7 @@ void ClearScreen() {
 
 void WriteText(std::string_view bytes) {
   if (bytes.empty()) return;
+  TakeDeferredLineEnd();
   SendPen();
   // Fast path: nothing to show in another form.
   bool plain = true;
@@ -189,6 +261,7 @@ void WriteReportAtOnce(std::string_view text) {
   // written straight.
   Flush();
   if (state.column != 1) WriteLineEnd();
+  TakeDeferredLineEnd();
   SendPen();
   Flush();
   WriteAll(text);
@@ -204,6 +277,7 @@ void EraseLastCell() {
 }
 
 void WriteGlyph(unsigned char cp437) {
+  TakeDeferredLineEnd();
   SendPen();
   char32_t cp = cp437 < 128 ? cp437 : kCp437High[cp437 - 128];
   if (cp < 0x80) {
@@ -221,6 +295,7 @@ void WriteGlyph(unsigned char cp437) {
 
 void WritePadding(size_t count) {
   if (!state.terminal || count == 0) return;
+  TakeDeferredLineEnd();
   SendPen();
   state.out.append(count, ' ');
   Advance(count);
@@ -228,13 +303,32 @@ void WritePadding(size_t count) {
 
 void WriteLineEnd() {
   if (state.terminal) {
-    state.out += "\r\n";
+    TakeDeferredLineEnd();
+    if (state.screen && state.row >= state.rows) {
+      // The bottom row: the cursor goes back to its start instead, and the
+      // screen scrolls only if something is written below.
+      state.out += '\r';
+      state.line_end_deferred = true;
+    } else {
+      state.out += "\r\n";
+    }
   } else {
     state.out += '\n';
   }
   state.column = 1;
   state.line_has_text = false;
-  if (state.row != 0 && state.row < kRows) ++state.row;
+  if (!RowsCounted()) {
+    state.row = 0;
+  } else if (state.row != 0 && state.row < state.rows) {
+    ++state.row;
+  }
+}
+
+void NoteLineEnd() {
+  if (state.terminal) return;
+  state.column = 1;
+  state.line_has_text = false;
+  if (state.row != 0 && state.row < state.rows) ++state.row;
 }
 
 void ClearStretch(int column, int row, size_t count) {
@@ -245,8 +339,11 @@ void ClearStretch(int column, int row, size_t count) {
     return;
   }
   MoveCursor(column, row);
-  WritePadding(count);
-  WriteLineEnd();
+  // Blanks that would wrap onto the next row of a narrow terminal are left
+  // out.
+  size_t room = state.columns >= column ? static_cast<size_t>(state.columns - column + 1) : 0;
+  WritePadding(count < room ? count : room);
+  if (state.screen) WriteLineEnd();
   MoveCursor(column, row);
 }
 
@@ -255,14 +352,27 @@ void Beep() {
 }
 
 void Flush() {
-  WriteAll(state.out);
+  if (state.out.empty()) return;
+  sigset_t hold = RedrawSignals(), before;
+  ::sigprocmask(SIG_BLOCK, &hold, &before);
+  if (!state.broken) {
+    if (WriteBytes(state.out.data(), state.out.size())) {
+      if (state.terminal) mirror.Feed(state.out.data(), state.out.size());
+    } else {
+      // The reader of our screen output is gone (a closed pipe, for
+      // instance); the file work goes on without a screen.
+      state.broken = true;
+    }
+  }
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
   state.out.clear();
 }
 
 void Finish() {
   if (state.terminal) {
     state.out += "\x1b[0m";
-    if (state.column != 1) state.out += "\r\n";
+    if (state.column != 1 || state.line_end_deferred) state.out += "\r\n";
+    state.line_end_deferred = false;
   } else if (state.line_has_text) {
     state.out += '\n';
   }
@@ -272,5 +382,22 @@ void Finish() {
 }
 
 int Column() { return state.column; }
+
+void LeaveScreen() {
+  if (!state.terminal || state.broken) return;
+  static const char kReset[] = "\x1b[0m";
+  static const char kResetAndLineEnd[] = "\x1b[0m\r\n";
+  if (mirror.Column() != 1 || state.line_end_deferred) {
+    WriteBytes(kResetAndLineEnd, sizeof kResetAndLineEnd - 1);
+  } else {
+    WriteBytes(kReset, sizeof kReset - 1);
+  }
+}
+
+void Redraw() {
+  if (!state.terminal || state.broken) return;
+  size_t length = mirror.Redraw(redraw_buffer, sizeof redraw_buffer);
+  WriteBytes(redraw_buffer, length);
+}
 
 }  // namespace zev::console

@@ -1,10 +1,12 @@
-// The keyboard is standard input. On a terminal each key is read in raw mode
-// and echoed: Backspace removes the last character, Esc the whole line, other
-// control characters are ignored, Enter ends the line (echoed as a line end),
-// and Ctrl-D on an empty line ends the input. Otherwise whole lines are read
-// from standard input; when the screen is a terminal they are shown there as
-// if typed. The terminal mode is restored after every read and on
-// every way out.
+// The keyboard is standard input. When both it and the screen are a terminal,
+// keys are read one by one, without the terminal's echo, from the first
+// HoldKeys or read to the end of the run: Backspace removes the last
+// character, Esc the whole line, a cursor or function key (an escape
+// sequence) and other control characters are ignored, Enter ends the line
+// (echoed as a line end), and Ctrl-D on an empty line ends the input. Keys
+// typed while the program works stay queued for the shell. Otherwise whole
+// lines are read from standard input in blocks (a terminal then edits them
+// itself); when the screen is a terminal they are shown there as if typed.
 #ifndef ZEV_PLATFORM_KEYBOARD_H_
 #define ZEV_PLATFORM_KEYBOARD_H_
 
@@ -15,8 +17,13 @@
 
 namespace zev::keyboard {
 
-// The user's typed line, cut to `max_length` characters (the echo shows all
-// that were typed); nothing when the keyboard input has ended.
+// Puts a terminal keyboard into key mode for the rest of the run, so that
+// keys typed while an option works are neither echoed nor lost.
+void HoldKeys();
+
+// The user's typed line, cut to `max_length` characters (a UTF-8 character
+// is never cut; the echo shows all that were typed); nothing when the
+// keyboard input has ended.
 std::optional<ShortString> ReadTextLine(size_t max_length);
 
 // The next character of the line the user typed, then its CR (13), then its
@@ -27,9 +34,18 @@ std::optional<char> ReadTypedChar();
 // Forgets what is left of the current typed line, its CR and LF included.
 void DiscardTypedLine();
 
+// The terminal back in the mode it had before key mode, for a stop
+// (SuspendKeys) and back in key mode after it (ResumeKeys, only if the run
+// holds keys). Async-signal-safe.
+void SuspendKeys();
+void ResumeKeys();
+
 // Puts the terminal back into the mode it had before the program started
-// reading keys. Async-signal-safe.
+// reading keys, for good. Async-signal-safe.
 void RestoreTerminal();
+
+// Gives back to a file on standard input what was read ahead but not used.
+void ReturnUnreadInput();
 
 }  // namespace zev::keyboard
 

@@ -1,8 +1,10 @@
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <string>
 
 #include "platform/console.h"
@@ -12,33 +14,134 @@ namespace zev::keyboard {
 
 namespace {
 
+// A typed line keeps at most this many bytes; the rest of it is dropped as
+// the terminal's own editor would drop it.
+constexpr size_t kLineCapacity = ShortString::kMaxLength;
+
+// How long the bytes of one key's escape sequence may be apart. The terminal
+// sends a sequence at once; an Esc typed by hand is followed by nothing.
+constexpr int kSequenceGapMs = 100;
+
+// The terminal mode: `saved_mode` is the mode the terminal had before key
+// mode was entered. All three flags are read by signal handlers.
 struct termios saved_mode;
-volatile sig_atomic_t raw_active = 0;
+volatile sig_atomic_t keys_wanted = 0;  // the run reads keys one by one
+volatile sig_atomic_t keys_active = 0;  // the terminal is in key mode now
+
+// Plain input (a pipe, a file, or a terminal that edits lines itself) is
+// read in blocks.
+char block[64 * 1024];
+size_t block_next = 0;
+size_t block_end = 0;
 
 // The typed line that ReadTypedChar hands out, with its CR and LF.
 std::string typed;
 size_t typed_next = 0;
 bool input_ended = false;
 
-// One byte from standard input; false at its end.
-bool ReadByte(unsigned char* c) {
+bool KeysFromTerminal() { return ::isatty(STDIN_FILENO) == 1 && console::IsTerminal(); }
+
+bool InForeground() { return ::tcgetpgrp(STDIN_FILENO) == ::getpgrp(); }
+
+// Async-signal-safe. A process in the background leaves the mode alone: the
+// terminal would stop it for trying.
+void EnterKeyMode() {
+  if (keys_active || !InForeground()) return;
+  if (::tcgetattr(STDIN_FILENO, &saved_mode) != 0) return;
+  struct termios keys = saved_mode;
+  keys.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  keys.c_cc[VMIN] = 1;
+  keys.c_cc[VTIME] = 0;
+  // TCSANOW: keys typed ahead stay for whoever reads next.
+  if (::tcsetattr(STDIN_FILENO, TCSANOW, &keys) == 0) keys_active = 1;
+}
+
+// Async-signal-safe.
+void LeaveKeyMode() {
+  if (!keys_active) return;
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
+  keys_active = 0;
+}
+
+// One key byte from the terminal; -1 at the end of the input or, with a
+// `timeout_ms` of 0 or more, when nothing comes in that time.
+int ReadKey(int timeout_ms) {
   for (;;) {
-    ssize_t got = ::read(STDIN_FILENO, c, 1);
-    if (got == 1) return true;
+    if (timeout_ms >= 0) {
+      struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+      int ready = ::poll(&p, 1, timeout_ms);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) return -1;
+    }
+    unsigned char c;
+    ssize_t got = ::read(STDIN_FILENO, &c, 1);
+    if (got == 1) return c;
     if (got < 0 && errno == EINTR) continue;
-    return false;
+    return -1;
   }
 }
 
-bool EnterRawMode() {
-  if (::tcgetattr(STDIN_FILENO, &saved_mode) != 0) return false;
-  struct termios raw = saved_mode;
-  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  raw_active = 1;
-  ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+// Called after an Esc: reads the rest of the key if the Esc began a key's
+// escape sequence (CSI "ESC [ parameters final", SS3 "ESC O final", their
+// parameterised forms, or Alt with a key) and returns true; false for an Esc
+// typed on its own.
+bool SkipEscapeSequence() {
+  int b = ReadKey(kSequenceGapMs);
+  if (b < 0) return false;
+  if (b == '[' || b == 'O') {
+    bool csi = b == '[';
+    b = ReadKey(kSequenceGapMs);
+    // The Linux console sends F1-F5 as "ESC [ [ letter".
+    if (csi && b == '[') {
+      ReadKey(kSequenceGapMs);
+      return true;
+    }
+    // Parameter and intermediate bytes, up to the final byte.
+    while (b >= 0x20 && b <= 0x3F) b = ReadKey(kSequenceGapMs);
+    return true;
+  }
+  // Alt with a key that sends an escape sequence of its own.
+  if (b == 0x1B) SkipEscapeSequence();
   return true;
+}
+
+// Bytes of the UTF-8 character that starts with `lead` (1 for a byte that
+// does not start one).
+size_t SequenceLength(unsigned char lead) {
+  if (lead >= 0xF0 && lead <= 0xF7) return 4;
+  if (lead >= 0xE0) return lead <= 0xEF ? 3 : 1;
+  if (lead >= 0xC0) return 2;
+  return 1;
+}
+
+// The byte count of the first `count` characters of `text`; a byte that is
+// not part of a well-formed character counts as one.
+size_t PrefixOfCharacters(std::string_view text, size_t count) {
+  size_t at = 0;
+  for (size_t n = 0; n < count && at < text.size(); ++n) {
+    size_t length = SequenceLength(static_cast<unsigned char>(text[at]));
+    size_t end = at + 1;
+    while (end < text.size() && end < at + length &&
+           (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+      ++end;
+    }
+    at = end;
+  }
+  return at;
+}
+
+// A line cut at its byte capacity may end inside a character: that part is
+// dropped.
+void DropCutCharacter(std::string& line) {
+  size_t start = line.size();
+  for (size_t back = 0; back < 3 && start > 0; ++back) {
+    unsigned char c = static_cast<unsigned char>(line[start - 1]);
+    if ((c & 0xC0) != 0x80) break;
+    --start;
+  }
+  if (start == 0) return;
+  unsigned char lead = static_cast<unsigned char>(line[start - 1]);
+  if (lead >= 0xC0 && SequenceLength(lead) > line.size() - (start - 1)) line.resize(start - 1);
 }
 
 // Removes the last typed character (all bytes of a UTF-8 sequence) and its
@@ -50,14 +153,15 @@ void EraseLast(std::string& line) {
   console::EraseLastCell();
 }
 
-// Reads one edited line from a terminal; false when the input ended.
+// Reads one edited line from a terminal in key mode; false when the input
+// ended.
 bool ReadTerminalLine(std::string& line) {
   console::Flush();
-  bool raw = EnterRawMode();
+  EnterKeyMode();
   bool ok = true;
   for (;;) {
-    unsigned char c;
-    if (!ReadByte(&c)) {
+    int c = ReadKey(-1);
+    if (c < 0) {
       ok = false;
       break;
     }
@@ -66,38 +170,68 @@ bool ReadTerminalLine(std::string& line) {
       ok = false;
       break;
     }
-    if (c == 8 || c == 127) {
+    if (c == 0x1B) {
+      // A cursor or function key is one key, and ignored; Esc on its own
+      // clears the line.
+      if (!SkipEscapeSequence()) {
+        while (!line.empty()) EraseLast(line);
+      }
+    } else if (c == 8 || c == 127) {
       EraseLast(line);
-    } else if (c == 27) {
-      while (!line.empty()) EraseLast(line);
     } else if (c < 32) {
       continue;  // other control characters are ignored
-    } else if (line.size() < ShortString::kMaxLength) {
+    } else if (line.size() < kLineCapacity) {
       line += static_cast<char>(c);
       console::WriteText(std::string_view(line).substr(line.size() - 1));
     }
     console::Flush();
   }
+  DropCutCharacter(line);
   if (ok) console::WriteLineEnd();
   console::Flush();
-  if (raw) RestoreTerminal();
   return ok;
 }
 
-// Reads one line from standard input when it is not a terminal.
+// Refills the block from standard input; false at its end.
+bool FillBlock() {
+  for (;;) {
+    ssize_t got = ::read(STDIN_FILENO, block, sizeof block);
+    if (got > 0) {
+      block_next = 0;
+      block_end = static_cast<size_t>(got);
+      return true;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    return false;
+  }
+}
+
+// Reads one line from standard input when keys are not read one by one.
+// What the line holds beyond its capacity streams by without being kept.
 bool ReadPlainLine(std::string& line) {
   console::Flush();
-  unsigned char c;
   bool any = false;
-  while (ReadByte(&c)) {
+  for (;;) {
+    if (block_next == block_end && !FillBlock()) break;
     any = true;
-    if (c == '\n') break;
+    const char* start = block + block_next;
+    size_t available = block_end - block_next;
+    const void* newline = std::memchr(start, '\n', available);
+    size_t length = newline ? static_cast<size_t>(static_cast<const char*>(newline) - start) : available;
     // Control characters are ignored as the terminal's line editor ignores
     // them: a piped answer can neither cut a file name short with a NUL nor
     // carry a CR into it.
-    if (c >= 32) line += static_cast<char>(c);
+    for (size_t i = 0; i < length && line.size() < kLineCapacity; ++i) {
+      if (static_cast<unsigned char>(start[i]) >= 32) line += start[i];
+    }
+    block_next += length;
+    if (newline) {
+      ++block_next;
+      break;
+    }
   }
   if (!any) return false;
+  DropCutCharacter(line);
   // Answers piped into a run that draws on a terminal are shown where the
   // user would have typed them; plain output stays a record of the program's
   // own texts.
@@ -106,8 +240,13 @@ bool ReadPlainLine(std::string& line) {
       if (c != 127) console::WriteText(std::string_view(&c, 1));
     }
   }
-  // The terminal would echo Enter as a line end.
-  console::WriteLineEnd();
+  // The terminal would echo Enter as a line end; one that edits lines itself
+  // has echoed it already.
+  if (::isatty(STDIN_FILENO) == 1) {
+    console::NoteLineEnd();
+  } else {
+    console::WriteLineEnd();
+  }
   console::Flush();
   return true;
 }
@@ -115,17 +254,23 @@ bool ReadPlainLine(std::string& line) {
 bool ReadLine(std::string& line) {
   line.clear();
   if (input_ended) return false;
-  bool ok = ::isatty(STDIN_FILENO) == 1 ? ReadTerminalLine(line) : ReadPlainLine(line);
+  bool ok = KeysFromTerminal() ? ReadTerminalLine(line) : ReadPlainLine(line);
   if (!ok) input_ended = true;
   return ok;
 }
 
 }  // namespace
 
+void HoldKeys() {
+  if (!KeysFromTerminal()) return;
+  keys_wanted = 1;
+  EnterKeyMode();
+}
+
 std::optional<ShortString> ReadTextLine(size_t max_length) {
   std::string line;
   if (!ReadLine(line)) return std::nullopt;
-  if (line.size() > max_length) line.resize(max_length);
+  line.resize(PrefixOfCharacters(line, max_length));
   return ShortString(line);
 }
 
@@ -144,10 +289,24 @@ void DiscardTypedLine() {
   typed_next = 0;
 }
 
+void SuspendKeys() { LeaveKeyMode(); }
+
+void ResumeKeys() {
+  if (keys_wanted) EnterKeyMode();
+}
+
 void RestoreTerminal() {
-  if (raw_active) {
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
-    raw_active = 0;
+  keys_wanted = 0;
+  LeaveKeyMode();
+}
+
+void ReturnUnreadInput() {
+  // A file on standard input is left positioned after what was used, as a
+  // byte-by-byte reader would leave it; on a pipe this fails and changes
+  // nothing.
+  if (block_end > block_next) {
+    ::lseek(STDIN_FILENO, -static_cast<off_t>(block_end - block_next), SEEK_CUR);
+    block_next = block_end;
   }
 }
 

@@ -26,7 +26,9 @@ int ReportIoError(const IoError& error) {
   if (console::Column() != 1) console::WriteLineEnd();
   std::string digits = std::to_string(error.number);
   while (digits.size() < 3) digits.insert(digits.begin(), '0');
-  console::WriteText("Runtime error " + digits + " at " + error.where + ".");
+  std::string text = "Runtime error " + digits + " at " + error.where;
+  if (error.system_error != 0) text += ": " + SystemReason(error.system_error);
+  console::WriteText(text + ".");
   console::WriteLineEnd();
   return error.number;
 }

@@ -26,8 +26,8 @@ void ShowCommandLineText(std::string_view text);
 // The short rising signal that comes before a failure report.
 void FailureSignal();
 
-// The input/output error stop: "Runtime error NNN at <where>." on its own
-// line. Returns the exit code, the error number.
+// The input/output error stop: "Runtime error NNN at <where>: <reason>." on
+// its own line (no reason when the system gave none). Returns the exit code, the error number.
 int ReportIoError(const IoError& error);
 
 // The same stop with 203 when memory runs out: writes "Runtime error 203 at

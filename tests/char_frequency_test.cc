@@ -116,7 +116,7 @@ TEST(OptionD, FullDiskNeverShowsTheMessage) {
   dir.Write("in.txt", "a b\r\n");
   RunResult r = RunZev({"D", "in.txt", "/dev/full"}, dir.path());
   EXPECT_EQ(r.exit_code, 101);
-  EXPECT_EQ(r.output, "Working...\nRuntime error 101 at writing /dev/full.\n");
+  EXPECT_EQ(r.output, "Working...\nRuntime error 101 at writing /dev/full: No space left on device.\n");
 }
 
 }  // namespace

@@ -102,11 +102,13 @@ TEST(ControlNames, OnATerminalNothingIsSent) {
   EXPECT_EQ(missing.exit_code, 1);
   EXPECT_EQ(missing.Text(1, 1, 5), "$ zev");
   const std::string report = " ZEV Error. Input file [" + n.shown + "] was not found.";
-  EXPECT_EQ(missing.Text(23, 2, static_cast<int>(report.size())), report);
+  // A command-line run has no screen of its own: the report goes below the
+  // command.
+  EXPECT_EQ(missing.Text(2, 2, static_cast<int>(report.size())), report);
   for (int c = 2; c < 2 + static_cast<int>(report.size()); ++c) {
     SCOPED_TRACE(c);
-    EXPECT_EQ(missing.At(c, 23).fg, kWhite);
-    EXPECT_EQ(missing.At(c, 23).bg, kBlue);
+    EXPECT_EQ(missing.At(c, 2).fg, kWhite);
+    EXPECT_EQ(missing.At(c, 2).bg, kBlue);
   }
   EXPECT_EQ(missing.raw.find("\x1b]"), std::string::npos);
 

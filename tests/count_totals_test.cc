@@ -97,7 +97,7 @@ TEST(OptionT, FullDiskNeverShowsTheTotals) {
   dir.Write("in.txt", "a b\r\n");
   RunResult r = RunZev({"T", "in.txt", "/dev/full"}, dir.path());
   EXPECT_EQ(r.exit_code, 101);
-  EXPECT_EQ(r.output, "Working...\nRuntime error 101 at writing /dev/full.\n");
+  EXPECT_EQ(r.output, "Working...\nRuntime error 101 at writing /dev/full: No space left on device.\n");
 }
 
 }  // namespace

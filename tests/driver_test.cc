@@ -137,7 +137,7 @@ TEST(OpenFiles, EmptyOutputNameOnTheCommandLineIsRefusedByTheFileSystem) {
     SCOPED_TRACE(option);
     RunResult r = RunZev({option, "in.txt", ""}, dir.path());
     EXPECT_EQ(r.exit_code, 2);
-    EXPECT_EQ(r.output, "Runtime error 002 at creating.\n");
+    EXPECT_EQ(r.output, "Runtime error 002 at creating: No such file or directory.\n");
     EXPECT_EQ(dir.Read("in.txt"), "some text\r\n");
   }
 }
@@ -157,17 +157,17 @@ TEST(ErrorStop, FullDiskAndMissingDirectory) {
   dir.Write("in.txt", "some text\r\n");
   RunResult full = RunZev({"Z", "in.txt", "/dev/full"}, dir.path());
   EXPECT_EQ(full.exit_code, 101);
-  EXPECT_EQ(full.output, "Working...\nRuntime error 101 at writing /dev/full.\n");
+  EXPECT_EQ(full.output, "Working...\nRuntime error 101 at writing /dev/full: No space left on device.\n");
   EXPECT_EQ(full.output.find("done"), std::string::npos);
 
   RunResult missing = RunZev({"Z", "in.txt", "no/such/dir/out.txt"}, dir.path());
   EXPECT_EQ(missing.exit_code, 2);
-  EXPECT_EQ(missing.output, "Runtime error 002 at creating no/such/dir/out.txt.\n");
+  EXPECT_EQ(missing.output, "Runtime error 002 at creating no/such/dir/out.txt: No such file or directory.\n");
 
   ::mkdir(dir.File("outdir").c_str(), 0755);
   RunResult is_dir = RunZev({"Z", "in.txt", "outdir"}, dir.path());
   EXPECT_EQ(is_dir.exit_code, 21);
-  EXPECT_EQ(is_dir.output, "Runtime error 021 at creating outdir.\n");
+  EXPECT_EQ(is_dir.output, "Runtime error 021 at creating outdir: Is a directory.\n");
 }
 
 }  // namespace

@@ -158,8 +158,8 @@ TEST(Output, ADirectoryOrAMissingDirectoryStopsEveryOption) {
     int exit_code;
   };
   const std::vector<Case> cases = {
-      {"sub", "Runtime error 021 at creating sub.", 21},                        // EISDIR
-      {"missing/out.txt", "Runtime error 002 at creating missing/out.txt.", 2},  // ENOENT
+      {"sub", "Runtime error 021 at creating sub: Is a directory.", 21},                        // EISDIR
+      {"missing/out.txt", "Runtime error 002 at creating missing/out.txt: No such file or directory.", 2},  // ENOENT
   };
   for (const OptionRun& option : kEveryOption) {
     for (const Case& c : cases) {
@@ -209,7 +209,7 @@ TEST(Input, AFifoNeverHangsTheRun) {
             << r.output;
       } else {
         EXPECT_EQ(r.exit_code, 29);
-        EXPECT_NE(r.output.find("Runtime error 029 at rewinding fifo."), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("Runtime error 029 at rewinding fifo: Illegal seek."), std::string::npos) << r.output;
       }
       EXPECT_FALSE(r.exit_code != 0 && SaysDone(r.output)) << r.output;
     }

@@ -282,7 +282,7 @@ TEST(OptionI, FullDiskNeverShowsDone) {
   dir.Write("in.txt", "a\r\nb\r\n");
   RunResult r = RunZev({"I", "in.txt", "/dev/full"}, dir.path());
   EXPECT_EQ(r.exit_code, 101);
-  EXPECT_EQ(r.output, "Working...\nRuntime error 101 at writing /dev/full.\n");
+  EXPECT_EQ(r.output, "Working...\nRuntime error 101 at writing /dev/full: No space left on device.\n");
 }
 
 TEST(OptionI, MenuModeMessageOnTheStatusRow) {

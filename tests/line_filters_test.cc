@@ -140,7 +140,7 @@ TEST(LineFilters, CenterStopStillReportsAFailedClose) {
   dir.Write("in.txt", "short\r\n" + std::string(90, 'y') + "\r\n");
   RunResult r = RunZev({"C", "in.txt", "/dev/full"}, dir.path());
   EXPECT_EQ(r.exit_code, 101);
-  EXPECT_NE(r.output.find("Runtime error 101 at writing /dev/full."), std::string::npos);
+  EXPECT_NE(r.output.find("Runtime error 101 at writing /dev/full: No space left on device."), std::string::npos);
 }
 
 TEST(LineFilters, NumbersStayExactPast32767) {

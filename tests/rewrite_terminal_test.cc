@@ -19,19 +19,28 @@ void ExpectColours(const Screen& s, int row, int from, int to, int fg, int bg) {
   }
 }
 
-TEST(TerminalPrompts, MarginAskedOnTheStatusRowAgainAfterABadReply) {
+// A command-line run has no screen of its own: each asking goes on the line
+// below the cursor, in white on black from column 2 to 75.
+TEST(TerminalPrompts, MarginAskedOnTheLineBelowAgainAfterABadReply) {
   TempDir dir;
   dir.Write("in.txt", "ab\r\n");
   Screen s = RunInTerminal({"A", "in.txt", "out.txt"}, dir.path(), {"0\r", "x1\r", "4\r"});
   EXPECT_EQ(s.exit_code, 0);
   EXPECT_EQ(s.Text(2, 1, 10), "Working...");
   const std::string prompt = "Char position for right margin (all lines will be flush right): ";
-  // The row was cleared before each asking: only the last reply shows.
-  EXPECT_EQ(s.Text(23, 1, 80), " " + prompt + "4" + std::string(14, ' '));
-  ExpectColours(s, 23, 2, 75, kWhite, kBlack);
-  EXPECT_EQ(s.At(1, 23).bg, -1);
-  EXPECT_EQ(s.At(76, 23).bg, -1);
-  EXPECT_EQ(s.Text(24, 1, 80), std::string(80, ' '));
+  const char* replies[] = {"0", "x1", "4"};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(replies[i]);
+    const int row = 3 + i;
+    const std::string reply = replies[i];
+    EXPECT_EQ(s.Text(row, 1, 80), " " + prompt + reply + std::string(79 - prompt.size() - reply.size(), ' '));
+    ExpectColours(s, row, 2, 75, kWhite, kBlack);
+    EXPECT_EQ(s.At(1, row).bg, -1);
+    EXPECT_EQ(s.At(76, row).bg, -1);
+  }
+  EXPECT_EQ(s.cursor_row, 6);
+  EXPECT_EQ(s.cursor_column, 1);
+  EXPECT_EQ(s.Text(23, 1, 80), std::string(80, ' '));
   EXPECT_EQ(dir.Read("out.txt"), "  ab\r\n");
 }
 
@@ -40,10 +49,13 @@ TEST(TerminalPrompts, LengthPromptIsTheFirstThingShown) {
   dir.Write("in.txt", "ab\r\n");
   Screen s = RunInTerminal({"E", "in.txt", "out.txt"}, dir.path(), {"3\r"});
   EXPECT_EQ(s.exit_code, 0);
-  EXPECT_EQ(s.Text(2, 1, 80), std::string(80, ' '));
+  // Nothing was written on the cursor's line before: the prompt takes it.
   const std::string prompt = "Enter desired length for lines in output file (1-254): ";
-  EXPECT_EQ(s.Text(23, 2, static_cast<int>(prompt.size()) + 1), prompt + "3");
-  ExpectColours(s, 23, 2, 75, kWhite, kBlack);
+  EXPECT_EQ(s.Text(2, 1, static_cast<int>(prompt.size()) + 2), " " + prompt + "3");
+  ExpectColours(s, 2, 2, 75, kWhite, kBlack);
+  EXPECT_EQ(s.cursor_row, 3);
+  EXPECT_EQ(s.cursor_column, 1);
+  EXPECT_EQ(s.Text(23, 1, 80), std::string(80, ' '));
   EXPECT_EQ(dir.Read("out.txt"), "ab \r\n");
 }
 
@@ -53,7 +65,7 @@ TEST(TerminalPrompts, KeyboardEndAtThePrompt) {
   Screen s = RunInTerminal({"E", "in.txt", "out.txt"}, dir.path(), {"\x04"});
   EXPECT_EQ(s.exit_code, 1);
   const std::string text = "Error. Keyboard input ended before an answer was given.";
-  EXPECT_EQ(s.Text(24, 1, static_cast<int>(text.size())), text);
+  EXPECT_EQ(s.Text(3, 1, static_cast<int>(text.size())), text);
   EXPECT_EQ(dir.Read("out.txt"), "");
 }
 

@@ -208,7 +208,7 @@ TEST(OptionQ, FullDiskNeverShowsDone) {
   RunResult r = RunZev({"Q", "in.txt", "/dev/full"}, dir.path());
   EXPECT_EQ(r.exit_code, 101);
   EXPECT_EQ(r.output,
-            "Working... Reading...sorting...writing...\nRuntime error 101 at writing /dev/full.\n");
+            "Working... Reading...sorting...writing...\nRuntime error 101 at writing /dev/full: No space left on device.\n");
 }
 
 }  // namespace

@@ -31,22 +31,25 @@ TEST(Terminal, ProgressAndCompletionInWhiteOnBlackBelowTheCommand) {
   EXPECT_EQ(dir.Read("out.txt"), "a\r\nb\r\n");
 }
 
-TEST(Terminal, MissingInputReportedOnTheStatusRowInWhiteOnBlue) {
+// The status row's text, without a screen of its own: on the cursor's line,
+// which the shell left empty, columns 2 to 75 in white on blue.
+TEST(Terminal, MissingInputReportedBelowTheCommandInWhiteOnBlue) {
   TempDir dir;
   Screen s = RunInTerminal({"Z", "absent.txt", "out.txt"}, dir.path());
   EXPECT_EQ(s.exit_code, 1);
   const std::string text = " ZEV Error. Input file [absent.txt] was not found.";
-  EXPECT_EQ(s.Text(23, 2, static_cast<int>(text.size())), text);
+  EXPECT_EQ(s.Text(2, 2, static_cast<int>(text.size())), text);
   for (int c = 2; c <= 75; ++c) {
     SCOPED_TRACE(c);
-    EXPECT_EQ(s.At(c, 23).bg, kBlue);
-    EXPECT_EQ(s.At(c, 23).fg, kWhite);
+    EXPECT_EQ(s.At(c, 2).bg, kBlue);
+    EXPECT_EQ(s.At(c, 2).fg, kWhite);
   }
-  EXPECT_EQ(s.At(1, 23).bg, -1);  // column 1 is not part of the status row
-  EXPECT_EQ(s.At(76, 23).bg, -1);
+  EXPECT_EQ(s.At(1, 2).bg, -1);  // column 1 is not part of the status row
+  EXPECT_EQ(s.At(76, 2).bg, -1);
+  EXPECT_EQ(s.Text(23, 1, 80), std::string(80, ' '));
   EXPECT_NE(s.raw.find('\a'), std::string::npos);  // the failure signal comes first
   EXPECT_LT(s.raw.find('\a'), s.raw.find("ZEV Error"));
-  EXPECT_EQ(s.cursor_row, 24);
+  EXPECT_EQ(s.cursor_row, 3);
   EXPECT_EQ(s.cursor_column, 1);
 }
 

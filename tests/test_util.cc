@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 #include <vterm.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -221,7 +223,8 @@ BoundedRunResult RunZevBounded(const std::vector<std::string>& args, const std::
 
 std::string Screen::Text(int row, int column, int length) const {
   std::string s;
-  for (int c = column; c < column + length && c <= 80; ++c) s += At(c, row).text;
+  const int last = static_cast<int>(cells[row - 1].size());
+  for (int c = column; c < column + length && c <= last; ++c) s += At(c, row).text;
   return s;
 }
 
@@ -276,7 +279,276 @@ bool Drain(int fd, std::string& raw, int quiet_ms) {
   }
 }
 
+// The cells, colours and cursor of `vt` into `screen`.
+void ReadScreen(VTerm* vt, int rows, int columns, Screen& screen) {
+  VTermScreen* vscreen = vterm_obtain_screen(vt);
+  screen.cells.assign(rows, std::vector<Cell>(columns));
+  for (int row = 0; row < rows; ++row) {
+    for (int col = 0; col < columns; ++col) {
+      VTermScreenCell cell;
+      vterm_screen_get_cell(vscreen, VTermPos{row, col}, &cell);
+      Cell& out = screen.cells[row][col];
+      out.text.clear();
+      for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) AppendUtf8(out.text, cell.chars[i]);
+      if (out.text.empty()) out.text = " ";
+      out.fg = ColourOf(cell.fg, true);
+      out.bg = ColourOf(cell.bg, false);
+    }
+  }
+  VTermPos cursor;
+  vterm_state_get_cursorpos(vterm_obtain_state(vt), &cursor);
+  screen.cursor_column = cursor.col + 1;
+  screen.cursor_row = cursor.row + 1;
+}
+
+bool WriteAllTo(int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    done += static_cast<size_t>(put);
+  }
+  return true;
+}
+
+bool ReadAllFrom(int fd, void* data, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    ssize_t got = ::read(fd, static_cast<char*>(data) + done, count - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    done += static_cast<size_t>(got);
+  }
+  return true;
+}
+
+// The test's job-control shell, in the session leader on the terminal: runs
+// zev in a process group of its own in the foreground; when zev stops it
+// says 'S' on `status_fd`, takes the terminal back and waits for a command
+// on `command_fd` (a length and the text to show), then shows the text and
+// continues zev in the foreground; at zev's end it says 'E' and the wait
+// status.
+[[noreturn]] void RunJobShell(const std::vector<std::string>& args, const std::string& cwd, int command_fd,
+                              int status_fd) {
+  for (int sig : {SIGTTOU, SIGTTIN, SIGTSTP, SIGINT, SIGQUIT}) ::signal(sig, SIG_IGN);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setpgid(0, 0);
+    ::tcsetpgrp(STDIN_FILENO, ::getpid());
+    for (int sig : {SIGTTOU, SIGTTIN, SIGTSTP, SIGINT, SIGQUIT}) ::signal(sig, SIG_DFL);
+    ::close(command_fd);
+    ::close(status_fd);
+    struct rlimit core = {};
+    ::getrlimit(RLIMIT_CORE, &core);
+    core.rlim_cur = core.rlim_max;
+    ::setrlimit(RLIMIT_CORE, &core);
+    ExecChild(args, cwd, {"TERM=xterm"});
+  }
+  ::setpgid(pid, pid);
+  ::tcsetpgrp(STDIN_FILENO, pid);
+  for (;;) {
+    int status = 0;
+    if (::waitpid(pid, &status, WUNTRACED) < 0) {
+      if (errno == EINTR) continue;
+      _exit(1);
+    }
+    if (WIFSTOPPED(status)) {
+      ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
+      WriteAllTo(status_fd, "S");
+      uint32_t length = 0;
+      if (!ReadAllFrom(command_fd, &length, sizeof length)) _exit(1);
+      std::string text(length, '\0');
+      if (!ReadAllFrom(command_fd, text.data(), length)) _exit(1);
+      WriteAllTo(STDOUT_FILENO, text);
+      ::tcsetpgrp(STDIN_FILENO, pid);
+      ::kill(-pid, SIGCONT);
+      continue;
+    }
+    WriteAllTo(status_fd, "E");
+    WriteAllTo(status_fd, std::string_view(reinterpret_cast<const char*>(&status), sizeof status));
+    _exit(0);
+  }
+}
+
 }  // namespace
+
+TerminalSession::TerminalSession(const std::vector<std::string>& args, const std::string& cwd,
+                                 const TerminalOptions& options)
+    : columns_(options.columns), rows_(options.rows) {
+  struct winsize size = {};
+  size.ws_row = static_cast<unsigned short>(rows_);
+  size.ws_col = static_cast<unsigned short>(columns_);
+  if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
+  int command[2], status[2];
+  if (::pipe(command) != 0 || ::pipe(status) != 0) throw std::runtime_error("pipe failed");
+  vt_ = vterm_new(rows_, columns_);
+  vterm_set_utf8(vt_, 1);
+  vterm_screen_reset(vterm_obtain_screen(vt_), 1);
+  if (!options.before.empty()) {
+    std::string feed = options.before + "\r\n";
+    vterm_input_write(vt_, feed.data(), feed.size());
+  }
+  shell_ = ::fork();
+  if (shell_ < 0) throw std::runtime_error("fork failed");
+  if (shell_ == 0) {
+    ::setsid();
+    ::ioctl(slave_, TIOCSCTTY, 0);
+    ::dup2(slave_, 0);
+    ::dup2(slave_, 1);
+    ::dup2(slave_, 2);
+    ::close(master_);
+    ::close(slave_);
+    ::close(command[1]);
+    ::close(status[0]);
+    RunJobShell(args, cwd, command[0], status[1]);
+  }
+  ::close(command[0]);
+  ::close(status[1]);
+  command_fd_ = command[1];
+  status_fd_ = status[0];
+  Drain(300);
+}
+
+TerminalSession::~TerminalSession() {
+  if (!finished_) {
+    ::kill(shell_, SIGKILL);
+    Finish();
+  }
+  ::close(master_);
+  ::close(slave_);
+  ::close(command_fd_);
+  ::close(status_fd_);
+  vterm_free(vt_);
+}
+
+void TerminalSession::Feed(const char* bytes, size_t count) {
+  raw_.append(bytes, count);
+  // libvterm takes a character cut in two by reads as two bad ones: an
+  // unfinished UTF-8 sequence at the end waits for the rest.
+  unfed_.append(bytes, count);
+  size_t end = unfed_.size();
+  size_t start = end;
+  while (start > 0 && end - start < 3 && (static_cast<unsigned char>(unfed_[start - 1]) & 0xC0) == 0x80) --start;
+  if (start > 0) {
+    unsigned char lead = static_cast<unsigned char>(unfed_[start - 1]);
+    size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (lead >= 0xC0 && end - (start - 1) < length) end = start - 1;
+  }
+  vterm_input_write(vt_, unfed_.data(), end);
+  unfed_.erase(0, end);
+}
+
+void TerminalSession::Drain(int quiet_ms) {
+  char buf[65536];
+  for (;;) {
+    struct pollfd p = {master_, POLLIN, 0};
+    int ready = ::poll(&p, 1, quiet_ms);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return;
+    ssize_t got = ::read(master_, buf, sizeof buf);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return;
+    Feed(buf, static_cast<size_t>(got));
+  }
+}
+
+void TerminalSession::Type(std::string_view keys) {
+  if (!WriteAllTo(master_, keys)) throw std::runtime_error("write to pty");
+  Drain(300);
+}
+
+void TerminalSession::Signal(int sig) {
+  // The program runs in the terminal's foreground group, alone.
+  pid_t group = ::tcgetpgrp(master_);
+  if (group > 0) ::kill(-group, sig);
+  Drain(300);
+}
+
+bool TerminalSession::WaitStopped() {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < deadline) {
+    Drain(50);
+    struct pollfd p = {status_fd_, POLLIN, 0};
+    if (::poll(&p, 1, 50) > 0) {
+      char c = 0;
+      if (::read(status_fd_, &c, 1) == 1 && c == 'S') {
+        Drain(100);
+        return true;
+      }
+      return false;
+    }
+  }
+  return false;
+}
+
+void TerminalSession::Continue(std::string_view shell_text) {
+  uint32_t length = static_cast<uint32_t>(shell_text.size());
+  WriteAllTo(command_fd_, std::string_view(reinterpret_cast<const char*>(&length), sizeof length));
+  WriteAllTo(command_fd_, shell_text);
+  Drain(300);
+}
+
+struct termios TerminalSession::Mode() const {
+  struct termios t = {};
+  ::tcgetattr(slave_, &t);
+  return t;
+}
+
+std::string TerminalSession::Pending() const {
+  std::string keys;
+  char buf[4096];
+  for (;;) {
+    struct pollfd p = {slave_, POLLIN, 0};
+    if (::poll(&p, 1, 100) <= 0) break;
+    ssize_t got = ::read(slave_, buf, sizeof buf);
+    if (got <= 0) break;
+    keys.append(buf, static_cast<size_t>(got));
+  }
+  return keys;
+}
+
+Screen TerminalSession::Snapshot() const {
+  Screen screen;
+  screen.exit_code = exit_code_;
+  screen.raw = raw_;
+  ReadScreen(vt_, rows_, columns_, screen);
+  return screen;
+}
+
+Screen TerminalSession::Finish() {
+  if (!finished_) {
+    finished_ = true;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool ended = false;
+    while (!ended) {
+      Drain(50);
+      struct pollfd p = {status_fd_, POLLIN, 0};
+      if (::poll(&p, 1, 50) > 0) {
+        char c = 0;
+        if (::read(status_fd_, &c, 1) != 1) break;
+        if (c != 'E') continue;
+        int status = 0;
+        if (ReadAllFrom(status_fd_, &status, sizeof status)) {
+          if (WIFEXITED(status)) exit_code_ = WEXITSTATUS(status);
+          if (WIFSIGNALED(status)) exit_code_ = 128 + WTERMSIG(status);
+          core_dumped_ = WIFSIGNALED(status) && WCOREDUMP(status);
+        }
+        ended = true;
+      }
+      if (std::chrono::steady_clock::now() > deadline) {
+        ::kill(shell_, SIGKILL);
+        pid_t group = ::tcgetpgrp(master_);
+        if (group > 0) ::kill(-group, SIGKILL);
+        break;
+      }
+    }
+    int ignored = 0;
+    ::waitpid(shell_, &ignored, 0);
+    Drain(50);
+  }
+  return Snapshot();
+}
 
 Screen RunInTerminal(const std::vector<std::string>& args, const std::string& cwd,
                      const std::vector<std::string>& keys, std::string_view prompt) {
@@ -324,29 +596,12 @@ Screen RunInTerminal(const std::vector<std::string>& args, const std::string& cw
 
   VTerm* vt = vterm_new(25, 80);
   vterm_set_utf8(vt, 1);
-  VTermScreen* vscreen = vterm_obtain_screen(vt);
-  vterm_screen_reset(vscreen, 1);
+  vterm_screen_reset(vterm_obtain_screen(vt), 1);
   std::string feed(prompt);
   if (!prompt.empty()) feed += "\r\n";
   vterm_input_write(vt, feed.data(), feed.size());
   vterm_input_write(vt, screen.raw.data(), screen.raw.size());
-  screen.cells.assign(25, std::vector<Cell>(80));
-  for (int row = 0; row < 25; ++row) {
-    for (int col = 0; col < 80; ++col) {
-      VTermScreenCell cell;
-      vterm_screen_get_cell(vscreen, VTermPos{row, col}, &cell);
-      Cell& out = screen.cells[row][col];
-      out.text.clear();
-      for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) AppendUtf8(out.text, cell.chars[i]);
-      if (out.text.empty()) out.text = " ";
-      out.fg = ColourOf(cell.fg, true);
-      out.bg = ColourOf(cell.bg, false);
-    }
-  }
-  VTermPos cursor;
-  vterm_state_get_cursorpos(vterm_obtain_state(vt), &cursor);
-  screen.cursor_column = cursor.col + 1;
-  screen.cursor_row = cursor.row + 1;
+  ReadScreen(vt, 25, 80, screen);
   vterm_free(vt);
   return screen;
 }

@@ -4,12 +4,17 @@
 #ifndef ZEV_TESTS_TEST_UTIL_H_
 #define ZEV_TESTS_TEST_UTIL_H_
 
+#include <sys/types.h>
+#include <termios.h>
+
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "toolkit/short_string.h"
+
+struct VTerm;  // libvterm's terminal
 
 namespace zev {
 // Lets test failures show a ShortString as its text.
@@ -89,7 +94,8 @@ struct Cell {
   int bg = -1;
 };
 
-// The 80 x 25 screen after a run in a pseudo-terminal.
+// The screen (80 x 25 unless said otherwise) after a run in a
+// pseudo-terminal.
 struct Screen {
   int exit_code = -1;
   int cursor_column = 0;  // 1-based
@@ -109,6 +115,69 @@ struct Screen {
 Screen RunInTerminal(const std::vector<std::string>& args, const std::string& cwd,
                      const std::vector<std::string>& keys = {},
                      std::string_view prompt = "$ zev");
+
+struct TerminalOptions {
+  int columns = 80;
+  int rows = 25;
+  // What the screen shows before the program starts, lines apart by "\r\n";
+  // the program starts at column 1 of the line below it.
+  std::string before = "$ zev";
+};
+
+// zev in a pseudo-terminal of any size under a small job-control shell of
+// the test's own, as a user's shell would run it: in a foreground process
+// group of its own, so that Ctrl-Z stops it and Continue goes on with it as
+// `fg` does. Everything the program writes goes through libvterm. The
+// program may dump core (the limit is raised for it), so a test can see
+// that it does not.
+class TerminalSession {
+ public:
+  TerminalSession(const std::vector<std::string>& args, const std::string& cwd,
+                  const TerminalOptions& options = {});
+  ~TerminalSession();
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  // Types `keys` and waits until the output has settled.
+  void Type(std::string_view keys);
+  // Sends `sig` to the program from elsewhere.
+  void Signal(int sig);
+  // Waits (a few seconds at the most) until the program has stopped; false
+  // if it did not.
+  bool WaitStopped();
+  // What `fg` does: the shell writes `shell_text` to the terminal (its own
+  // messages while the program was stopped), gives the terminal back to the
+  // program and continues it; then the output settles.
+  void Continue(std::string_view shell_text);
+  // The terminal's mode as it is now.
+  struct termios Mode() const;
+  // What the terminal holds for its next reader (keys typed ahead).
+  std::string Pending() const;
+  // The screen as it is now.
+  Screen Snapshot() const;
+  // Waits (bounded) for the end of the run; the screen, with the exit code.
+  Screen Finish();
+  // After Finish: whether the program's end wrote a core dump.
+  bool core_dumped() const { return core_dumped_; }
+
+ private:
+  void Drain(int quiet_ms);
+  void Feed(const char* bytes, size_t count);
+
+  int master_ = -1;
+  int slave_ = -1;
+  int command_fd_ = -1;  // to the shell
+  int status_fd_ = -1;   // from the shell
+  pid_t shell_ = -1;
+  int columns_;
+  int rows_;
+  std::string raw_;
+  std::string unfed_;  // output not yet given to libvterm
+  ::VTerm* vt_ = nullptr;
+  int exit_code_ = -1;
+  bool core_dumped_ = false;
+  bool finished_ = false;
+};
 
 }  // namespace zev::test
 

@@ -244,7 +244,7 @@ TEST(WholeFileRewrites, FullDiskNeverSaysDone) {
     SCOPED_TRACE(option);
     RunResult r = RunZev({option, "in.txt", "/dev/full"}, dir.path(), "20\n");
     EXPECT_EQ(r.exit_code, 101);
-    EXPECT_NE(r.output.find("Runtime error 101 at writing /dev/full.\n"), std::string::npos)
+    EXPECT_NE(r.output.find("Runtime error 101 at writing /dev/full: No space left on device.\n"), std::string::npos)
         << r.output;
     for (const char* done : {"done", "Done", "converted", "stripped"}) {
       EXPECT_EQ(r.output.find(done), std::string::npos) << r.output;
@@ -261,7 +261,7 @@ TEST(WholeFileRewrites, ReadFailureAfterTheRestartStops) {
     // reading from the start is the second.
     RunResult r = RunZev({option, "in.txt", "out.txt"}, dir.path(), "", {"ZEV_FAULT=read:2:5"});
     EXPECT_EQ(r.exit_code, 5);
-    EXPECT_EQ(r.output, "Working...\nRuntime error 005 at reading in.txt.\n");
+    EXPECT_EQ(r.output, "Working...\nRuntime error 005 at reading in.txt: Input/output error.\n");
   }
 }
 
