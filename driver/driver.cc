@@ -57,15 +57,30 @@ Outcome StartOperation(Run& run, const OptionEntry& entry, std::string_view firs
   return entry.operation(run, args);
 }
 
+// The filter for the line just read: reading it may have brought the first
+// byte of 128 or more.
+LineFilter FilterFor(const TextReader& input, const OptionEntry& entry) {
+  return input.Utf8() && entry.unicode_filter != nullptr ? entry.unicode_filter : entry.filter;
+}
+
 Outcome LineLoop(Run& run, const OptionEntry& entry) {
   TextReader& input = run.input;
   TextWriter& output = run.output;
+  if (input.AtEnd()) return Completed(run, entry);
+  // The first line end decides the line end of every line the run writes.
+  std::string_view first = input.ReadFirstLine(ShortString::kMaxLength);
+  output.SetLineEnd(input.first_line_end());
+  if (entry.kind == OptionKind::kWholeFile) return StartOperation(run, entry, first);
   LineLoopState state;
+  if (FilterFor(input, entry)(first, output, state) == LineAction::kEnd) return std::move(state.stop);
+  // Runs of regular lines keep their CR LF in the block forms, so those
+  // serve only a run that writes CR LF.
+  const bool blocks = output.line_end() == LineEnd::kCrLf;
   while (!input.AtEnd()) {
     // The reader has decided the encoding of every byte it holds, so the
     // filters for the lines it hands out next are chosen here.
     const bool unicode = input.Utf8() && entry.unicode_filter != nullptr;
-    LineBlockFilter block = unicode ? entry.unicode_block : entry.block;
+    LineBlockFilter block = !blocks ? nullptr : unicode ? entry.unicode_block : entry.block;
     if (block != nullptr) {
       const size_t growth = unicode ? entry.unicode_block_growth : entry.block_growth;
       std::string_view lines = input.ReadRegularLines(TextWriter::kBufferSize / growth);
@@ -75,11 +90,7 @@ Outcome LineLoop(Run& run, const OptionEntry& entry) {
       }
     }
     std::string_view line = input.ReadLine(ShortString::kMaxLength);
-    if (entry.kind == OptionKind::kWholeFile) return StartOperation(run, entry, line);
-    // Reading the line may have brought the first byte of 128 or more.
-    LineFilter filter =
-        input.Utf8() && entry.unicode_filter != nullptr ? entry.unicode_filter : entry.filter;
-    if (filter(line, output, state) == LineAction::kEnd) return std::move(state.stop);
+    if (FilterFor(input, entry)(line, output, state) == LineAction::kEnd) return std::move(state.stop);
   }
   return Completed(run, entry);
 }

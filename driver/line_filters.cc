@@ -16,18 +16,15 @@ namespace zev {
 
 namespace {
 
-// Room for the longest line a filter writes, and its CR LF.
+// Room for the longest line a filter writes, and its line end.
 constexpr size_t kLineRoom = ShortString::kMaxLength + 2;
 
 // Lets `transform(out)` write one line straight into the output buffer and
-// ends it with CR LF.
+// ends it with the run's line end.
 template <typename Transform>
 LineAction WriteInPlace(TextWriter& output, Transform transform) {
   char* out = output.Reserve(kLineRoom);
-  const size_t n = transform(out);
-  out[n] = '\r';
-  out[n + 1] = '\n';
-  output.Commit(n + 2);
+  output.CommitLine(transform(out));
   return LineAction::kNext;
 }
 
@@ -43,16 +40,14 @@ LineAction MapLine(const ByteMap& map, bool upper, std::string_view line, TextWr
   });
 }
 
-// Room for the longest line of UTF-8 text a filter writes, and its CR LF.
+// Room for the longest line of UTF-8 text a filter writes, and its line end.
 constexpr size_t kUnicodeRoom = kUnicodeLineRoom + 2;
 
 template <size_t (*Transform)(std::string_view, char*)>
 LineAction WriteUnicodeLine(std::string_view line, TextWriter& output) {
   char* out = output.Reserve(kUnicodeRoom);
   const size_t n = Transform(line, out);
-  out[n] = '\r';
-  out[n + 1] = '\n';
-  output.Commit(n + 2);
+  output.CommitLine(n);
   return LineAction::kNext;
 }
 
@@ -90,17 +85,13 @@ LineAction TrimUnicodeLine(std::string_view line, TextWriter& output, LineLoopSt
 LineAction CollapseUnicodeLine(std::string_view line, TextWriter& output, LineLoopState&) {
   char* out = output.Reserve(kUnicodeRoom);
   const size_t n = CollapseSpaceRuns(line, out);
-  out[n] = '\r';
-  out[n + 1] = '\n';
-  output.Commit(n + 2);
+  output.CommitLine(n);
   return LineAction::kNext;
 }
 LineAction NumberUnicodeLine(std::string_view line, TextWriter& output, LineLoopState& state) {
   char* out = output.Reserve(kUnicodeRoom);
   const size_t n = PrefixLineNumberText(line, state.line_counter, out);
-  out[n] = '\r';
-  out[n + 1] = '\n';
-  output.Commit(n + 2);
+  output.CommitLine(n);
   return LineAction::kNext;
 }
 LineAction ReverseUnicodeLine(std::string_view line, TextWriter& output, LineLoopState&) {
@@ -143,9 +134,7 @@ LineAction CenterUnicodeLine(std::string_view line, TextWriter& output, LineLoop
   std::memcpy(out + left, line.data(), line.size());
   std::memset(out + left + line.size(), ' ', right);
   const size_t n = left + line.size() + right;
-  out[n] = '\r';
-  out[n + 1] = '\n';
-  output.Commit(n + 2);
+  output.CommitLine(n);
   return LineAction::kNext;
 }
 

@@ -1,9 +1,10 @@
 // The line-filter rows of the option table: each binds a pure transform of
 // the filters/ layer to the line loop.
 //
-// Each writes its line and CR LF to the output itself, most of them by
-// letting the transform write straight into the output buffer, so each line
-// is copied once on its way through. The block forms are named ...Block.
+// Each writes its line and the run's line end to the output itself, most of
+// them by letting the transform write straight into the output buffer, so
+// each line is copied once on its way through. The block forms are named
+// ...Block.
 #ifndef ZEV_DRIVER_LINE_FILTERS_H_
 #define ZEV_DRIVER_LINE_FILTERS_H_
 

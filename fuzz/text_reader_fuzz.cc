@@ -1,7 +1,7 @@
 // The text reader over a file read in blocks of a random size, against a
 // reader written the plain way over the whole text: lines (each cut to a
-// random length), the end test before every line, the raw chunks, and the
-// same again after a rewind.
+// random length), the end test before every line, the raw chunks, the same
+// again after a rewind, and the line end of the first line.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -106,6 +106,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReadAllLines(reader, expected, lengths, utf8);
   reader.Close();
 
+  // The first line read as the driver reads it: the same line, then the
+  // same lines as ever, and its line end noted: LF exactly when the text's
+  // first CR or LF is an LF.
+  if (!expected.empty()) {
+    zev::TextReader first(read_size);
+    first.Open(file.name());
+    first.HasByteOrderMark();  // as the driver asks before the first line
+    ZEV_CHECK(first.ReadFirstLine(lengths[0]) == CutLine(expected[0], lengths[0], utf8));
+    const size_t stop = text.find_first_of("\r\n");
+    const bool lf = stop != std::string_view::npos && text[stop] == '\n';
+    ZEV_CHECK((first.first_line_end() == zev::LineEnd::kLf) == lf);
+    for (size_t k = 1; k < expected.size(); ++k) {
+      ZEV_CHECK(first.ReadLine(255) == CutLine(expected[k], 255, utf8));
+    }
+    ZEV_CHECK(first.AtEnd());
+    first.Close();
+  }
   // The same text from memory.
   zev::TextReader memory;
   memory.OpenMemory(bytes);

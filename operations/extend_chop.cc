@@ -77,32 +77,20 @@ bool WriteWorkLine(const char* work, size_t size, size_t length, TextWriter& out
     const SplitPoints at = FindSplitPoints(std::string_view(work, size), length);
     char* out = output.Reserve(ShortString::kMaxLength + 4);
     std::memcpy(out, work, at.head_length);
-    out[at.head_length] = '\r';
-    out[at.head_length + 1] = '\n';
-    if (at.rest_start == size) {
-      output.Commit(at.head_length + 2);
-      return false;
-    }
-    out[at.head_length + 2] = '\r';
-    out[at.head_length + 3] = '\n';
-    output.Commit(at.head_length + 4);
+    output.CommitLine(at.head_length);
+    if (at.rest_start == size) return false;
+    output.CommitLine(0);
     work += at.rest_start;
     size -= at.rest_start;
   }
-  // The longest write: a head of up to 254 characters, CR LF, CR LF.
+  // The longest write: a head of up to 254 characters, two line ends.
   char* out = output.Reserve(ShortString::kMaxLength + 4);
   if (size > length) {
     const SplitPoints at = FindSplitPoints(std::string_view(work, size), length);
     std::memcpy(out, work, at.head_length);
-    out[at.head_length] = '\r';
-    out[at.head_length + 1] = '\n';
-    if (at.rest_start == size) {
-      output.Commit(at.head_length + 2);
-      return false;
-    }
-    out[at.head_length + 2] = '\r';
-    out[at.head_length + 3] = '\n';
-    output.Commit(at.head_length + 4);
+    output.CommitLine(at.head_length);
+    if (at.rest_start == size) return false;
+    output.CommitLine(0);
     carry.length = size - at.rest_start;
     if (work_has_room) {
       std::memcpy(carry.text, work + at.rest_start, sizeof(carry.text));
@@ -113,9 +101,7 @@ bool WriteWorkLine(const char* work, size_t size, size_t length, TextWriter& out
   }
   if (size != 0) std::memcpy(out, work, size);
   std::memset(out + size, ' ', length - size);
-  out[length] = '\r';
-  out[length + 1] = '\n';
-  output.Commit(length + 2);
+  output.CommitLine(length);
   return false;
 }
 
@@ -192,9 +178,7 @@ bool WriteUnicodeWorkLine(std::string_view work, size_t length, TextWriter& outp
   char* out = output.Reserve(work.size() + length + 2);
   std::memcpy(out, work.data(), work.size());
   std::memset(out + work.size(), ' ', length - width);
-  out[work.size() + length - width] = '\r';
-  out[work.size() + length - width + 1] = '\n';
-  output.Commit(work.size() + length - width + 2);
+  output.CommitLine(work.size() + length - width);
   return false;
 }
 

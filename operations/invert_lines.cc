@@ -32,9 +32,7 @@ Outcome InvertLines(Run& run, const OperationArgs&) {
     char* out = output.Reserve(kBackLineLength + 2);
     const size_t n = BackReadLineInto(reader, out);
     if (int error = BackTakeError(reader)) return BackReadingFailed(error);
-    out[n] = '\r';
-    out[n + 1] = '\n';
-    output.Commit(n + 2);
+    output.CommitLine(n);
   }
   // The reader's own file; the driver closes the other two.
   BackClose(reader);

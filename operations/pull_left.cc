@@ -14,12 +14,16 @@ Outcome PullLeftLines(Run& run, const OperationArgs&) {
   TextReader& input = run.input;
   TextWriter& output = run.output;
   input.Rewind();
+  // Runs of regular lines in one pass when the run writes CR LF, as they
+  // end; the other lines one by one.
+  const bool blocks = output.line_end() == LineEnd::kCrLf;
   while (!input.AtEnd()) {
-    // Runs of regular lines in one pass; the others one by one.
-    std::string_view lines = input.ReadRegularLines(TextWriter::kBufferSize);
-    if (!lines.empty()) {
-      output.Commit(TrimLineStartsInBlock(lines, output.Reserve(lines.size())));
-      continue;
+    if (blocks) {
+      std::string_view lines = input.ReadRegularLines(TextWriter::kBufferSize);
+      if (!lines.empty()) {
+        output.Commit(TrimLineStartsInBlock(lines, output.Reserve(lines.size())));
+        continue;
+      }
     }
     output.WriteLine(TrimLeading(input.ReadLine(ShortString::kMaxLength)));
   }

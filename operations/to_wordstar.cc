@@ -3,11 +3,15 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "toolkit/case_map.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
 #endif
 
 namespace zev {
@@ -33,6 +37,56 @@ inline bool HasByteBelow14(uint64_t v) { return ((v - kEachByte * 14) & ~v & kHi
 inline uint64_t ZeroBytes(uint64_t v) {
   uint64_t low = (v & ~kHighBits) + ~kHighBits;
   return ~(low | v) & kHighBits;
+}
+
+// The first LF in [begin, end) that no CR comes before, or end; `cr_before`
+// says whether the byte before `begin` is a CR. The byte loop is the rule;
+// the vector loops in front of it only skip blocks without such an LF.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) const char* SkipNoLoneLineFeedAvx2(const char* p, const char* end) {
+  const __m256i cr = _mm256_set1_epi8('\r');
+  const __m256i lf = _mm256_set1_epi8('\n');
+  while (end - p >= 64) {
+    __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    __m256i a_before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 1));
+    __m256i b_before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 31));
+    __m256i lone = _mm256_or_si256(
+        _mm256_andnot_si256(_mm256_cmpeq_epi8(a_before, cr), _mm256_cmpeq_epi8(a, lf)),
+        _mm256_andnot_si256(_mm256_cmpeq_epi8(b_before, cr), _mm256_cmpeq_epi8(b, lf)));
+    if (!_mm256_testz_si256(lone, lone)) break;
+    p += 64;
+  }
+  return p;
+}
+#endif
+
+const char* SkipNoLoneLineFeed(const char* p, const char* end) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return SkipNoLoneLineFeedAvx2(p, end);
+#endif
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  while (end - p >= 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
+    __m128i lone = _mm_andnot_si128(_mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(bytes, lf));
+    if (_mm_movemask_epi8(lone) != 0) break;
+    p += 16;
+  }
+#endif
+  return p;
+}
+
+const char* FindLoneLineFeed(const char* begin, const char* end, bool cr_before) {
+  if (begin == end) return end;
+  if (*begin == '\n' && !cr_before) return begin;
+  for (const char* p = SkipNoLoneLineFeed(begin + 1, end); p != end; ++p) {
+    if (*p == '\n' && p[-1] != '\r') return p;
+  }
+  return end;
 }
 
 }  // namespace
@@ -118,18 +172,56 @@ size_t WordStarEncoder::Finish(char* out) {
   return n;
 }
 
+namespace {
+
+void FeedPieces(WordStarEncoder& encoder, std::string_view bytes, TextWriter& output) {
+  while (!bytes.empty()) {
+    std::string_view piece = bytes.substr(0, WordStarEncoder::kMaxPiece);
+    char* out = output.Reserve(piece.size() * WordStarEncoder::kMaxOutputPerByte);
+    output.Commit(encoder.Feed(piece, out));
+    bytes.remove_prefix(piece.size());
+  }
+}
+
+}  // namespace
+
 Outcome ConvertToWordStar(Run& run, const OperationArgs&) {
   TextReader& input = run.input;
   TextWriter& output = run.output;
   input.Rewind();
   WordStarEncoder encoder;
+  // A WordStar file ends its lines with CR LF: a lone LF is a line end and
+  // goes in as CR LF, so paragraphs of LF-ended lines convert exactly as
+  // CR LF ones do.
+  bool cr_before = false;
+  std::vector<char> with_cr;  // a chunk with a CR put before each lone LF
   for (std::string_view chunk = input.ReadChunk(); !chunk.empty(); chunk = input.ReadChunk()) {
-    while (!chunk.empty()) {
-      std::string_view piece = chunk.substr(0, WordStarEncoder::kMaxPiece);
-      char* out = output.Reserve(piece.size() * WordStarEncoder::kMaxOutputPerByte);
-      output.Commit(encoder.Feed(piece, out));
-      chunk.remove_prefix(piece.size());
+    const char* from = chunk.data();
+    const char* end = from + chunk.size();
+    const bool cr_before_chunk = cr_before;
+    const char* lf = FindLoneLineFeed(from, end, cr_before);
+    cr_before = chunk.back() == '\r';
+    if (lf == end) {
+      FeedPieces(encoder, chunk, output);
+      continue;
     }
+    // Each LF from the first lone one on: a CR goes in front of the lone
+    // ones, the LF itself with the stretch after it.
+    with_cr.resize(2 * chunk.size());
+    char* out = with_cr.data();
+    while (lf != nullptr) {
+      if (lf == chunk.data() ? !cr_before_chunk : lf[-1] != '\r') {
+        const size_t n = static_cast<size_t>(lf - from);
+        std::memcpy(out, from, n);
+        out[n] = '\r';
+        out += n + 1;
+        from = lf;
+      }
+      lf = static_cast<const char*>(std::memchr(lf + 1, '\n', static_cast<size_t>(end - lf - 1)));
+    }
+    std::memcpy(out, from, static_cast<size_t>(end - from));
+    out += end - from;
+    FeedPieces(encoder, std::string_view(with_cr.data(), static_cast<size_t>(out - with_cr.data())), output);
   }
   output.Commit(encoder.Finish(output.Reserve(WordStarEncoder::kMaxFinish)));
   const std::string name = UpperAsciiName(run.output_name);

@@ -1,4 +1,5 @@
-// Option G: plain ASCII text into WordStar form. Each byte is converted by
+// Option G: plain ASCII text into WordStar form. A lone LF is read as the
+// CR LF line end of a WordStar file. Each byte is then converted by
 // looking at the two bytes before it and the two after it: line ends inside
 // a paragraph become soft returns (141), the last line of a paragraph and
 // empty lines keep hard ones, a character followed by a space gets bit 7

@@ -15,8 +15,10 @@
 // plain ASCII and reads the same either way. In UTF-8 text a byte-order mark
 // at the very start is not part of the text; line lengths count characters.
 //
-// Writing: every line is followed by CR LF; output is gathered in a large
-// buffer and written in big blocks. Every failure throws IoError.
+// Writing: every line is followed by the run's line end, CR LF unless the
+// input's first line end was a lone LF (the reader tells, the driver sets
+// it once on the writer); output is gathered in a large buffer and written
+// in big blocks. Every failure throws IoError.
 #ifndef ZEV_PLATFORM_TEXT_FILE_H_
 #define ZEV_PLATFORM_TEXT_FILE_H_
 
@@ -37,6 +39,12 @@ class Validator;
 }
 
 inline constexpr char kEndOfFileMark = 26;
+
+// The line end a run writes after each line.
+enum class LineEnd : uint8_t {
+  kCrLf,  // CR LF: DOS files, files whose first line ends with a CR, files without a line end
+  kLf,    // a lone LF: files whose first line ends so
+};
 
 enum class TextEncoding {
   kUndecided,    // no byte of 128 or more has come yet: plain ASCII so far
@@ -124,6 +132,10 @@ class TextReader {
     }
     return ReadLineSlow(max_length);
   }
+  // The first line, read as ReadLine reads it, its line end noted: after it
+  // first_line_end() tells the line end the output of the run takes.
+  std::string_view ReadFirstLine(size_t max_length = 255);
+  LineEnd first_line_end() const { return first_line_end_; }
   // The whole lines at the read position that are regular: each ends in
   // CR LF, holds at most 255 characters and no 26, and lies in the buffer
   // whole. Returned with their line ends, at most `max_bytes` of them, and
@@ -175,6 +187,8 @@ class TextReader {
   size_t capacity_ = 0;     // the buffer's size; more than buffer_size_ for a pipe's window
   TextEncoding encoding_ = TextEncoding::kUndecided;
   bool bom_ = false;
+  char last_stop_ = 0;  // what ended the line ReadLineSlow read: CR, LF, or 0 for none
+  LineEnd first_line_end_ = LineEnd::kCrLf;
   char line_[kLineRoom];  // a line that crossed a buffer refill
 };
 
@@ -209,18 +223,24 @@ class TextWriter {
   // device and inode), however each was named.
   bool IsFileOf(const TextReader& reader) const;
 
+  // The line end written after each line from now on (CR LF at first).
+  void SetLineEnd(LineEnd end) {
+    line_end_[0] = end == LineEnd::kLf ? '\n' : '\r';
+    line_end_size_ = end == LineEnd::kLf ? 1 : 2;
+  }
+  LineEnd line_end() const { return line_end_size_ == 1 ? LineEnd::kLf : LineEnd::kCrLf; }
+
   void WriteLine(std::string_view line) {
     if (line.size() + 2 > kBufferSize - used_) Flush();
     if (line.size() + 2 > kBufferSize) {
       WriteDirect(line);
-      Write("\r\n");
+      Write(std::string_view(line_end_, line_end_size_));
       return;
     }
     char* out = buffer_.get() + used_;
     if (!line.empty()) __builtin_memcpy(out, line.data(), line.size());
-    out[line.size()] = '\r';
-    out[line.size() + 1] = '\n';
-    used_ += line.size() + 2;
+    EndLineAt(out + line.size());
+    used_ += line.size() + line_end_size_;
   }
   void Write(std::string_view bytes) {
     if (bytes.size() > kBufferSize - used_) Flush();
@@ -238,6 +258,12 @@ class TextWriter {
     return buffer_.get() + used_;
   }
   void Commit(size_t n) { used_ += n; }
+  // Commits a line of `n` bytes filled in place and its line end: the room
+  // reserved must hold n + 2 bytes.
+  void CommitLine(size_t n) {
+    EndLineAt(buffer_.get() + used_ + n);
+    used_ += n + line_end_size_;
+  }
 
   void Flush();
   // Flushes and closes; a failure of either throws IoError.
@@ -246,9 +272,17 @@ class TextWriter {
 
  private:
   void WriteDirect(std::string_view bytes);
+  // Both bytes are stored whatever the line end; the second is past the
+  // line when the line end is one byte long.
+  void EndLineAt(char* at) const {
+    at[0] = line_end_[0];
+    at[1] = line_end_[1];
+  }
 
   int fd_ = -1;
   bool owns_fd_ = false;
+  char line_end_[2] = {'\r', '\n'};
+  size_t line_end_size_ = 2;
   std::string name_;
   std::unique_ptr<char[]> buffer_;
   size_t used_ = 0;

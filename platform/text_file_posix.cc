@@ -217,9 +217,16 @@ bool TextReader::AtEndSlow() {
   return pos_ == end_ || data_[pos_] == kEndOfFileMark;
 }
 
+std::string_view TextReader::ReadFirstLine(size_t max_length) {
+  std::string_view line = ReadLineSlow(max_length);
+  first_line_end_ = last_stop_ == '\n' ? LineEnd::kLf : LineEnd::kCrLf;
+  return line;
+}
+
 std::string_view TextReader::ReadLineSlow(size_t max_length) {
   if (max_length > kMaxLineChars) max_length = kMaxLineChars;
   Settle();
+  last_stop_ = 0;
   size_t have = 0;
   bool copying = false;
   for (;;) {
@@ -233,6 +240,7 @@ std::string_view TextReader::ReadLineSlow(size_t max_length) {
       pos_ += segment;
       char terminator = *stop;
       if (terminator != kEndOfFileMark) {
+        last_stop_ = terminator;
         ++pos_;
         if (terminator == '\r') {
           if (pos_ != end_) {
@@ -255,6 +263,7 @@ std::string_view TextReader::ReadLineSlow(size_t max_length) {
     pos_ += segment;
     if (stop != limit) {
       if (*stop != kEndOfFileMark) {
+        last_stop_ = *stop;
         ++pos_;
         if (*stop == '\r') settle_ |= kSkipLf;  // settled on the next call
       }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/models.h"
 #include "tests/operation_run.h"
 #include "tests/test_util.h"
 
@@ -59,7 +60,7 @@ TEST(OptionT, CountsLinesAndWordsByItsDelimiters) {
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.output, Screen(c.lines, c.words));
     // The input name as typed, not upper-cased.
-    EXPECT_EQ(dir.Read("out.txt"), Report("In.Txt", c.lines, c.words));
+    EXPECT_EQ(dir.Read("out.txt"), WithLineEndFor(c.input, Report("In.Txt", c.lines, c.words)));
   }
 }
 

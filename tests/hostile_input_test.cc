@@ -204,7 +204,7 @@ TEST(BinaryInput, EveryOptionEndsSoundlyAndFollowsItsRules) {
          for (char c : text) ++counts[static_cast<unsigned char>(c)];
          return FrequencyReport("IN.BIN", counts, text.size());
        }},
-      {"I", InvertModel},
+      {"I", InvertRunModel},
   };
   TempDir dir;
   for (const Input& input : inputs) {
@@ -230,7 +230,12 @@ TEST(BinaryInput, EveryOptionEndsSoundlyAndFollowsItsRules) {
       auto model = models.find(option.letter);
       if (model != models.end()) {
         EXPECT_EQ(r.exit_code, 0);
-        EXPECT_TRUE(out == model->second(input.bytes)) << "output differs from the model";
+        // The line models write CR LF; B keeps its line ends byte for
+        // byte, and I's model writes the run's line end itself.
+        const std::string expected = model->second(input.bytes);
+        const bool as_written = model->first == "B" || model->first == "I";
+        EXPECT_TRUE(out == (as_written ? expected : WithLineEndFor(input.bytes, expected)))
+            << "output differs from the model";
       }
     }
   }

@@ -65,7 +65,7 @@ TEST(BackReader, MatchesTheModelForEveryBlockSize) {
     std::string path = dir.Write("in.txt", text);
     for (size_t buffer_size : {size_t{1}, size_t{129}, size_t{1024}, size_t{65536}}) {
       SCOPED_TRACE(::testing::Message() << "round " << round << ", buffer " << buffer_size);
-      ASSERT_EQ(ReadBackwards(path, buffer_size), InvertModel(text));
+      ASSERT_EQ(ReadBackwards(path, buffer_size), InvertModel(text, "\r\n"));
     }
   }
 }
@@ -90,7 +90,7 @@ TEST(BackReader, LinesAcrossA1024ByteBlockBoundary) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string path = dir.Write("in.txt", c.text);
-    EXPECT_EQ(ReadBackwards(path, 1024), InvertModel(c.text));
+    EXPECT_EQ(ReadBackwards(path, 1024), InvertModel(c.text, "\r\n"));
   }
 }
 
@@ -175,7 +175,7 @@ TEST(OptionI, InvertsThePiecesBetweenLineFeeds) {
       {"three lines", "L1\r\nL2\r\nL3\r\n", "\r\nL3\r\nL2\r\nL1\r\n"},
       {"empty first line", "\r\nabc\r\n", "\r\nabc\r\n\r\n"},
       {"a single line end", "\r\n", "\r\n\r\n"},
-      {"lone LF line ends lose nothing", "abc\ndef\n", "\r\ndef\r\nabc\r\n"},
+      {"lone LF line ends lose nothing and are kept", "abc\ndef\n", "\ndef\nabc\n"},
       {"a CR not before an LF is text", "a\rb\r\nc\r\r\n", "\r\nc\r\r\na\rb\r\n"},
       {"only one CR goes with the LF", "a\r\r\nb", "b\r\na\r\r\n"},
       {"trailing 26s dropped", "abc\r\n\x1a\x1a\x1a", "\r\nabc\r\n"},
@@ -191,7 +191,7 @@ TEST(OptionI, InvertsThePiecesBetweenLineFeeds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_EQ(InvertModel(c.input), c.expected);
+    ASSERT_EQ(InvertRunModel(c.input), c.expected);
     dir.Write("in.txt", c.input);
     RunResult r = RunZev({"I", "in.txt", "out.txt"}, dir.path());
     EXPECT_EQ(r.exit_code, 0);
@@ -227,7 +227,7 @@ TEST(OptionI, LinesAcrossTheBlocksOfALargeFile) {
     RunResult r = RunZev({"I", "in.txt", "out.txt"}, dir.path());
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.output, kInvertDone);
-    EXPECT_EQ(dir.Read("out.txt"), InvertModel(c.input));
+    EXPECT_EQ(dir.Read("out.txt"), InvertRunModel(c.input));
   }
 }
 
@@ -240,7 +240,7 @@ TEST(OptionI, SeveralMebibytesMatchTheModel) {
   RunResult r = RunZev({"I", "in.txt", "out.txt"}, dir.path());
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.output, kInvertDone);
-  EXPECT_TRUE(dir.Read("out.txt") == InvertModel(text));
+  EXPECT_TRUE(dir.Read("out.txt") == InvertRunModel(text));
 }
 
 TEST(OptionI, FailedBackwardOpenReadOrCloseIsReportedWithItsNumber) {
@@ -274,7 +274,7 @@ TEST(OptionI, FailedBackwardOpenReadOrCloseIsReportedWithItsNumber) {
   // A failed close comes after the output is complete.
   RunResult closed = RunZev({"I", "in.txt", "out.txt"}, dir.path(), {}, {"ZEV_FAULT=close:1:5"});
   EXPECT_EQ(closed.exit_code, 1);
-  EXPECT_EQ(dir.Read("out.txt"), InvertModel(text));
+  EXPECT_EQ(dir.Read("out.txt"), InvertRunModel(text));
 }
 
 TEST(OptionI, FullDiskNeverShowsDone) {

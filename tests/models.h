@@ -31,11 +31,41 @@ inline std::vector<std::string> InvertedLines(std::string bytes) {
   return std::vector<std::string>(pieces.rbegin(), pieces.rend());
 }
 
-// Option I's output file for the input `bytes`: each line ended by CR LF.
-inline std::string InvertModel(const std::string& bytes) {
+// The line end of every line a run writes for the input `bytes`: a lone LF
+// when the text's first line end (its first CR or LF before the first 26)
+// is a lone LF; CR LF when it is a CR, or when there is none.
+inline std::string LineEndFor(std::string_view bytes) {
+  const std::string_view text = bytes.substr(0, bytes.find('\x1a'));
+  const size_t stop = text.find_first_of("\r\n");
+  return stop != std::string_view::npos && text[stop] == '\n' ? "\n" : "\r\n";
+}
+
+// `crlf_lines`, lines that hold no LF each ended by CR LF, with the line end
+// a run writes for the input `bytes`.
+inline std::string WithLineEndFor(std::string_view bytes, const std::string& crlf_lines) {
+  if (LineEndFor(bytes) == "\r\n") return crlf_lines;
   std::string out;
-  for (const std::string& line : InvertedLines(bytes)) out += line + "\r\n";
+  for (size_t at = 0; at < crlf_lines.size();) {
+    const size_t end = crlf_lines.find("\r\n", at);
+    if (end == std::string::npos) return out + crlf_lines.substr(at);
+    out.append(crlf_lines, at, end - at);
+    out += '\n';
+    at = end + 2;
+  }
   return out;
+}
+
+// Option I's lines of `bytes`, each ended by `line_end`.
+inline std::string InvertModel(const std::string& bytes, const std::string& line_end) {
+  std::string out;
+  for (const std::string& line : InvertedLines(bytes)) out += line + line_end;
+  return out;
+}
+
+// Option I's output file for the input `bytes`: its lines, each ended by
+// the run's line end.
+inline std::string InvertRunModel(const std::string& bytes) {
+  return InvertModel(bytes, LineEndFor(bytes));
 }
 
 // True when `bytes` is well-formed UTF-8, by the definition of the

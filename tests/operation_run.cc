@@ -68,8 +68,10 @@ OperationResult RunOperation(WholeFileOperation operation, RunMode mode, const s
   } else {
     run.output.Create(output);
   }
+  // As the driver does: the first line decides the output's line end.
   OperationArgs args;
-  args.first_line = run.input.ReadLine(ShortString::kMaxLength);
+  args.first_line = run.input.ReadFirstLine(ShortString::kMaxLength);
+  run.output.SetLineEnd(run.input.first_line_end());
   args.number = number;
   OperationResult result;
   result.exit_code = EndRun(run, operation(run, args));

@@ -104,7 +104,8 @@ TEST(OptionQ, SortsInByteOrderAndDropsOnlyEmptyLines) {
       {"empty lines vanish, spaces stay", "b\r\n\r\n   \r\n\n\ra\r\n", "   \r\na\r\nb\r\n"},
       {"duplicates kept together", "x\r\ny\r\nx\r\n", "x\r\nx\r\ny\r\n"},
       {"only empty lines", "\r\n\r\n\r\n", ""},
-      {"lone LF and CR line ends, no final end", "c\nb\ra", "a\r\nb\r\nc\r\n"},
+      {"lone LF first, then a lone CR, no final end", "c\nb\ra", "a\nb\nc\n"},
+      {"lone CR first, then a lone LF, no final end", "c\rb\na", "a\r\nb\r\nc\r\n"},
       {"85 characters accepted", std::string(85, 'q') + "\r\np\r\n",
        "p\r\n" + std::string(85, 'q') + "\r\n"},
   };

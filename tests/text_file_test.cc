@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -243,6 +244,73 @@ TEST(TextReader, MissingFileThrowsItsErrno) {
     EXPECT_EQ(e.number, 2);
     EXPECT_EQ(e.where, "opening /nonexistent/zev/file");
   }
+}
+
+// The first line end decides the line end of the run: LF for a lone LF,
+// CR LF for CR LF, a lone CR or none; read from memory and from a file
+// whose read buffer ends inside or right after the first line.
+TEST(TextReader, FirstLineEndIsNoted) {
+  test::TempDir dir;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string first_line;
+    LineEnd end;
+  };
+  const std::vector<Case> cases = {
+      {"lone LF", "ab\ncd\r\n", "ab", LineEnd::kLf},
+      {"CR LF", "ab\r\ncd\n", "ab", LineEnd::kCrLf},
+      {"lone CR", "ab\rcd\n", "ab", LineEnd::kCrLf},
+      {"no line end", "abc", "abc", LineEnd::kCrLf},
+      {"26 before any line end", "ab\x1a\n", "ab", LineEnd::kCrLf},
+      {"empty first line, LF", "\nab\r\n", "", LineEnd::kLf},
+      {"empty first line, CR LF", "\r\nab\n", "", LineEnd::kCrLf},
+      {"first line longer than 255, LF", std::string(300, 'x') + "\n", std::string(255, 'x'), LineEnd::kLf},
+      {"first line longer than 255, CR LF", std::string(300, 'x') + "\r\ny\n", std::string(255, 'x'),
+       LineEnd::kCrLf},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextReader memory;
+    memory.OpenMemory(c.bytes);
+    EXPECT_EQ(memory.ReadFirstLine(255), c.first_line);
+    EXPECT_EQ(memory.first_line_end(), c.end);
+    const std::string path = dir.Write("in.txt", c.bytes);
+    for (size_t buffer_size : {size_t{1}, size_t{2}, size_t{3}, c.first_line.size() + 1, c.bytes.size()}) {
+      SCOPED_TRACE(buffer_size);
+      TextReader file(buffer_size);
+      file.Open(path);
+      EXPECT_EQ(file.ReadFirstLine(255), c.first_line);
+      EXPECT_EQ(file.first_line_end(), c.end);
+      // The lines after it are read as ever.
+      TextReader whole;
+      whole.OpenMemory(c.bytes);
+      whole.ReadLine(255);
+      EXPECT_EQ(LinesOf(file), LinesOf(whole));
+    }
+  }
+}
+
+TEST(TextWriter, LinesEndAsTheRunSays) {
+  test::TempDir dir;
+  TextWriter writer;
+  writer.Create(dir.File("out.txt"));
+  EXPECT_EQ(writer.line_end(), LineEnd::kCrLf);
+  writer.WriteLine("a");
+  writer.SetLineEnd(LineEnd::kLf);
+  EXPECT_EQ(writer.line_end(), LineEnd::kLf);
+  writer.WriteLine("b");
+  writer.WriteLine("");
+  std::memcpy(writer.Reserve(4), "cd", 2);
+  writer.CommitLine(2);
+  writer.WriteLine(std::string(TextWriter::kBufferSize, 'e'));  // past the buffer
+  writer.Write("raw\r\n");
+  writer.SetLineEnd(LineEnd::kCrLf);
+  std::memcpy(writer.Reserve(4), "f", 1);
+  writer.CommitLine(1);
+  writer.Close();
+  EXPECT_EQ(dir.Read("out.txt"),
+            "a\r\nb\n\ncd\n" + std::string(TextWriter::kBufferSize, 'e') + "\nraw\r\nf\r\n");
 }
 
 TEST(TextWriter, LinesEndWithCrLfAndFullDiskIs101) {

@@ -13,10 +13,8 @@
 namespace zev::test {
 namespace {
 
-// The conversion table applied to the bytes before the first 26, one byte
-// at a time over the whole input.
-std::string ReferenceWordStar(std::string_view all) {
-  std::string_view in = all.substr(0, all.find('\x1A'));
+// The conversion table applied one byte at a time over the whole stream.
+std::string WordStarTable(std::string_view in) {
   const size_t n = in.size();
   if (n == 0) return "";
   std::string out;
@@ -35,6 +33,18 @@ std::string ReferenceWordStar(std::string_view all) {
   }
   out += in.substr(n < 2 ? 0 : n - 2);
   return out + "\r\n";
+}
+
+// Option G's file: the table over the bytes before the first 26, once every
+// lone LF (no CR before it) has become CR LF.
+std::string ReferenceWordStar(std::string_view all) {
+  std::string_view text = all.substr(0, all.find('\x1A'));
+  std::string in;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) in += '\r';
+    in += text[i];
+  }
+  return WordStarTable(in);
 }
 
 std::string ReferenceStrip(std::string_view all) {
@@ -88,7 +98,10 @@ TEST(OptionG, ConvertsByteForByte) {
       {"two bytes unchanged", "a ", "a \r\n"},
       {"form feed after a line end", "ab\r\n\fcd\r\n", "ab\x8d\n\r\n.PA\r\ncd\r\n\r\n"},
       {"form feed among the last two bytes", "xy\fz", "xy\fz\r\n"},
-      {"tab and line feed before a space", "a\t b\n cd", "a\t b\n cd\r\n"},
+      {"tab and line feed before a space", "a\t b\r\n cd", "a\t b\x8d\n cd\r\n"},
+      {"lone line feeds are CR LF line ends", "one two\nthree\n\nfour\n",
+       "on\xe5 two\x8d\nthree\r\n\r\nfour\r\n\r\n"},
+      {"a lone line feed first", "\nab", "\x8d\nab\r\n"},
       {"carriage return before a space", "x\r yz", "x\x8d yz\r\n"},
       {"empty first line", "\r\nab\r\n", "\x8d\nab\r\n\r\n"},
       {"two empty first lines", "\r\n\r\nab", "\r\n\r\nab\r\n"},
@@ -105,6 +118,32 @@ TEST(OptionG, ConvertsByteForByte) {
     EXPECT_EQ(r.output, "Working...File OUT.WS has been converted to WordStar format.\n");
     EXPECT_EQ(dir.Read("out.ws"), c.output);
     EXPECT_EQ(ReferenceWordStar(c.input), c.output);
+  }
+}
+
+// A text whose lines end with LF alone gives the same WordStar file as its
+// CR LF twin: the same soft returns, paragraph ends and word-end marks, and
+// CR LF throughout; also where a line end falls on a read buffer's end.
+TEST(OptionG, LfTextGivesTheSameFileAsItsCrLfTwin) {
+  TempDir dir;
+  const std::string crlf = ReadFile(FixturePath("plain_paragraphs.txt"));
+  ASSERT_NE(crlf.find("\r\n"), std::string::npos);
+  std::string long_crlf(TextReader::kBufferSize - 1, 'x');
+  long_crlf += "\r\nab cd\r\n\r\n" + std::string(TextReader::kBufferSize - 11, 'y') + "\r\nz\r\n";
+  const std::string lf_on_boundary = std::string(TextReader::kBufferSize, 'x') + "\r\nab\r\n";
+  for (const std::string& twin : {crlf, long_crlf, lf_on_boundary}) {
+    std::string lf;
+    for (char c : twin) {
+      if (c != '\r') lf += c;
+    }
+    dir.Write("crlf.txt", twin);
+    dir.Write("lf.txt", lf);
+    ASSERT_EQ(RunZev({"G", "crlf.txt", "crlf.ws"}, dir.path()).exit_code, 0);
+    ASSERT_EQ(RunZev({"G", "lf.txt", "lf.ws"}, dir.path()).exit_code, 0);
+    const std::string wordstar = dir.Read("crlf.ws");
+    EXPECT_NE(wordstar.find("\x8d\n"), std::string::npos);
+    EXPECT_TRUE(SameBytes(dir.Read("lf.ws"), wordstar));
+    EXPECT_TRUE(SameBytes(wordstar, ReferenceWordStar(twin)));
   }
 }
 
@@ -205,7 +244,7 @@ TEST(WordStarEncoder, SameBytesHoweverTheStreamIsCut) {
       at += n;
     }
     out.append(room.data(), encoder.Finish(room.data()));
-    EXPECT_TRUE(SameBytes(out, ReferenceWordStar(text)));
+    EXPECT_TRUE(SameBytes(out, WordStarTable(text)));
   }
   WordStarEncoder empty;
   char room[WordStarEncoder::kMaxFinish];
