@@ -57,8 +57,7 @@ void BackOpen(BackReader& reader, size_t buffer_size) {
   if (!Succeeded(reader, reader.file.Size(&size))) return;
   reader.position = size;
   if (buffer_size < kBackMinimumBuffer) buffer_size = kBackMinimumBuffer;
-  reader.buffer.reset(static_cast<char*>(std::malloc(buffer_size)));
-  if (!reader.buffer) {
+  if (!reader.buffer.Allocate(buffer_size)) {
     reader.error = kErrorOutOfMemory;
     return;
   }

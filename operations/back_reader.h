@@ -18,22 +18,17 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/byte_file.h"
+#include "platform/io_buffer.h"
 #include "toolkit/short_string.h"
 
 namespace zev {
 
 inline constexpr size_t kBackLineLength = 254;
 inline constexpr size_t kBackMinimumBuffer = 128;
-
-struct FreeBytes {
-  void operator()(char* bytes) const { std::free(bytes); }
-};
 
 struct BackReader {
   std::string name;
@@ -42,9 +37,9 @@ struct BackReader {
   // from `position` on that are still to be handed out, the last of them
   // next.
   int64_t position = 0;
-  // From malloc, not new: running out of memory for it is the reader's own
-  // error (203), reported by I, not the end of the run.
-  std::unique_ptr<char, FreeBytes> buffer;
+  // Allocate does not throw: running out of memory for it is the reader's
+  // own error (203), reported by I, not the end of the run.
+  IoBuffer buffer;
   size_t buffered = 0;
   size_t buffer_size = 0;
   // The latest line ended at a line feed, so one more piece stands before it

@@ -24,9 +24,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/io_buffer.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -169,7 +170,7 @@ class TextReader {
   int fd_ = -1;
   bool memory_ = false;
   std::string name_;
-  std::unique_ptr<char[]> buffer_;
+  IoBuffer buffer_;
   const char* data_ = nullptr;  // buffer_ or the memory being read
   size_t pos_ = 0;
   size_t end_ = 0;
@@ -284,7 +285,7 @@ class TextWriter {
   char line_end_[2] = {'\r', '\n'};
   size_t line_end_size_ = 2;
   std::string name_;
-  std::unique_ptr<char[]> buffer_;
+  IoBuffer buffer_;
   size_t used_ = 0;
 };
 

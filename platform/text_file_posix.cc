@@ -39,7 +39,7 @@ void TextReader::Open(std::string_view name) {
   struct stat info;
   seekable_ = ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
   if (!buffer_) {
-    buffer_.reset(new char[buffer_size_]);
+    buffer_.AllocateOrFail(buffer_size_);
     capacity_ = buffer_size_;
   }
   data_ = buffer_.get();
@@ -142,7 +142,8 @@ bool TextReader::StartsWithByteOrderMark() {
 }
 
 bool TextReader::RestOfFileIsUtf8(utf8::Validator& check) {
-  std::unique_ptr<char[]> block(new char[kCheckBlock]);
+  IoBuffer block;
+  block.AllocateOrFail(kCheckBlock);
   uint64_t offset = file_read_;
   for (;;) {
     ssize_t got = sys::Pread(fd_, block.get(), kCheckBlock, static_cast<off_t>(offset));
@@ -159,7 +160,8 @@ bool TextReader::RestOfFileIsUtf8(utf8::Validator& check) {
 bool TextReader::StreamWindowIsUtf8(utf8::Validator& check, size_t at) {
   // The window stays in the buffer, where the line reading finds it.
   if (capacity_ < at + kStreamWindow) {
-    std::unique_ptr<char[]> bigger(new char[at + kStreamWindow]);
+    IoBuffer bigger;
+    bigger.AllocateOrFail(at + kStreamWindow);
     std::memcpy(bigger.get(), buffer_.get(), end_);
     buffer_ = std::move(bigger);
     capacity_ = at + kStreamWindow;
@@ -410,7 +412,7 @@ void TextReader::Close() {
   if (sys::Close(fd) != 0) ThrowIoError(errno, "closing", name_);
 }
 
-TextWriter::TextWriter() : buffer_(new char[kBufferSize]) {}
+TextWriter::TextWriter() { buffer_.AllocateOrFail(kBufferSize); }
 
 TextWriter::~TextWriter() {
   if (fd_ >= 0 && owns_fd_) ::close(fd_);

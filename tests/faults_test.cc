@@ -119,7 +119,7 @@ TEST(OutOfMemory, EveryOptionStopsWithError203) {
     ASSERT_EQ(clean.exit_code, 0);
     const std::string expected = dir.Read("out.txt");
     int stops = 0;
-    long limit = 4096;
+    long limit = 1024;  // below what the loader needs to start the program
     for (;; limit += kStepKib) {
       ASSERT_LT(limit, 64 * 1024) << option.letter << " never went through";
       SCOPED_TRACE(std::string(option.letter) + " at " + std::to_string(limit) + " KiB");
