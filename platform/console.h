@@ -23,7 +23,8 @@ namespace zev::console {
 inline constexpr int kColumns = 80;
 inline constexpr int kRows = 25;
 
-// Chooses terminal or plain output by looking at standard output, and asks
+// Starts a fresh screen (nothing gathered, cursor and colours unknown),
+// chooses terminal or plain output by looking at standard output, and asks
 // the terminal for its size.
 void Start();
 // Plain output from here on (tests of the plain form; a terminal too small

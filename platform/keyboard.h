@@ -34,6 +34,10 @@ std::optional<char> ReadTypedChar();
 // Forgets what is left of the current typed line, its CR and LF included.
 void DiscardTypedLine();
 
+// Forgets everything read so far and that the input ended: a new run in the
+// same process (the whole-program fuzz target) starts with a fresh keyboard.
+void Restart();
+
 // The terminal back in the mode it had before key mode, for a stop
 // (SuspendKeys) and back in key mode after it (ResumeKeys, only if the run
 // holds keys). Async-signal-safe.

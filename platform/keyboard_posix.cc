@@ -289,6 +289,13 @@ void DiscardTypedLine() {
   typed_next = 0;
 }
 
+void Restart() {
+  typed.clear();
+  typed_next = 0;
+  input_ended = false;
+  block_next = block_end = 0;
+}
+
 void SuspendKeys() { LeaveKeyMode(); }
 
 void ResumeKeys() {

@@ -37,7 +37,7 @@ void StopOutOfMemory() {
   static bool stopping = false;
   if (stopping) EndProgramAtOnce(kErrorOutOfMemory);  // failed again on the way out
   stopping = true;
-  console::WriteReportAtOnce("Runtime error 203 at allocating memory.");
+  console::WriteReportAtOnce("Runtime error 203 at allocating memory: Cannot allocate memory.");
   EndProgram(kErrorOutOfMemory);
 }
 

@@ -31,8 +31,8 @@ void FailureSignal();
 int ReportIoError(const IoError& error);
 
 // The same stop with 203 when memory runs out: writes "Runtime error 203 at
-// allocating memory." without taking memory itself and ends the program. A
-// new-handler (std::set_new_handler).
+// allocating memory: Cannot allocate memory." without taking memory itself
+// and ends the program. A new-handler (std::set_new_handler).
 [[noreturn]] void StopOutOfMemory();
 
 }  // namespace zev
