@@ -78,6 +78,14 @@ void ShowOutcome(const Run& run, const Outcome& outcome) {
 }
 
 int EndRun(Run& run, const Outcome& outcome) {
+  if (outcome.exit_code != kExitSuccess) {
+    // Why the run stopped comes first; a failed close then adds its own
+    // error stop.
+    ShowOutcome(run, outcome);
+    run.input.Close();
+    run.output.Close();
+    return outcome.exit_code;
+  }
   run.input.Close();
   run.output.Close();
   ShowOutcome(run, outcome);

@@ -1,8 +1,9 @@
 // How a run ends. The line loop and every whole-file operation hand back an
 // Outcome: the exit code and the texts that the screen shows at the end, in
-// the menu and on the command line. The driver then closes both files and
-// only after that shows the texts (EndRun), so a run whose output could not
-// be written never says "done": the failed close stops it first.
+// the menu and on the command line. The driver closes both files and shows
+// the texts in one place (EndRun): a run that succeeded is shown only once
+// both files are closed, so a run whose output could not be written never
+// says "done", the failed close stops it first.
 #ifndef ZEV_SESSION_OUTCOME_H_
 #define ZEV_SESSION_OUTCOME_H_
 
@@ -59,8 +60,9 @@ Outcome KeyboardInputEnded();
 void ShowOutcome(const Run& run, const Outcome& outcome);
 
 // The one end of every run that has opened its files: closes the input,
-// then the output, then shows `outcome`. Returns its exit code. A failed
-// close throws IoError before anything is shown.
+// then the output, then shows `outcome`; a failure's report (any exit code
+// but 0) is shown before the files are closed. Returns the exit code. A
+// failed close throws IoError.
 int EndRun(Run& run, const Outcome& outcome);
 
 // What a whole-file operation is handed besides the run.
