@@ -24,7 +24,7 @@ constexpr size_t kLineRoom = ShortString::kMaxLength + 2;
 template <typename Transform>
 LineAction WriteInPlace(TextWriter& output, Transform transform) {
   char* out = output.Reserve(kLineRoom);
-  output.CommitLine(transform(out));
+  output.CommitLine(out, transform(out));
   return LineAction::kNext;
 }
 
@@ -47,7 +47,7 @@ template <size_t (*Transform)(std::string_view, char*)>
 LineAction WriteUnicodeLine(std::string_view line, TextWriter& output) {
   char* out = output.Reserve(kUnicodeRoom);
   const size_t n = Transform(line, out);
-  output.CommitLine(n);
+  output.CommitLine(out, n);
   return LineAction::kNext;
 }
 
@@ -85,13 +85,13 @@ LineAction TrimUnicodeLine(std::string_view line, TextWriter& output, LineLoopSt
 LineAction CollapseUnicodeLine(std::string_view line, TextWriter& output, LineLoopState&) {
   char* out = output.Reserve(kUnicodeRoom);
   const size_t n = CollapseSpaceRuns(line, out);
-  output.CommitLine(n);
+  output.CommitLine(out, n);
   return LineAction::kNext;
 }
 LineAction NumberUnicodeLine(std::string_view line, TextWriter& output, LineLoopState& state) {
   char* out = output.Reserve(kUnicodeRoom);
   const size_t n = PrefixLineNumberText(line, state.line_counter, out);
-  output.CommitLine(n);
+  output.CommitLine(out, n);
   return LineAction::kNext;
 }
 LineAction ReverseUnicodeLine(std::string_view line, TextWriter& output, LineLoopState&) {
@@ -134,7 +134,7 @@ LineAction CenterUnicodeLine(std::string_view line, TextWriter& output, LineLoop
   std::memcpy(out + left, line.data(), line.size());
   std::memset(out + left + line.size(), ' ', right);
   const size_t n = left + line.size() + right;
-  output.CommitLine(n);
+  output.CommitLine(out, n);
   return LineAction::kNext;
 }
 

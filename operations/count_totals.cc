@@ -19,9 +19,11 @@ Totals CountLinesAndWords(std::string_view first_line, TextReader& input) {
   Totals totals;
   totals.lines = 1;
   totals.words = CountWords(first_line, kTotalsDelimiters);
+  // Runs of regular lines are counted as blocks, the rest line by line. A
+  // text whose lines end with LF has no regular (CR LF) lines to look for.
+  const bool blocks = input.first_line_end() == LineEnd::kCrLf;
   while (!input.AtEnd()) {
-    // Runs of regular lines are counted as blocks, the rest line by line.
-    std::string_view block = input.ReadRegularLines(TextReader::kBufferSize);
+    std::string_view block = blocks ? input.ReadRegularLines(TextReader::kBufferSize) : std::string_view();
     if (!block.empty()) {
       LineWordCount count = CountLinesAndWordsInBlock(block);
       totals.lines += static_cast<int64_t>(count.lines);

@@ -77,9 +77,9 @@ bool WriteWorkLine(const char* work, size_t size, size_t length, TextWriter& out
     const SplitPoints at = FindSplitPoints(std::string_view(work, size), length);
     char* out = output.Reserve(ShortString::kMaxLength + 4);
     std::memcpy(out, work, at.head_length);
-    output.CommitLine(at.head_length);
+    char* next = output.CommitLine(out, at.head_length);
     if (at.rest_start == size) return false;
-    output.CommitLine(0);
+    output.CommitLine(next, 0);
     work += at.rest_start;
     size -= at.rest_start;
   }
@@ -88,9 +88,9 @@ bool WriteWorkLine(const char* work, size_t size, size_t length, TextWriter& out
   if (size > length) {
     const SplitPoints at = FindSplitPoints(std::string_view(work, size), length);
     std::memcpy(out, work, at.head_length);
-    output.CommitLine(at.head_length);
+    char* next = output.CommitLine(out, at.head_length);
     if (at.rest_start == size) return false;
-    output.CommitLine(0);
+    output.CommitLine(next, 0);
     carry.length = size - at.rest_start;
     if (work_has_room) {
       std::memcpy(carry.text, work + at.rest_start, sizeof(carry.text));
@@ -101,7 +101,7 @@ bool WriteWorkLine(const char* work, size_t size, size_t length, TextWriter& out
   }
   if (size != 0) std::memcpy(out, work, size);
   std::memset(out + size, ' ', length - size);
-  output.CommitLine(length);
+  output.CommitLine(out, length);
   return false;
 }
 
@@ -178,7 +178,7 @@ bool WriteUnicodeWorkLine(std::string_view work, size_t length, TextWriter& outp
   char* out = output.Reserve(work.size() + length + 2);
   std::memcpy(out, work.data(), work.size());
   std::memset(out + work.size(), ' ', length - width);
-  output.CommitLine(work.size() + length - width);
+  output.CommitLine(out, work.size() + length - width);
   return false;
 }
 

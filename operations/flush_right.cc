@@ -35,7 +35,7 @@ Outcome FlushRightLines(Run& run, const OperationArgs& args) {
     const std::string_view line = input.ReadLine(ShortString::kMaxLength);
     char* out = output.Reserve(TextReader::kLineRoom + width + 2);
     const size_t columns = input.Utf8() ? utf8::DisplayWidth(line) : line.size();
-    output.CommitLine(PadOnLeft(line, columns, ' ', width, out));
+    output.CommitLine(out, PadOnLeft(line, columns, ' ', width, out));
   }
   return Finished(" Lines in " + UpperAsciiName(run.output_name) + " are now left padded w/ " +
                       std::string(NumberToText(args.number).View()) + " spaces.",

@@ -32,7 +32,7 @@ Outcome InvertLines(Run& run, const OperationArgs&) {
     char* out = output.Reserve(kBackLineLength + 2);
     const size_t n = BackReadLineInto(reader, out);
     if (int error = BackTakeError(reader)) return BackReadingFailed(error);
-    output.CommitLine(n);
+    output.CommitLine(out, n);
   }
   // The reader's own file; the driver closes the other two.
   BackClose(reader);

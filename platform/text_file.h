@@ -225,23 +225,19 @@ class TextWriter {
   bool IsFileOf(const TextReader& reader) const;
 
   // The line end written after each line from now on (CR LF at first).
-  void SetLineEnd(LineEnd end) {
-    line_end_[0] = end == LineEnd::kLf ? '\n' : '\r';
-    line_end_size_ = end == LineEnd::kLf ? 1 : 2;
-  }
-  LineEnd line_end() const { return line_end_size_ == 1 ? LineEnd::kLf : LineEnd::kCrLf; }
+  void SetLineEnd(LineEnd end) { line_end_ = end == LineEnd::kLf ? kLfEnd : kCrLfEnd; }
+  LineEnd line_end() const { return line_end_ == kLfEnd ? LineEnd::kLf : LineEnd::kCrLf; }
 
   void WriteLine(std::string_view line) {
     if (line.size() + 2 > kBufferSize - used_) Flush();
     if (line.size() + 2 > kBufferSize) {
       WriteDirect(line);
-      Write(std::string_view(line_end_, line_end_size_));
+      Write(line_end_ == kLfEnd ? "\n" : "\r\n");
       return;
     }
     char* out = buffer_.get() + used_;
     if (!line.empty()) __builtin_memcpy(out, line.data(), line.size());
-    EndLineAt(out + line.size());
-    used_ += line.size() + line_end_size_;
+    CommitLine(out, line.size());
   }
   void Write(std::string_view bytes) {
     if (bytes.size() > kBufferSize - used_) Flush();
@@ -259,11 +255,17 @@ class TextWriter {
     return buffer_.get() + used_;
   }
   void Commit(size_t n) { used_ += n; }
-  // Commits a line of `n` bytes filled in place and its line end: the room
-  // reserved must hold n + 2 bytes.
-  void CommitLine(size_t n) {
-    EndLineAt(buffer_.get() + used_ + n);
-    used_ += n + line_end_size_;
+  // Commits the line of `n` bytes filled in place at `line`, where Reserve
+  // pointed (with room for n + 2 bytes), and its line end; returns where
+  // the next bytes go. Both bytes of the line end are stored whatever it is;
+  // the second lies past the line when the line end is one byte long.
+  char* CommitLine(char* line, size_t n) {
+    const uint32_t end = line_end_;
+    line[n] = static_cast<char>(end);
+    line[n + 1] = static_cast<char>(end >> 8);
+    const size_t size = n + (end >> 16);
+    used_ += size;
+    return line + size;
   }
 
   void Flush();
@@ -273,17 +275,14 @@ class TextWriter {
 
  private:
   void WriteDirect(std::string_view bytes);
-  // Both bytes are stored whatever the line end; the second is past the
-  // line when the line end is one byte long.
-  void EndLineAt(char* at) const {
-    at[0] = line_end_[0];
-    at[1] = line_end_[1];
-  }
+
+  // A line end as its two bytes and, above them, how many of them count.
+  static constexpr uint32_t kCrLfEnd = '\r' | '\n' << 8 | 2u << 16;
+  static constexpr uint32_t kLfEnd = '\n' | '\n' << 8 | 1u << 16;
 
   int fd_ = -1;
   bool owns_fd_ = false;
-  char line_end_[2] = {'\r', '\n'};
-  size_t line_end_size_ = 2;
+  uint32_t line_end_ = kCrLfEnd;
   std::string name_;
   IoBuffer buffer_;
   size_t used_ = 0;

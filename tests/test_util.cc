@@ -326,9 +326,9 @@ bool ReadAllFrom(int fd, void* data, size_t count) {
 // The test's job-control shell, in the session leader on the terminal: runs
 // zev in a process group of its own in the foreground; when zev stops it
 // says 'S' on `status_fd`, takes the terminal back and waits for a command
-// on `command_fd` (a length and the text to show), then shows the text and
-// continues zev in the foreground; at zev's end it says 'E' and the wait
-// status.
+// on `command_fd` (a length and the text to show), then shows the text,
+// continues zev in the foreground and says 'C'; at zev's end it says 'E' and
+// the wait status.
 [[noreturn]] void RunJobShell(const std::vector<std::string>& args, const std::string& cwd, int command_fd,
                               int status_fd) {
   for (int sig : {SIGTTOU, SIGTTIN, SIGTSTP, SIGINT, SIGQUIT}) ::signal(sig, SIG_IGN);
@@ -363,6 +363,7 @@ bool ReadAllFrom(int fd, void* data, size_t count) {
       WriteAllTo(STDOUT_FILENO, text);
       ::tcsetpgrp(STDIN_FILENO, pid);
       ::kill(-pid, SIGCONT);
+      WriteAllTo(status_fd, "C");
       continue;
     }
     WriteAllTo(status_fd, "E");
@@ -486,7 +487,18 @@ void TerminalSession::Continue(std::string_view shell_text) {
   uint32_t length = static_cast<uint32_t>(shell_text.size());
   WriteAllTo(command_fd_, std::string_view(reinterpret_cast<const char*>(&length), sizeof length));
   WriteAllTo(command_fd_, shell_text);
-  Drain(300);
+  // The shell says when it has continued the program; then its output
+  // settles.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < deadline) {
+    Drain(20);
+    struct pollfd p = {status_fd_, POLLIN, 0};
+    if (::poll(&p, 1, 20) > 0) {
+      char c = 0;
+      if (::read(status_fd_, &c, 1) == 1 && c == 'C') break;
+    }
+  }
+  Drain(500);
 }
 
 struct termios TerminalSession::Mode() const {

@@ -301,13 +301,15 @@ TEST(TextWriter, LinesEndAsTheRunSays) {
   EXPECT_EQ(writer.line_end(), LineEnd::kLf);
   writer.WriteLine("b");
   writer.WriteLine("");
-  std::memcpy(writer.Reserve(4), "cd", 2);
-  writer.CommitLine(2);
+  char* line = writer.Reserve(4);
+  std::memcpy(line, "cd", 2);
+  writer.CommitLine(line, 2);
   writer.WriteLine(std::string(TextWriter::kBufferSize, 'e'));  // past the buffer
   writer.Write("raw\r\n");
   writer.SetLineEnd(LineEnd::kCrLf);
-  std::memcpy(writer.Reserve(4), "f", 1);
-  writer.CommitLine(1);
+  line = writer.Reserve(4);
+  std::memcpy(line, "f", 1);
+  writer.CommitLine(line, 1);
   writer.Close();
   EXPECT_EQ(dir.Read("out.txt"),
             "a\r\nb\n\ncd\n" + std::string(TextWriter::kBufferSize, 'e') + "\nraw\r\nf\r\n");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,70 @@ TEST(ScanLineWords, WordsKeepTheirFirst85Letters) {
   EXPECT_EQ(ScannedWords(letters + " xy"), (Words{folded, "xy"}));
   // An apostrophe as the 85th character is the one dropped.
   EXPECT_EQ(ScannedWords(std::string(84, 'k') + "''''z"), (Words{std::string(84, 'k')}));
+}
+
+// The rule written plainly: a letter, then letters and apostrophes; the
+// first 85 characters folded to lower case and kept, one trailing
+// apostrophe of those dropped, two characters at least; each distinct word
+// once, in the order it first appears.
+Words WordsModel(const std::string& text) {
+  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  Words words;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (!letter(text[i])) {
+      ++i;
+      continue;
+    }
+    std::string word;
+    for (; i < text.size() && (letter(text[i]) || text[i] == '\''); ++i) {
+      if (word.size() < 85) word += static_cast<char>(text[i] >= 'A' && text[i] <= 'Z' ? text[i] + 32 : text[i]);
+    }
+    if (word.back() == '\'') word.pop_back();
+    bool seen = false;
+    for (const std::string& w : words) seen = seen || w == word;
+    if (word.size() >= 2 && !seen) words.push_back(word);
+  }
+  return words;
+}
+
+// The scan goes through the text 64 bytes at a time: words that start,
+// end or run on at every place in and across those blocks, next to every
+// kind of byte, on texts of every length up to a few blocks and on long
+// ones.
+TEST(ScanLineWords, EveryPlaceInTheBlocksAgainstThePlainRule) {
+  const char* const pieces[] = {"a", "Zed", "don't", "o'", "'tis", "X", "well", "KNOWN", "rock''",
+                                "abcdefghijklmnop", "Abcdefghijklmnopq"};
+  const char separators[] = {' ', '\r', '\n', '-', '0', '9', '@', '[', '`', '{', '\x7f', '\x80',
+                             '\xc1', '\xe1', '\xff', '\0', '\x1a', '\t'};
+  uint32_t seed = 17;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const size_t length = round < 2900 ? next(300) : 4000 + next(4000);
+    while (text.size() < length) {
+      switch (next(8)) {
+        case 0:  // a run of one letter, of up to 200: some past 85 and past a block
+          text += std::string(1 + next(200), static_cast<char>('a' + next(3)));
+          break;
+        case 1:
+          text += '\'';
+          break;
+        case 2:
+        case 3:
+          text += separators[next(sizeof separators)];
+          break;
+        default:
+          text += pieces[next(sizeof pieces / sizeof pieces[0])];
+          break;
+      }
+    }
+    SCOPED_TRACE("round " + std::to_string(round));
+    ASSERT_EQ(ScannedWords(text), WordsModel(text));
+  }
 }
 
 TEST(InsertWord, TheTableHoldsAtMost625Words) {
