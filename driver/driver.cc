@@ -123,8 +123,10 @@ int Dispatch(Run& run, int argc, char** argv) {
   }
   if (!OpenFiles(run)) return kExitReportedFailure;
   const OptionEntry& entry = *FindOption(run.option);
-  if (entry.writes_text && run.input.HasByteOrderMark()) run.output.Write(utf8::kByteOrderMarkBytes);
   ShowProgressNotice(run, entry.progress);
+  // Knowing it reads the input's first block (and, at a byte of 128 or
+  // more, decides the encoding), so the notice comes first.
+  if (entry.writes_text && run.input.HasByteOrderMark()) run.output.Write(utf8::kByteOrderMarkBytes);
   return EndRun(run, LineLoop(run, entry));
 }
 
