@@ -19,8 +19,6 @@
 #include "filters/unicode_transforms.h"
 #include "fuzz/check.h"
 #include "fuzz/memory_file.h"
-#include "tests/models.h"
-#include "session/run.h"
 #include "toolkit/case_map.h"
 #include "tests/models.h"
 #include "toolkit/utf8.h"
@@ -176,8 +174,9 @@ void CheckAdapters(std::string_view text) {
   for (const Adapter& adapter : kAdapters) {
     for (bool blocks : {false, true}) {
       if (blocks && adapter.block == nullptr) continue;
-      zev::Run run;
-      run.output.Create(file.name());
+      zev::TextWriter output;
+      zev::LineLoopState state;
+      output.Create(file.name());
       zev::TextReader reader;
       reader.OpenMemory(text);
       std::string expected;
@@ -188,7 +187,7 @@ void CheckAdapters(std::string_view text) {
           std::string_view lines =
               reader.ReadRegularLines(zev::TextWriter::kBufferSize / adapter.growth);
           if (!lines.empty()) {
-            adapter.block(lines, run);
+            adapter.block(lines, output, state);
             for (size_t at = 0; at < lines.size();) {
               const size_t cr = lines.find('\r', at);
               ZEV_CHECK(cr != std::string_view::npos && cr + 1 < lines.size() &&
@@ -204,12 +203,12 @@ void CheckAdapters(std::string_view text) {
         std::string_view line = reader.ReadLine(255);
         // C stops the run at a long line with a message on the screen.
         if (adapter.filter == zev::CenterLine && line.size() > 80) break;
-        ZEV_CHECK(adapter.filter(line, run) == zev::LineAction::kNext);
+        ZEV_CHECK(adapter.filter(line, output, state) == zev::LineAction::kNext);
         std::string model = adapter.model(line, counter);
         if (adapter.filter != zev::ZapBlankLine || !line.empty()) expected += model + "\r\n";
       }
-      ZEV_CHECK(run.line_counter == counter);
-      run.output.Close();
+      ZEV_CHECK(state.line_counter == counter);
+      output.Close();
       ZEV_CHECK(file.Contents() == expected);
     }
   }
@@ -232,8 +231,32 @@ void CheckUnicodeTransforms(std::string_view text) {
     ZEV_CHECK(zev::utf8::CountChars(result) == zev::utf8::CountChars(text));
     if (zev::test::IsWellFormedUtf8(text)) ZEV_CHECK(zev::test::IsWellFormedUtf8(result));
   }
+  // The fast forms against the plain definitions: each character mapped on
+  // its own; the clusters, found one after the other, in reverse order.
+  for (bool upper : {true, false}) {
+    std::string model;
+    for (const char* p = text.data(); p != text.data() + text.size();) {
+      const zev::utf8::Char c = zev::utf8::Decode(p, text.data() + text.size());
+      char bytes[4];
+      if (c.valid) {
+        model.append(bytes, zev::utf8::Encode(upper ? zev::utf8::SimpleUpper(c.code)
+                                                    : zev::utf8::SimpleLower(c.code), bytes));
+      } else {
+        model.append(p, c.length);
+      }
+      p += c.length;
+    }
+    const size_t m = upper ? zev::UpperText(text, out) : zev::LowerText(text, out);
+    ZEV_CHECK(std::string_view(out, m) == model);
+  }
+  std::string reversed;
+  for (std::string_view rest = line; !rest.empty();) {
+    const size_t k = zev::utf8::ClusterBytes(rest);
+    reversed.insert(0, rest.substr(0, k));
+    rest.remove_prefix(k);
+  }
   size_t n = zev::ReverseClusters(line, out);
-  ZEV_CHECK(n == line.size());
+  ZEV_CHECK(std::string_view(out, n) == reversed);
   if (well_formed) ZEV_CHECK(zev::test::IsWellFormedUtf8(std::string_view(out, n)));
   std::string sorted_in(line), sorted_out(out, n);
   std::sort(sorted_in.begin(), sorted_in.end());

@@ -1,55 +1,74 @@
 #include "operations/invert_lines.h"
 
+#include <cstring>
 #include <string>
 
 #include "operations/back_reader.h"
-#include "platform/console.h"
-#include "session/screen.h"
 #include "toolkit/case_map.h"
 #include "toolkit/number_text.h"
+#include "toolkit/utf8.h"
 
 namespace zev {
 
 namespace {
 
-// Takes the backward reader's error; reports it and returns true if there
-// was one. The report continues the screen line of "Working...".
-bool ReportedBackError() {
-  int err = BackTakeError();
-  if (err == 0) return false;
-  console::WriteText(" ZEV error during INVERT function. Error Code: ");
-  console::WriteText(NumberToText(err));
-  console::WriteLineEnd();
-  return true;
+// The end of a run whose backward reading failed with `error`: the report
+// continues the screen line of "Working...", in both run modes.
+Outcome BackReadingFailed(int error) {
+  return FinishedAtCursor(" ZEV error during INVERT function. Error Code: " +
+                              std::string(NumberToText(error).View()) + "\n",
+                          kExitReportedFailure);
+}
+
+// The bytes of the last `max_chars` characters of well-formed UTF-8 text:
+// from the lead byte of the max_chars-th character from its end.
+size_t LastCharsBytes(const char* text, size_t n, size_t max_chars) {
+  size_t at = n;
+  while (at != 0 && max_chars != 0) {
+    --at;
+    if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) --max_chars;
+  }
+  return n - at;
 }
 
 }  // namespace
 
-int InvertLines(Run& run) {
+Outcome InvertLines(Run& run, const OperationArgs&) {
   BackReader reader;
   BackAssign(reader, run.input_name);
   BackOpen(reader, kInvertBlockSize);
-  if (ReportedBackError()) return kExitReportedFailure;
+  if (int error = BackTakeError(reader)) return BackReadingFailed(error);
   TextWriter& output = run.output;
+  // The driver has written the byte-order mark; the first line of the file,
+  // which comes last, loses it.
+  const bool bom = run.input.HasByteOrderMark();
   while (!BackAtStart(reader)) {
     // Straight into the output buffer; a line whose reading failed is not
-    // written.
-    char* out = output.Reserve(kBackLineLength + 2);
-    const size_t n = BackReadLineInto(reader, out);
-    if (ReportedBackError()) return kExitReportedFailure;
+    // written. A line of more than 254 bytes is cut by characters when the
+    // input is UTF-8 text, which is only then looked up.
+    char* out = output.Reserve(kBackLineRoom + 2);
+    bool cut = false;
+    size_t n = BackReadLineInto(reader, out, kBackLineRoom, &cut);
+    if (int error = BackTakeError(reader)) return BackReadingFailed(error);
+    if (BackAtStart(reader) && bom && !cut && std::string_view(out, n).starts_with(utf8::kByteOrderMarkBytes)) {
+      n -= utf8::kByteOrderMarkBytes.size();
+      std::memmove(out, out + utf8::kByteOrderMarkBytes.size(), n);
+    }
+    if (n > kBackLineLength) {
+      run.input.DecideEncoding();
+      const size_t keep =
+          run.input.Utf8() ? LastCharsBytes(out, n, kBackLineLength) : kBackLineLength;
+      std::memmove(out, out + n - keep, keep);
+      n = keep;
+    }
     output.CommitLine(out, n);
   }
-  output.Close();
-  run.input.Close();
+  // The reader's own file; the driver closes the other two.
   BackClose(reader);
-  if (ReportedBackError()) return kExitReportedFailure;
-  if (run.Interactive()) {
-    ShowStatus("Done.  Lines in " + UpperAsciiName(run.input_name) + " have been INVERTED in " +
-               UpperAsciiName(run.output_name));
-  } else {
-    ShowCommandLineText("done. Lines inverted in " + UpperAsciiName(run.output_name));
-  }
-  return kExitSuccess;
+  if (int error = BackTakeError(reader)) return BackReadingFailed(error);
+  return Finished("Done.  Lines in " + UpperAsciiName(run.input_name) + " have been INVERTED in " +
+                      UpperAsciiName(run.output_name),
+                  "done. Lines inverted in " + UpperAsciiName(run.output_name));
 }
 
 }  // namespace zev

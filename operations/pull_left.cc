@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "filters/regular_lines.h"
-#include "session/screen.h"
+#include "toolkit/short_string.h"
 
 namespace zev {
 
@@ -31,7 +31,7 @@ size_t TrimLeadingInBlock(std::string_view lines, char* out) {
   }
 }
 
-int PullLeftLines(Run& run) {
+Outcome PullLeftLines(Run& run, const OperationArgs&) {
   TextReader& input = run.input;
   TextWriter& output = run.output;
   input.Rewind();
@@ -48,14 +48,7 @@ int PullLeftLines(Run& run) {
     }
     output.WriteLine(TrimLeading(input.ReadLine(ShortString::kMaxLength)));
   }
-  input.Close();
-  output.Close();
-  if (run.Interactive()) {
-    ShowStatus(" Text pulled flush with left margin.");
-  } else {
-    ShowCommandLineText("Done. Text pulled flush left.");
-  }
-  return kExitSuccess;
+  return Finished(" Text pulled flush with left margin.", "Done. Text pulled flush left.");
 }
 
 }  // namespace zev

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "session/run.h"
+#include "session/outcome.h"
 
 namespace zev {
 
@@ -19,8 +19,7 @@ std::string_view TrimLeading(std::string_view text);
 size_t TrimLeadingInBlock(std::string_view lines, char* out);
 
 // Writes every input line, read again from the first, trimmed on the left.
-// Returns the exit code.
-int PullLeftLines(Run& run);
+Outcome PullLeftLines(Run& run, const OperationArgs& args);
 
 }  // namespace zev
 

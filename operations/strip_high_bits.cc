@@ -5,9 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/console.h"
 #include "platform/vector_level.h"
-#include "session/screen.h"
 #include "toolkit/case_map.h"
 
 #if defined(__SSE2__)
@@ -82,7 +80,7 @@ size_t StripWordStarBytes(std::string_view bytes, char* out) {
   return n;
 }
 
-int StripHighBits(Run& run) {
+Outcome StripHighBits(Run& run, const OperationArgs&) {
   TextReader& input = run.input;
   TextWriter& output = run.output;
   input.Rewind();
@@ -93,17 +91,9 @@ int StripHighBits(Run& run) {
       chunk.remove_prefix(piece.size());
     }
   }
-  input.Close();
-  output.Close();
   const std::string name = UpperAsciiName(run.output_name);
-  if (run.Interactive()) {
-    ShowStatus(" File " + name + " has been stripped.");
-  } else {
-    console::SetTextColour(15);
-    console::SetBackColour(1);
-    console::WriteText("done. File " + name + " has been stripped.");
-  }
-  return kExitSuccess;
+  return Finished(" File " + name + " has been stripped.",
+                  "done. File " + name + " has been stripped.", TextColours::kWhiteOnBlue);
 }
 
 }  // namespace zev

@@ -5,9 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
 #include "platform/vector_level.h"
-#include "session/screen.h"
 #include "toolkit/case_map.h"
 
 #if defined(__SSE2__)
@@ -189,7 +187,7 @@ void FeedPieces(WordStarEncoder& encoder, std::string_view bytes, TextWriter& ou
 
 }  // namespace
 
-int ConvertToWordStar(Run& run) {
+Outcome ConvertToWordStar(Run& run, const OperationArgs&) {
   TextReader& input = run.input;
   TextWriter& output = run.output;
   input.Rewind();
@@ -228,17 +226,10 @@ int ConvertToWordStar(Run& run) {
     FeedPieces(encoder, std::string_view(with_cr.data(), static_cast<size_t>(out - with_cr.data())), output);
   }
   output.Commit(encoder.Finish(output.Reserve(WordStarEncoder::kMaxFinish)));
-  input.Close();
-  output.Close();
   const std::string name = UpperAsciiName(run.output_name);
-  if (run.Interactive()) {
-    ShowStatus(" File " + name + " has been converted to WordStar format.");
-  } else {
-    console::SetTextColour(15);
-    console::SetBackColour(1);
-    console::WriteText("File " + name + " has been converted to WordStar format.");
-  }
-  return kExitSuccess;
+  return Finished(" File " + name + " has been converted to WordStar format.",
+                  "File " + name + " has been converted to WordStar format.",
+                  TextColours::kWhiteOnBlue);
 }
 
 }  // namespace zev

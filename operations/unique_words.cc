@@ -15,6 +15,7 @@
 #include "toolkit/case_map.h"
 #include "toolkit/number_text.h"
 #include "toolkit/short_string.h"
+#include "toolkit/utf8.h"
 
 namespace zev {
 
@@ -78,9 +79,7 @@ inline WordNode* FindWord(WordNode* const* slots, size_t count, std::string_view
 
 }  // namespace
 
-WordTree::WordTree() { sentinel_ = MakeNode("root"); }
-
-WordTree::~WordTree() {
+WordSet::~WordSet() {
   for (WordNode* node = last_made_; node != nullptr;) {
     WordNode* before = node->made_before;
     delete node;
@@ -88,57 +87,37 @@ WordTree::~WordTree() {
   }
 }
 
-WordNode* WordTree::MakeNode(std::string_view word) {
+WordNode* WordSet::MakeNode(std::string_view word) {
   // No memory for it ends the run with the error stop 203 (the program's
   // new-handler).
   WordNode* node = new WordNode;
-  size_t n = word.size() < SortTable::kEntryLength ? word.size() : SortTable::kEntryLength;
+  size_t n = word.size() < SortTable::kEntryBytes ? word.size() : SortTable::kEntryBytes;
   if (n != 0) std::memcpy(node->text, word.data(), n);
-  node->length = static_cast<uint8_t>(n);
+  node->length = static_cast<uint16_t>(n);
   node->made_before = last_made_;
   last_made_ = node;
   return node;
 }
 
-bool InsertWord(WordTree& tree, SortTable& table, std::string_view word) {
+bool InsertWord(WordSet& words, SortTable& table, std::string_view word) {
   if (word.size() > SortTable::kEntryLength) word = word.substr(0, SortTable::kEntryLength);
-  return tree.Insert(table, word, WordHead(word));
+  return words.Insert(table, word, WordHead(word));
 }
 
-bool WordTree::Insert(SortTable& table, std::string_view word, uint64_t head) {
-  WordTree& tree = *this;
+bool WordSet::Insert(SortTable& table, std::string_view word, uint64_t head) {
   size_t slot;
   if (WordNode* seen = FindWord(slots_, kSlots, word, head, slot)) {
     ++seen->occurrences;
     return true;
   }
-  // A new word: the tree finds its place.
-  WordNode* node = tree.sentinel_;
-  for (;;) {
-    WordNode** link;
-    if (node == tree.sentinel_) {
-      // The sentinel's text only steers: a word equal to it goes on down.
-      link = word < node->View() ? &node->smaller : &node->greater;
-    } else {
-      std::string_view text = node->View();
-      if (word == text) {
-        ++node->occurrences;
-        return true;
-      }
-      link = word > text ? &node->greater : &node->smaller;
-    }
-    if (*link == nullptr) {
-      if (tree.distinct_ == SortTable::kEntries) return false;
-      WordNode* made = tree.MakeNode(word);
-      made->occurrences = 1;
-      made->head = head;
-      *link = made;
-      tree.slots_[slot] = made;
-      table.Set(++tree.distinct_, made->View());
-      return true;
-    }
-    node = *link;
-  }
+  // A new word, in the free slot that ended the probe.
+  if (distinct_ == SortTable::kEntries) return false;
+  WordNode* made = MakeNode(word);
+  made->occurrences = 1;
+  made->head = head;
+  slots_[slot] = made;
+  table.Set(++distinct_, made->View());
+  return true;
 }
 
 namespace {
@@ -250,7 +229,7 @@ bool ScanWordBlock(const char* p, uint64_t letters, uint64_t word_chars, WordBuf
 
 }  // namespace
 
-bool ScanLineWords(std::string_view line, WordTree& tree, SortTable& table) {
+bool ScanLineWords(std::string_view line, WordSet& words, SortTable& table) {
 #if defined(__SSE2__)
   // The text goes by in 64-byte blocks, each as two masks: where the
   // letters are and where the word characters are. The words are the runs
@@ -259,11 +238,11 @@ bool ScanLineWords(std::string_view line, WordTree& tree, SortTable& table) {
   // to Insert.
   auto insert = [&](std::string_view word, uint64_t head) {
     size_t slot;
-    if (WordNode* seen = FindWord(tree.slots_, WordTree::kSlots, word, head, slot)) {
+    if (WordNode* seen = FindWord(words.slots_, WordSet::kSlots, word, head, slot)) {
       ++seen->occurrences;
       return true;
     }
-    return tree.Insert(table, word, head);
+    return words.Insert(table, word, head);
   };
   WordBuffer word;
   bool in_word = false;
@@ -309,17 +288,66 @@ bool ScanLineWords(std::string_view line, WordTree& tree, SortTable& table) {
       --length;
       if (length < 8) head &= ~(uint64_t{0xFF} << (8 * length));
     }
-    if (length >= 2 && !tree.Insert(table, std::string_view(word, length), head)) return false;
+    if (length >= 2 && !words.Insert(table, std::string_view(word, length), head)) return false;
   }
   return true;
 #endif
 }
 
-int ListUniqueWords(Run& run) {
+bool ScanUnicodeLineWords(std::string_view line, WordSet& words, SortTable& table) {
+  const char* p = line.data();
+  const char* const e = p + line.size();
+  char word[SortTable::kEntryBytes];
+  // What the character at p is to a word.
+  enum Kind { kNone, kLetter, kApostrophe, kMark };
+  auto classify = [&](utf8::Char& c) {
+    c = utf8::Decode(p, e);
+    if (c.code < 0x80) {
+      const char w = kWordChars[c.code];
+      return w == 0 ? kNone : w == '\'' ? kApostrophe : kLetter;
+    }
+    if (!c.valid) return kNone;
+    if (utf8::IsLetter(c.code)) return kLetter;
+    return utf8::IsMark(c.code) ? kMark : kNone;
+  };
+  while (p != e) {
+    utf8::Char c;
+    Kind kind = classify(c);
+    if (kind != kLetter) {
+      p += c.length;
+      continue;
+    }
+    size_t chars = 0;
+    size_t bytes = 0;
+    for (;;) {
+      if (chars < SortTable::kEntryLength) {
+        bytes += utf8::Encode(utf8::SimpleLower(c.code), word + bytes);
+        ++chars;
+      }
+      p += c.length;
+      if (p == e) break;
+      const Kind before = kind;
+      kind = classify(c);
+      // A mark belongs to the word after a letter or another mark.
+      if (kind == kNone || (kind == kMark && before == kApostrophe)) break;
+    }
+    if (word[bytes - 1] == '\'') {
+      --bytes;
+      --chars;
+    }
+    if (chars >= 2) {
+      const std::string_view found(word, bytes);
+      if (!words.Insert(table, found, WordHead(found))) return false;
+    }
+  }
+  return true;
+}
+
+Outcome ListUniqueWords(Run& run, const OperationArgs&) {
   SortTable& table = ProgramSortTable();
   if (run.Interactive()) ClearStatusRow();
   ShowProgress(" Reading...");
-  WordTree tree;
+  WordSet words;
   TextReader& input = run.input;
   input.Rewind();
   // A text whose lines end with LF has no regular (CR LF) lines to look for.
@@ -329,31 +357,22 @@ int ListUniqueWords(Run& run) {
     // any other separator does, and none of them is cut.
     std::string_view text = blocks ? input.ReadRegularLines(TextReader::kBufferSize) : std::string_view();
     if (text.empty()) text = input.ReadLine(ShortString::kMaxLength);
-    if (!ScanLineWords(text, tree, table)) {
-      if (run.Interactive()) {
-        ShowStatus(" Error. More than 625 unique words found. Unable to continue.");
-      } else {
-        console::WriteText("Error. More than 625 unique words found. Exiting.");
-        console::WriteLineEnd();
-      }
-      run.input.Close();
-      run.output.Close();
-      return kExitReportedFailure;
+    const bool scanned = input.Utf8() ? ScanUnicodeLineWords(text, words, table)
+                                      : ScanLineWords(text, words, table);
+    if (!scanned) {
+      return Refused(" Error. More than 625 unique words found. Unable to continue.",
+                     "Error. More than 625 unique words found. Exiting.\n");
     }
   }
-  int count = tree.distinct();
+  int count = words.distinct();
   console::WriteText(NumberToText(count));
   ShowProgress(" Unique Words found. Sorting...");
   QuickSortLines(table, 1, count);
   ShowProgress("Writing...");
   for (int k = 1; k <= count; ++k) run.output.WriteLine(table.View(k));
-  // Closed before "done!": a failure to write the last block stops the run
-  // without it.
-  run.input.Close();
-  run.output.Close();
-  console::WriteText("done!");
-  if (run.Interactive()) ShowStatus(" Unique word list in: " + UpperAsciiName(run.output_name));
-  return kExitSuccess;
+  Outcome outcome = FinishedAtCursor("done!");
+  outcome.status = " Unique word list in: " + UpperAsciiName(run.output_name);
+  return outcome;
 }
 
 }  // namespace zev
