@@ -122,8 +122,10 @@ void FindClusters(std::string_view text, std::vector<Cluster>& clusters) {
   size_t column = 0;
   for (const char* p = begin; p != end;) {
     const utf8::Char c = utf8::Decode(p, end);
-    if (breaker.Starts(c)) clusters.push_back({0, column, c.code == ' '});
-    else clusters.back().space = false;
+    if (breaker.Starts(c))
+      clusters.push_back({0, column, c.code == ' '});
+    else
+      clusters.back().space = false;
     column += c.valid ? utf8::DisplayWidth(c.code) : 1;
     p += c.length;
     clusters.back().end_byte = static_cast<size_t>(p - begin);
