@@ -18,7 +18,6 @@
 #include "driver/driver.h"
 #include "fuzz/check.h"
 #include "fuzz/memory_file.h"
-#include "operations/back_reader.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 
@@ -377,7 +376,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Redirect out(STDOUT_FILENO, files->screen);
     zev::console::Start();
     zev::keyboard::Restart();
-    zev::BackTakeError();
     exit_code = zev::RunProgram(static_cast<int>(argv.size() - 1), argv.data());
     zev::console::Finish();
   }

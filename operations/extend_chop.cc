@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "session/number_prompt.h"
-#include "session/screen.h"
 #include "toolkit/case_map.h"
 #include "toolkit/number_text.h"
 #include "toolkit/utf8.h"
@@ -268,26 +266,12 @@ void ExtendChopText(TextReader& input, TextWriter& output, size_t length) {
   }
 }
 
-int ExtendChopLines(Run& run) {
-  std::optional<int32_t> target =
-      AskNumberInRange(run, "Enter desired length for lines in output file (1-254): ", 1, 254);
-  if (!target) {
-    run.input.Close();
-    run.output.Close();
-    return ReportKeyboardInputEnded(run);
-  }
-  const size_t length = static_cast<size_t>(*target);
-  TextReader& input = run.input;
-  TextWriter& output = run.output;
-  input.Rewind();
-  ExtendChopText(input, output, length);
-  input.Close();
-  output.Close();
-  if (run.Interactive()) {
-    ShowStatus(" All lines in " + UpperAsciiName(run.output_name) + " are now " +
-               std::string(NumberToText(*target).View()) + " characters in length.");
-  }
-  return kExitSuccess;
+Outcome ExtendChopLines(Run& run, const OperationArgs& args) {
+  run.input.Rewind();
+  ExtendChopText(run.input, run.output, static_cast<size_t>(args.number));
+  return Finished(" All lines in " + UpperAsciiName(run.output_name) + " are now " +
+                      std::string(NumberToText(args.number).View()) + " characters in length.",
+                  "");
 }
 
 }  // namespace zev

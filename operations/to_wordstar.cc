@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "session/screen.h"
+#include "platform/vector_level.h"
 #include "toolkit/case_map.h"
 
 #if defined(__SSE2__)
@@ -117,7 +116,8 @@ size_t WordStarEncoder::Feed(std::string_view piece, char* out) {
     const __m128i lf = _mm_set1_epi8(10);
     const __m128i form_feed = _mm_set1_epi8(12);
     const __m128i high_bit = _mm_set1_epi8(static_cast<char>(0x80));
-    while (j + 18 <= total) {
+    const bool vectors = VectorLevel() != Vectors::kPlain;
+    while (vectors && j + 18 <= total) {
       __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + j));
       if (_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, form_feed)) != 0) break;
       __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + j + 1));
@@ -187,7 +187,7 @@ void FeedPieces(WordStarEncoder& encoder, std::string_view bytes, TextWriter& ou
 
 }  // namespace
 
-int ConvertToWordStar(Run& run) {
+Outcome ConvertToWordStar(Run& run, const OperationArgs&) {
   TextReader& input = run.input;
   TextWriter& output = run.output;
   input.Rewind();
@@ -226,17 +226,10 @@ int ConvertToWordStar(Run& run) {
     FeedPieces(encoder, std::string_view(with_cr.data(), static_cast<size_t>(out - with_cr.data())), output);
   }
   output.Commit(encoder.Finish(output.Reserve(WordStarEncoder::kMaxFinish)));
-  input.Close();
-  output.Close();
   const std::string name = UpperAsciiName(run.output_name);
-  if (run.Interactive()) {
-    ShowStatus(" File " + name + " has been converted to WordStar format.");
-  } else {
-    console::SetTextColour(15);
-    console::SetBackColour(1);
-    console::WriteText("File " + name + " has been converted to WordStar format.");
-  }
-  return kExitSuccess;
+  return Finished(" File " + name + " has been converted to WordStar format.",
+                  "File " + name + " has been converted to WordStar format.",
+                  TextColours::kWhiteOnBlue);
 }
 
 }  // namespace zev
