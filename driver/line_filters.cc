@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "filters/center_line.h"
-#include "filters/line_block.h"
 #include "filters/line_number.h"
 #include "filters/simple_transforms.h"
 #include "filters/soundex.h"
@@ -32,9 +31,9 @@ LineAction MapLine(const ByteMap& map, bool upper, std::string_view line, TextWr
   return WriteInPlace(output, [&](char* out) {
     // The lines that reach here one by one are mostly the long ones.
     if (upper) {
-      MapLinesUpper(map, line, out);
+      MapUpperInBlock(map, line, out);
     } else {
-      MapLinesLower(map, line, out);
+      MapLowerInBlock(map, line, out);
     }
     return line.size();
   });
@@ -84,7 +83,7 @@ LineAction TrimUnicodeLine(std::string_view line, TextWriter& output, LineLoopSt
 }
 LineAction CollapseUnicodeLine(std::string_view line, TextWriter& output, LineLoopState&) {
   char* out = output.Reserve(kUnicodeRoom);
-  const size_t n = CollapseSpaceRuns(line, out);
+  const size_t n = CollapseSpacesInBlock(line, out);
   output.CommitLine(out, n);
   return LineAction::kNext;
 }
@@ -115,13 +114,7 @@ void UpperUnicodeBlock(std::string_view lines, TextWriter& output, LineLoopState
 
 LineAction CenterLine(std::string_view line, TextWriter& output, LineLoopState& state) {
   if (line.size() > kCenterWidth) return StopAtLongLine(state);
-  // CenterText(line, kCenterWidth, ' ', out) with the width fixed: the
-  // blanks go down as one constant-size fill and the line over them.
-  return WriteInPlace(output, [&](char* out) {
-    std::memset(out, ' ', kCenterWidth);
-    if (!line.empty()) std::memcpy(out + (kCenterWidth - line.size()) / 2, line.data(), line.size());
-    return kCenterWidth;
-  });
+  return WriteInPlace(output, [&](char* out) { return CenterText(line, kCenterWidth, ' ', out); });
 }
 
 LineAction CenterUnicodeLine(std::string_view line, TextWriter& output, LineLoopState& state) {
@@ -139,13 +132,7 @@ LineAction CenterUnicodeLine(std::string_view line, TextWriter& output, LineLoop
 }
 
 LineAction CapitaliseLine(std::string_view line, TextWriter& output, LineLoopState&) {
-  // CapitaliseWords(line, out): a line read alone holds no line feed, so
-  // the block form writes the same for it.
-  line = line.substr(0, ShortString::kMaxLength);
-  return WriteInPlace(output, [&](char* out) {
-    CapitaliseLinesInBlock(line, out);
-    return line.size();
-  });
+  return WriteInPlace(output, [&](char* out) { return CapitaliseWords(line, out); });
 }
 
 LineAction TrimLine(std::string_view line, TextWriter& output, LineLoopState&) {
@@ -186,22 +173,22 @@ LineAction ZapBlankLine(std::string_view line, TextWriter& output, LineLoopState
 // A block is at most the writer's buffer, and no block filter writes more
 // bytes than it reads.
 void CollapseBlock(std::string_view lines, TextWriter& output, LineLoopState&) {
-  output.Commit(CollapseSpaceRuns(lines, output.Reserve(lines.size())));
+  output.Commit(CollapseSpacesInBlock(lines, output.Reserve(lines.size())));
 }
 
 void CapitaliseBlock(std::string_view lines, TextWriter& output, LineLoopState&) {
-  CapitaliseLinesInBlock(lines, output.Reserve(lines.size()));
+  CapitaliseWordsInBlock(lines, output.Reserve(lines.size()));
   output.Commit(lines.size());
 }
 
 void LowerBlock(std::string_view lines, TextWriter& output, LineLoopState&) {
-  MapLinesLower(LowerNationalMap(), lines, output.Reserve(lines.size()));
+  MapLowerInBlock(LowerNationalMap(), lines, output.Reserve(lines.size()));
   output.Commit(lines.size());
 }
 
 void NumberBlock(std::string_view lines, TextWriter& output, LineLoopState& state) {
   // ReadRegularLines keeps a block small enough for what it grows to.
-  output.Commit(NumberLinesInBlock(lines, state.line_counter, output.Reserve(lines.size() * kNumberedGrowth)));
+  output.Commit(PrefixLineNumbersInBlock(lines, state.line_counter, output.Reserve(lines.size() * kNumberedGrowth)));
 }
 
 void SoundexBlock(std::string_view lines, TextWriter& output, LineLoopState&) {
@@ -209,16 +196,16 @@ void SoundexBlock(std::string_view lines, TextWriter& output, LineLoopState&) {
 }
 
 void TrimBlock(std::string_view lines, TextWriter& output, LineLoopState&) {
-  output.Commit(TrimLineEndsInBlock(lines, output.Reserve(lines.size())));
+  output.Commit(TrimTrailingInBlock(lines, output.Reserve(lines.size())));
 }
 
 void UpperBlock(std::string_view lines, TextWriter& output, LineLoopState&) {
-  MapLinesUpper(UpperNationalMap(), lines, output.Reserve(lines.size()));
+  MapUpperInBlock(UpperNationalMap(), lines, output.Reserve(lines.size()));
   output.Commit(lines.size());
 }
 
 void ZapBlankBlock(std::string_view lines, TextWriter& output, LineLoopState&) {
-  output.Commit(DropEmptyLines(lines, output.Reserve(lines.size())));
+  output.Commit(DropEmptyLinesInBlock(lines, output.Reserve(lines.size())));
 }
 
 }  // namespace zev

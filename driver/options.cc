@@ -1,7 +1,8 @@
 #include "driver/options.h"
 
 #include "driver/line_filters.h"
-#include "filters/line_block.h"
+#include "filters/line_number.h"
+#include "filters/soundex.h"
 #include "filters/unicode_transforms.h"
 #include "operations/char_frequency.h"
 #include "operations/count_totals.h"

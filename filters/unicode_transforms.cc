@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "filters/soundex.h"
+#include "platform/vector_level.h"
 #include "toolkit/number_text.h"
 #include "toolkit/utf8.h"
 #include "toolkit/words.h"
@@ -25,6 +26,7 @@ using utf8::Decode;
 // writing nothing, when one of the bytes is 128 or more.
 inline bool MapAscii16(const char* p, char* out, char first, char delta) {
 #if defined(__SSE2__)
+  if (VectorLevel() != Vectors::kPlain) {
   const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   if (_mm_movemask_epi8(block) != 0) return false;
   // All bytes are below 128, so the signed compares order them right.
@@ -33,7 +35,8 @@ inline bool MapAscii16(const char* p, char* out, char first, char delta) {
   const __m128i moved = _mm_add_epi8(block, _mm_and_si128(letter, _mm_set1_epi8(delta)));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), moved);
   return true;
-#else
+  }
+#endif
   for (int i = 0; i < 16; ++i) {
     if (static_cast<unsigned char>(p[i]) >= 0x80) return false;
   }
@@ -41,7 +44,6 @@ inline bool MapAscii16(const char* p, char* out, char first, char delta) {
     out[i] = p[i] >= first && p[i] < first + 26 ? static_cast<char>(p[i] + delta) : p[i];
   }
   return true;
-#endif
 }
 
 // Writes character `c` (read from `from`) mapped by `map`; an ill-formed

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "filters/line_block.h"
 #include "toolkit/number_text.h"
 #include "toolkit/short_string.h"
 #include "toolkit/words.h"
@@ -18,7 +17,8 @@ std::string NumberString(int64_t value) { return std::string(NumberToText(value)
 Totals CountLinesAndWords(std::string_view first_line, TextReader& input) {
   Totals totals;
   totals.lines = 1;
-  totals.words = CountWords(first_line, kTotalsDelimiters);
+  // A line read alone holds no line end, so the block count is its count.
+  totals.words = static_cast<int64_t>(CountLinesAndWordsInBlock(first_line).words);
   // Runs of regular lines are counted as blocks, the rest line by line. A
   // text whose lines end with LF has no regular (CR LF) lines to look for.
   const bool blocks = input.first_line_end() == LineEnd::kCrLf;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/vector_level.h"
 #include "toolkit/case_map.h"
 
 #if defined(__SSE2__)
@@ -40,11 +41,12 @@ size_t StripWordStarBytes(std::string_view bytes, char* out) {
 #if defined(__SSE2__)
     // Sixteen bytes at a time while, bit 7 cleared, each is LF, CR or 32 and
     // up: then all sixteen are kept.
+    const bool vectors = VectorLevel() != Vectors::kPlain;
     const __m128i low_seven = _mm_set1_epi8(0x7F);
     const __m128i below_space = _mm_set1_epi8(32);
     const __m128i lf = _mm_set1_epi8(10);
     const __m128i cr = _mm_set1_epi8(13);
-    while (i + 16 <= size) {
+    while (vectors && i + 16 <= size) {
       __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), low_seven);
       // After the mask every byte is below 128, so the signed compare is right.
       __m128i dropped = _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/vector_level.h"
 #include "toolkit/case_map.h"
 
 #if defined(__SSE2__)
@@ -115,7 +116,8 @@ size_t WordStarEncoder::Feed(std::string_view piece, char* out) {
     const __m128i lf = _mm_set1_epi8(10);
     const __m128i form_feed = _mm_set1_epi8(12);
     const __m128i high_bit = _mm_set1_epi8(static_cast<char>(0x80));
-    while (j + 18 <= total) {
+    const bool vectors = VectorLevel() != Vectors::kPlain;
+    while (vectors && j + 18 <= total) {
       __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + j));
       if (_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, form_feed)) != 0) break;
       __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + j + 1));

@@ -33,6 +33,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/vector_level.h"
+
 namespace zev {
 
 namespace utf8 {
@@ -59,6 +61,7 @@ enum class TextEncoding {
 // compare the reader with a byte-at-a-time model).
 inline const char* FindLineStop(const char* p, const char* e) {
 #if defined(__SSE2__)
+  if (VectorLevel() != Vectors::kPlain) {
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i eof = _mm_set1_epi8(kEndOfFileMark);
@@ -69,6 +72,7 @@ inline const char* FindLineStop(const char* p, const char* e) {
     unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
     if (mask != 0) return p + __builtin_ctz(mask);
     p += 16;
+  }
   }
 #endif
   for (; p != e; ++p) {

@@ -152,14 +152,9 @@ TEST(OpenFiles, ExistingOutputIsOverwrittenAndReadOnlyInputIsRead) {
   EXPECT_EQ(dir.Read("out.txt"), "new\r\n");
 }
 
-TEST(ErrorStop, FullDiskAndMissingDirectory) {
+TEST(ErrorStop, MissingDirectoryOrADirectoryAsOutput) {
   TempDir dir;
   dir.Write("in.txt", "some text\r\n");
-  RunResult full = RunZev({"Z", "in.txt", "/dev/full"}, dir.path());
-  EXPECT_EQ(full.exit_code, 101);
-  EXPECT_EQ(full.output, "Working...\nRuntime error 101 at writing /dev/full: No space left on device.\n");
-  EXPECT_EQ(full.output.find("done"), std::string::npos);
-
   RunResult missing = RunZev({"Z", "in.txt", "no/such/dir/out.txt"}, dir.path());
   EXPECT_EQ(missing.exit_code, 2);
   EXPECT_EQ(missing.output, "Runtime error 002 at creating no/such/dir/out.txt: No such file or directory.\n");

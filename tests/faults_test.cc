@@ -86,15 +86,54 @@ TEST(InjectedFailures, FailuresInTheMiddleOfALargerFile) {
   CheckInjectedFailures(input, 3, 4, false);  // EINTR, as a number of its own
 }
 
+// A full disk: the error stop with 101 after what the option shows before
+// its output is written, never its "done".
 TEST(FullDisk, EveryOptionStopsWithError101) {
+  const std::string kStop = "\nRuntime error 101 at writing /dev/full: No space left on device.\n";
+  const std::string kShort = "a b\r\nsome text\r\n";
+  struct Case {
+    const char* letter;
+    std::string input;
+    const char* keyboard;
+    std::string shown;  // on the screen before the stop
+  };
+  const std::string kWorking = "Working...";
+  const std::vector<Case> cases = {
+      {"A", kShort, "40\n", kWorking + "\nChar position for right margin (all lines will be flush right): "},
+      {"B", kShort, "", kWorking},
+      {"C", kShort, "", kWorking},
+      // C's stop at a long line still closes the output, and that fails.
+      {"C", "short\r\n" + std::string(90, 'y') + "\r\n", "",
+       kWorking + "Error. Input file has lines longer than 80 characters.\n"
+                  "You may not use the C option on this file."},
+      {"D", kShort, "", kWorking},
+      {"E", kShort, "40\n", "Enter desired length for lines in output file (1-254): "},
+      {"F", kShort, "", kWorking},
+      {"G", kShort, "", kWorking},
+      {"H", kShort, "", kWorking},
+      {"I", kShort, "", kWorking},
+      {"J", kShort, "", kWorking},
+      {"L", kShort, "", kWorking},
+      {"N", kShort, "", kWorking},
+      {"P", kShort, "", kWorking},
+      {"Q", kShort, "", kWorking + " Reading...sorting...writing..."},
+      {"R", kShort, "", kWorking},
+      {"S", kShort, "", kWorking},
+      {"T", kShort, "", kWorking},
+      {"U", kShort, "", kWorking},
+      {"W", kShort, "", kWorking + " Reading...2 Unique Words found. Sorting...Writing..."},
+      {"Z", kShort, "", kWorking},
+      // Blocks of regular lines and long lines take other write paths.
+      {"U", std::string(300 * 1024, 'u') + "\r\n" + kInput, "", kWorking},
+      {"Z", kInput + kInput + kInput, "", kWorking},
+  };
   TempDir dir;
-  dir.Write("in.txt", kInput);
-  for (const OptionRun& option : kEveryOption) {
-    SCOPED_TRACE(option.letter);
-    RunResult r = RunZev({option.letter, "in.txt", "/dev/full"}, dir.path(), option.keyboard);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.letter);
+    dir.Write("in.txt", c.input);
+    RunResult r = RunZev({c.letter, "in.txt", "/dev/full"}, dir.path(), c.keyboard);
     EXPECT_EQ(r.exit_code, 101);
-    EXPECT_NE(r.output.find("Runtime error 101 at "), std::string::npos) << r.output;
-    EXPECT_FALSE(SaysDone(r.output)) << r.output;
+    EXPECT_EQ(r.output, c.shown + kStop);
   }
 }
 

@@ -46,6 +46,37 @@ std::string TempDir::Read(std::string_view name) const { return ReadFile(File(na
 
 bool TempDir::Exists(std::string_view name) const { return fs::exists(File(name)); }
 
+namespace {
+
+std::string Escaped(std::string_view bytes) {
+  std::string out;
+  for (char c : bytes) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u >= 32 && u < 127 && u != '\\') {
+      out += c;
+    } else {
+      static const char kHex[] = "0123456789abcdef";
+      out += "\\x";
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+testing::AssertionResult SameBytes(std::string_view got, std::string_view want) {
+  if (got == want) return testing::AssertionSuccess();
+  size_t i = 0;
+  while (i < got.size() && i < want.size() && got[i] == want[i]) ++i;
+  const size_t from = i < 16 ? 0 : i - 16;
+  return testing::AssertionFailure()
+         << "sizes " << got.size() << " and " << want.size() << ", first difference at byte " << i
+         << "\n  got:  \"" << Escaped(got.substr(from, 48)) << "\"\n  want: \""
+         << Escaped(want.substr(from, 48)) << "\"";
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);

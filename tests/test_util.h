@@ -7,6 +7,8 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <gtest/gtest.h>
+
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -41,6 +43,11 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// Equal bytes, or a failure that says where the first difference lies and
+// shows a few bytes around it, escaped (printing megabytes of bytes helps
+// nobody).
+testing::AssertionResult SameBytes(std::string_view got, std::string_view want);
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, std::string_view bytes);

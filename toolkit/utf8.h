@@ -20,6 +20,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/vector_level.h"
+
 namespace zev::utf8 {
 
 inline constexpr char32_t kByteOrderMark = 0xFEFF;
@@ -38,7 +40,7 @@ inline bool AsciiWord(const char* p) {
 inline size_t FirstNonAscii(const char* p, const char* e) {
   const char* const start = p;
 #if defined(__SSE2__)
-  while (e - p >= 64) {
+  while (VectorLevel() != Vectors::kPlain && e - p >= 64) {
     __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
     __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
