@@ -72,7 +72,8 @@ Outcome LineLoop(Run& run, const OptionEntry& entry) {
   output.SetLineEnd(input.first_line_end());
   if (entry.kind == OptionKind::kWholeFile) return StartOperation(run, entry, first);
   LineLoopState state;
-  if (FilterFor(input, entry)(first, output, state) == LineAction::kEnd) return std::move(state.stop);
+  if (FilterFor(input, entry)(first, output, state) == LineAction::kEnd)
+    return std::move(state.stop);
   // Runs of regular lines keep their CR LF in the block forms, so those
   // serve only a run that writes CR LF.
   const bool blocks = output.line_end() == LineEnd::kCrLf;
@@ -90,7 +91,8 @@ Outcome LineLoop(Run& run, const OptionEntry& entry) {
       }
     }
     std::string_view line = input.ReadLine(ShortString::kMaxLength);
-    if (FilterFor(input, entry)(line, output, state) == LineAction::kEnd) return std::move(state.stop);
+    if (FilterFor(input, entry)(line, output, state) == LineAction::kEnd)
+      return std::move(state.stop);
   }
   return Completed(run, entry);
 }
@@ -126,7 +128,8 @@ int Dispatch(Run& run, int argc, char** argv) {
   ShowProgressNotice(run, entry.progress);
   // Knowing it reads the input's first block (and, at a byte of 128 or
   // more, decides the encoding), so the notice comes first.
-  if (entry.writes_text && run.input.HasByteOrderMark()) run.output.Write(utf8::kByteOrderMarkBytes);
+  if (entry.writes_text && run.input.HasByteOrderMark())
+    run.output.Write(utf8::kByteOrderMarkBytes);
   return EndRun(run, LineLoop(run, entry));
 }
 

@@ -188,7 +188,8 @@ void LowerBlock(std::string_view lines, TextWriter& output, LineLoopState&) {
 
 void NumberBlock(std::string_view lines, TextWriter& output, LineLoopState& state) {
   // ReadRegularLines keeps a block small enough for what it grows to.
-  output.Commit(PrefixLineNumbersInBlock(lines, state.line_counter, output.Reserve(lines.size() * kNumberedGrowth)));
+  output.Commit(PrefixLineNumbersInBlock(lines, state.line_counter,
+                                         output.Reserve(lines.size() * kNumberedGrowth)));
 }
 
 void SoundexBlock(std::string_view lines, TextWriter& output, LineLoopState&) {

@@ -12,8 +12,8 @@ namespace {
 // Writes the numbered form of a non-empty `line` to `out`: the `width`
 // characters of `digits` (the text of `number`), the filler, the line, all
 // cut at 255. Returns the length written.
-inline size_t WriteNumbered(const char* digits, size_t width, int64_t number,
-                            std::string_view line, char* out) {
+inline size_t WriteNumbered(const char* digits, size_t width, int64_t number, std::string_view line,
+                            char* out) {
   std::memcpy(out, digits, width);
   const size_t filler = number < 10 ? 3 : number < 100 ? 2 : 1;
   std::memset(out + width, ' ', filler);
@@ -48,7 +48,8 @@ size_t PrefixLineNumbersInBlock(std::string_view lines, int64_t& line_counter, c
   return ForEachRegularLine(lines, out, [&](std::string_view line, char* line_out) -> size_t {
     if (line.empty()) return 0;
     ++line_counter;
-    const size_t n = WriteNumbered(digits + first, sizeof(digits) - first, line_counter, line, line_out);
+    const size_t n =
+        WriteNumbered(digits + first, sizeof(digits) - first, line_counter, line, line_out);
     // One up: trailing 9s become 0s, then a digit goes up or a 1 comes
     // in front (`first` stays at 4 or more: a counter has 19 digits).
     size_t d = sizeof(digits) - 1;

@@ -55,8 +55,9 @@ inline const char* FindBlankPair(const char* p, const char* e, bool before_cr) {
       __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
       __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
       __m128i blank_byte = before_cr ? first : second;
-      __m128i blank = _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi8(blank_byte, cr), _mm_cmpeq_epi8(blank_byte, lf)),
-                                       _mm_cmpeq_epi8(_mm_min_epu8(blank_byte, space), blank_byte));
+      __m128i blank = _mm_andnot_si128(
+          _mm_or_si128(_mm_cmpeq_epi8(blank_byte, cr), _mm_cmpeq_epi8(blank_byte, lf)),
+          _mm_cmpeq_epi8(_mm_min_epu8(blank_byte, space), blank_byte));
       __m128i other = before_cr ? _mm_cmpeq_epi8(second, cr) : _mm_cmpeq_epi8(first, lf);
       unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(blank, other)));
       if (mask != 0) return p + __builtin_ctz(mask);
@@ -71,7 +72,6 @@ inline const char* FindBlankPair(const char* p, const char* e, bool before_cr) {
   }
   return e;
 }
-
 
 }  // namespace zev
 

@@ -81,7 +81,8 @@ inline void Capitalise64(const char* in, char* out, unsigned& pending) {
   const __m128i after_z = _mm_set1_epi8('z' + 1);
   const __m128i space = _mm_set1_epi8(' ');
   const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i bit_of_byte = _mm_set_epi8(-128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1);
+  const __m128i bit_of_byte =
+      _mm_set_epi8(-128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1);
   __m128i block[4];
   __m128i letter[4];
   uint64_t letters = 0;
@@ -92,7 +93,8 @@ inline void Capitalise64(const char* in, char* out, unsigned& pending) {
     __m128i folded = _mm_or_si128(block[k], lower_bit);
     letter[k] = _mm_and_si128(_mm_cmpgt_epi8(folded, before_a), _mm_cmplt_epi8(folded, after_z));
     __m128i start = _mm_or_si128(_mm_cmpeq_epi8(block[k], space), _mm_cmpeq_epi8(block[k], lf));
-    letters |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(letter[k]))) << (16 * k);
+    letters |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(letter[k])))
+               << (16 * k);
     starts |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(start))) << (16 * k);
   }
   uint64_t sum;
@@ -215,8 +217,9 @@ size_t ReverseText(std::string_view line, char* out) {
     // reverse order; the first sixteen of the line, reversed, end the
     // result, over what is already there where the two meet.
     for (; i + 16 <= n; i += 16) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
-                       Reverse16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + n - 16 - i))));
+      _mm_storeu_si128(
+          reinterpret_cast<__m128i*>(out + i),
+          Reverse16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + n - 16 - i))));
     }
     if (i != n) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - 16),

@@ -94,8 +94,9 @@ ShortString PrefixSoundex(std::string_view line) {
 }
 
 size_t PrefixSoundexInBlock(std::string_view lines, char* out) {
-  return ForEachRegularLine(lines, out,
-                            [](std::string_view line, char* line_out) { return PrefixSoundex(line, line_out); });
+  return ForEachRegularLine(lines, out, [](std::string_view line, char* line_out) {
+    return PrefixSoundex(line, line_out);
+  });
 }
 
 }  // namespace zev

@@ -19,8 +19,8 @@
 #include "filters/unicode_transforms.h"
 #include "fuzz/check.h"
 #include "fuzz/memory_file.h"
-#include "toolkit/case_map.h"
 #include "tests/models.h"
+#include "toolkit/case_map.h"
 #include "toolkit/utf8.h"
 #include "toolkit/words.h"
 
@@ -164,8 +164,7 @@ void CheckAdapters(std::string_view text) {
          std::string c = Cut(l);
          return std::string(c.rbegin(), c.rend());
        }},
-      {zev::SoundexLine,
-       [](std::string_view l, int64_t&) { return SoundexModel(l); },
+      {zev::SoundexLine, [](std::string_view l, int64_t&) { return SoundexModel(l); },
        zev::SoundexBlock, zev::kSoundexGrowth},
       {zev::CenterLine, [](std::string_view l, int64_t&) { return CenterModel(l, 80, ' '); }},
       {zev::ZapBlankLine, [](std::string_view l, int64_t&) { return std::string(l); },
@@ -240,7 +239,8 @@ void CheckUnicodeTransforms(std::string_view text) {
       char bytes[4];
       if (c.valid) {
         model.append(bytes, zev::utf8::Encode(upper ? zev::utf8::SimpleUpper(c.code)
-                                                    : zev::utf8::SimpleLower(c.code), bytes));
+                                                    : zev::utf8::SimpleLower(c.code),
+                                              bytes));
       } else {
         model.append(p, c.length);
       }

@@ -23,7 +23,8 @@ Totals CountLinesAndWords(std::string_view first_line, TextReader& input) {
   // text whose lines end with LF has no regular (CR LF) lines to look for.
   const bool blocks = input.first_line_end() == LineEnd::kCrLf;
   while (!input.AtEnd()) {
-    std::string_view block = blocks ? input.ReadRegularLines(TextReader::kBufferSize) : std::string_view();
+    std::string_view block =
+        blocks ? input.ReadRegularLines(TextReader::kBufferSize) : std::string_view();
     if (!block.empty()) {
       LineWordCount count = CountLinesAndWordsInBlock(block);
       totals.lines += static_cast<int64_t>(count.lines);

@@ -186,7 +186,8 @@ void WriteHead(std::string_view head, bool chopped, TextWriter& output) {
 // whether a carry is pending; the carry is left in `carry`.
 bool WriteUnicodeWorkLine(std::string_view work, size_t length, TextWriter& output,
                           std::string& carry, std::vector<Cluster>& clusters) {
-  while (work.size() > ShortString::kMaxLength && utf8::CountChars(work) > ShortString::kMaxLength) {
+  while (work.size() > ShortString::kMaxLength &&
+         utf8::CountChars(work) > ShortString::kMaxLength) {
     FindClusters(work, length, clusters);
     const SplitPoints at = FindClusterSplit(clusters, length);
     WriteHead(work.substr(0, at.head_length), at.rest_start != work.size(), output);

@@ -50,7 +50,8 @@ Outcome InvertLines(Run& run, const OperationArgs&) {
     bool cut = false;
     size_t n = BackReadLineInto(reader, out, kBackLineRoom, &cut);
     if (int error = BackTakeError(reader)) return BackReadingFailed(error);
-    if (BackAtStart(reader) && bom && !cut && std::string_view(out, n).starts_with(utf8::kByteOrderMarkBytes)) {
+    if (BackAtStart(reader) && bom && !cut &&
+        std::string_view(out, n).starts_with(utf8::kByteOrderMarkBytes)) {
       n -= utf8::kByteOrderMarkBytes.size();
       std::memmove(out, out + utf8::kByteOrderMarkBytes.size(), n);
     }

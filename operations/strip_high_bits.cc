@@ -47,7 +47,8 @@ size_t StripWordStarBytes(std::string_view bytes, char* out) {
     const __m128i lf = _mm_set1_epi8(10);
     const __m128i cr = _mm_set1_epi8(13);
     while (vectors && i + 16 <= size) {
-      __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), low_seven);
+      __m128i v =
+          _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), low_seven);
       // After the mask every byte is below 128, so the signed compare is right.
       __m128i dropped = _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
                                          _mm_cmplt_epi8(v, below_space));

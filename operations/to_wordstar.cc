@@ -125,10 +125,12 @@ size_t WordStarEncoder::Feed(std::string_view piece, char* out) {
       __m128i two_after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + j + 2));
       __m128i is_cr = _mm_cmpeq_epi8(bytes, cr);
       __m128i cr_kept = _mm_or_si128(_mm_cmpeq_epi8(two_before, cr), _mm_cmpeq_epi8(two_after, cr));
-      __m128i stays = _mm_or_si128(is_cr, _mm_or_si128(_mm_cmpeq_epi8(bytes, tab), _mm_cmpeq_epi8(bytes, lf)));
+      __m128i stays =
+          _mm_or_si128(is_cr, _mm_or_si128(_mm_cmpeq_epi8(bytes, tab), _mm_cmpeq_epi8(bytes, lf)));
       __m128i marks = _mm_or_si128(_mm_andnot_si128(cr_kept, is_cr),
                                    _mm_andnot_si128(stays, _mm_cmpeq_epi8(next, space)));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n), _mm_xor_si128(bytes, _mm_and_si128(marks, high_bit)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n),
+                       _mm_xor_si128(bytes, _mm_and_si128(marks, high_bit)));
       n += 16;
       j += 16;
     }
@@ -223,7 +225,8 @@ Outcome ConvertToWordStar(Run& run, const OperationArgs&) {
     }
     std::memcpy(out, from, static_cast<size_t>(end - from));
     out += end - from;
-    FeedPieces(encoder, std::string_view(with_cr.data(), static_cast<size_t>(out - with_cr.data())), output);
+    FeedPieces(encoder, std::string_view(with_cr.data(), static_cast<size_t>(out - with_cr.data())),
+               output);
   }
   output.Commit(encoder.Finish(output.Reserve(WordStarEncoder::kMaxFinish)));
   const std::string name = UpperAsciiName(run.output_name);

@@ -68,8 +68,8 @@ inline bool SameWord(const WordNode& node, std::string_view word, uint64_t head)
 
 // The node of `word` in the open-addressed `slots` (a power of two of
 // them), or null; `slot` comes out as the free slot that ended the probe.
-inline WordNode* FindWord(WordNode* const* slots, size_t count, std::string_view word, uint64_t head,
-                          size_t& slot) {
+inline WordNode* FindWord(WordNode* const* slots, size_t count, std::string_view word,
+                          uint64_t head, size_t& slot) {
   slot = HashWord(word, head) & (count - 1);
   for (WordNode* seen; (seen = slots[slot]) != nullptr; slot = (slot + 1) & (count - 1)) {
     if (SameWord(*seen, word, head)) return seen;
@@ -139,7 +139,8 @@ struct WordBuffer {
     const __m128i lower_bit = _mm_set1_epi8(0x20);
     for (size_t i = 0; i < n; i += 16) {
       __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(text + length + i), _mm_or_si128(block, lower_bit));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(text + length + i),
+                       _mm_or_si128(block, lower_bit));
     }
     length += n;
   }
@@ -171,7 +172,8 @@ inline void WordMasks(const char* p, uint64_t& letters, uint64_t& word_chars) {
     // Only A-Z and a-z fold into a-z; bytes of 128 and more are negative
     // to the signed compares.
     __m128i folded = _mm_or_si128(block, lower_bit);
-    __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(folded, before_a), _mm_cmplt_epi8(folded, after_z));
+    __m128i letter =
+        _mm_and_si128(_mm_cmpgt_epi8(folded, before_a), _mm_cmplt_epi8(folded, after_z));
     __m128i word = _mm_or_si128(letter, _mm_cmpeq_epi8(block, apostrophe));
     letters |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(letter))) << (16 * k);
     word_chars |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(word))) << (16 * k);
@@ -194,8 +196,8 @@ inline bool FinishWord(const WordBuffer& word, Insert& insert) {
 // given their masks; `in_word` says that a word runs on from the block
 // before, and comes out saying whether one runs on into the next.
 template <typename Insert>
-bool ScanWordBlock(const char* p, uint64_t letters, uint64_t word_chars, WordBuffer& word, bool& in_word,
-                   Insert& insert) {
+bool ScanWordBlock(const char* p, uint64_t letters, uint64_t word_chars, WordBuffer& word,
+                   bool& in_word, Insert& insert) {
   unsigned at = 0;
   if (in_word) {
     const uint64_t ends = ~word_chars;
@@ -355,10 +357,11 @@ Outcome ListUniqueWords(Run& run, const OperationArgs&) {
   while (!input.AtEnd()) {
     // Regular lines are scanned as one text: their line ends end words as
     // any other separator does, and none of them is cut.
-    std::string_view text = blocks ? input.ReadRegularLines(TextReader::kBufferSize) : std::string_view();
+    std::string_view text =
+        blocks ? input.ReadRegularLines(TextReader::kBufferSize) : std::string_view();
     if (text.empty()) text = input.ReadLine(ShortString::kMaxLength);
-    const bool scanned = input.Utf8() ? ScanUnicodeLineWords(text, words, table)
-                                      : ScanLineWords(text, words, table);
+    const bool scanned =
+        input.Utf8() ? ScanUnicodeLineWords(text, words, table) : ScanLineWords(text, words, table);
     if (!scanned) {
       return Refused(" Error. More than 625 unique words found. Unable to continue.",
                      "Error. More than 625 unique words found. Exiting.\n");
@@ -367,6 +370,8 @@ Outcome ListUniqueWords(Run& run, const OperationArgs&) {
   int count = words.distinct();
   console::WriteText(NumberToText(count));
   ShowProgress(" Unique Words found. Sorting...");
+  // The set keeps no order of its own: the table holds the words in the
+  // order they were first seen, and this sort alone puts them in byte order.
   QuickSortLines(table, 1, count);
   ShowProgress("Writing...");
   for (int k = 1; k <= count; ++k) run.output.WriteLine(table.View(k));

@@ -20,8 +20,8 @@ namespace zev {
 struct WordNode {
   uint16_t length = 0;
   char text[SortTable::kEntryBytes];
-  uint32_t occurrences = 0;  // kept, never reported
-  uint64_t head = 0;         // the first eight characters, zeros after
+  uint32_t occurrences = 0;         // kept, never reported
+  uint64_t head = 0;                // the first eight characters, zeros after
   WordNode* made_before = nullptr;  // every node of the set, for freeing it
 
   std::string_view View() const { return std::string_view(text, length); }

@@ -62,17 +62,18 @@ enum class TextEncoding {
 inline const char* FindLineStop(const char* p, const char* e) {
 #if defined(__SSE2__)
   if (VectorLevel() != Vectors::kPlain) {
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i eof = _mm_set1_epi8(kEndOfFileMark);
-  while (e - p >= 16) {
-    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)),
-                                _mm_cmpeq_epi8(block, eof));
-    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
-    if (mask != 0) return p + __builtin_ctz(mask);
-    p += 16;
-  }
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i eof = _mm_set1_epi8(kEndOfFileMark);
+    while (e - p >= 16) {
+      __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      __m128i hits =
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)),
+                       _mm_cmpeq_epi8(block, eof));
+      unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+      if (mask != 0) return p + __builtin_ctz(mask);
+      p += 16;
+    }
   }
 #endif
   for (; p != e; ++p) {
@@ -136,7 +137,8 @@ class TextReader {
         const size_t segment = static_cast<size_t>(stop - start);
         if (max_length > kMaxLineChars) max_length = kMaxLineChars;
         pos_ += segment + 1 + (stop[0] == '\r' && stop[1] == '\n');
-        return std::string_view(start, segment <= max_length ? segment : CutLength(start, segment, max_length));
+        return std::string_view(
+            start, segment <= max_length ? segment : CutLength(start, segment, max_length));
       }
     }
     return ReadLineSlow(max_length);

@@ -153,13 +153,16 @@ bool TextReader::RestOfFileFrom(uint64_t offset, utf8::Validator& check) {
     bool mapped = true;
     while (mapped && offset < size) {
       const uint64_t base = offset & ~static_cast<uint64_t>(kCheckBlock - 1);
-      const size_t length = static_cast<size_t>(size - base < kCheckBlock ? size - base : kCheckBlock);
-      void* map = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_, static_cast<off_t>(base));
+      const size_t length =
+          static_cast<size_t>(size - base < kCheckBlock ? size - base : kCheckBlock);
+      void* map = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_,
+                         static_cast<off_t>(base));
       if (map == MAP_FAILED) {
         mapped = false;
         break;
       }
-      std::string_view piece(static_cast<const char*>(map) + (offset - base), length - (offset - base));
+      std::string_view piece(static_cast<const char*>(map) + (offset - base),
+                             length - (offset - base));
       const size_t mark = piece.find(kEndOfFileMark);
       bool go_on;
       bool result = false;
@@ -322,7 +325,8 @@ std::string_view TextReader::ReadLineSlow(size_t max_length) {
           }
         }
       }
-      return std::string_view(start, segment <= max_length ? segment : CutLength(start, segment, max_length));
+      return std::string_view(
+          start, segment <= max_length ? segment : CutLength(start, segment, max_length));
     }
     // Characters of UTF-8 text are gathered as bytes and counted at the
     // end; the encoding may be decided by a refill in the middle of the line.

@@ -12,8 +12,8 @@ namespace zev {
 
 enum class Vectors {
   kPlain = 0,  // byte and word loops only
-  kSse2,   // 16-byte vectors
-  kAvx2,   // 32-byte vectors
+  kSse2,       // 16-byte vectors
+  kAvx2,       // 32-byte vectors
 };
 
 // Decides the level (the environment is read in test builds only).

@@ -99,7 +99,8 @@ struct Vec32 {
   }
   static uint64_t SumOfBytes(Reg v) {
     const __m256i sums = _mm256_sad_epu8(v, _mm256_setzero_si256());
-    const __m128i halves = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+    const __m128i halves =
+        _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
     return static_cast<uint64_t>(_mm_cvtsi128_si32(halves)) +
            static_cast<uint64_t>(_mm_extract_epi16(halves, 4));
   }

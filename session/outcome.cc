@@ -59,7 +59,8 @@ Outcome Refused(std::string status, std::string command_line) {
 }
 
 Outcome KeyboardInputEnded() {
-  static constexpr std::string_view kText = "Error. Keyboard input ended before an answer was given.";
+  static constexpr std::string_view kText =
+      "Error. Keyboard input ended before an answer was given.";
   Outcome outcome = Refused(" " + std::string(kText), std::string(kText) + "\n");
   outcome.own_line = true;
   return outcome;

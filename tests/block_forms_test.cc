@@ -46,7 +46,8 @@ std::vector<std::string> SplitRegular(std::string_view block) {
 TEST(RegularLines, RunsAndLinesTogetherGiveEveryLine) {
   test::TempDir dir;
   std::mt19937_64 rng(77);
-  const std::vector<std::string> patterns = {"", "\r\n", "\r", "\n", "\x1A", std::string(300, 'w'), "\n\r\n"};
+  const std::vector<std::string> patterns = {
+      "", "\r\n", "\r", "\n", "\x1A", std::string(300, 'w'), "\n\r\n"};
   for (size_t buffer : {size_t{97}, size_t{4096}, TextReader::kBufferSize}) {
     for (const std::string& pattern : patterns) {
       std::string bytes = MixedText(rng, 3 * buffer + 500, buffer, pattern);
@@ -83,7 +84,9 @@ std::string RegularBlock(std::mt19937_64& rng, size_t count,
     size_t n = rng() % 8 == 0 ? 0 : rng() % 256;
     for (size_t k = 0; k < n; ++k) {
       size_t c = rng() % 50;
-      char b = c == 0 ? static_cast<char>(128 + rng() % 128) : c == 1 ? static_cast<char>(1 + rng() % 9) : alphabet[c % alphabet.size()];
+      char b = c == 0   ? static_cast<char>(128 + rng() % 128)
+               : c == 1 ? static_cast<char>(1 + rng() % 9)
+                        : alphabet[c % alphabet.size()];
       block += b;
     }
     block += "\r\n";
@@ -105,11 +108,13 @@ TEST(BlockForms, CapitalisingMatchesTheRuleOnEveryPairOfBytes) {
     for (size_t at = 0; at < line.size(); at += 200) {
       std::string_view part = std::string_view(line).substr(at, 200 + a % 50);
       std::string block = std::string(part) + "\r\n" + std::string(part.substr(a % 7)) + "\r\n";
-      std::string expected = test::CapitaliseModel(part) + "\r\n" + test::CapitaliseModel(part.substr(a % 7)) + "\r\n";
+      std::string expected =
+          test::CapitaliseModel(part) + "\r\n" + test::CapitaliseModel(part.substr(a % 7)) + "\r\n";
       std::string out(block.size(), '\0');
       CapitaliseWordsInBlock(block, out.data());
       ASSERT_EQ(out, expected) << "byte " << a << " at " << at;
-      ASSERT_EQ(std::string(CapitaliseWords(part).View()), test::CapitaliseModel(part)) << "byte " << a;
+      ASSERT_EQ(std::string(CapitaliseWords(part).View()), test::CapitaliseModel(part))
+          << "byte " << a;
     }
   }
 }
@@ -121,7 +126,10 @@ TEST(BlockForms, TransformsMatchTheirLineForms) {
     SCOPED_TRACE(trial);
     // Odd trials: lines mostly of blanks, for the trims.
     const std::string block = trial % 2 == 0 ? RegularBlock(rng, 1 + rng() % 60)
-                                             : RegularBlock(rng, 1 + rng() % 60, std::string("  \t\x1f" " a!", 7));
+                                             : RegularBlock(rng, 1 + rng() % 60,
+                                                            std::string("  \t\x1f"
+                                                                        " a!",
+                                                                        7));
     std::string upper, lower, zapped, collapsed, capitalised, end_trimmed, start_trimmed;
     uint64_t words = 0;
     std::vector<std::string> lines = SplitRegular(block);
@@ -155,12 +163,14 @@ TEST(BlockForms, TransformsMatchTheirLineForms) {
 TEST(BlockForms, NumbersCountOnAcrossEveryCarry) {
   // Counters that are about to gain a digit, with lines empty and full.
   std::mt19937_64 rng(8);
-  for (int64_t start : {int64_t{0}, int64_t{7}, int64_t{95}, int64_t{997}, int64_t{99995}, int64_t{999999999999999990}}) {
+  for (int64_t start : {int64_t{0}, int64_t{7}, int64_t{95}, int64_t{997}, int64_t{99995},
+                        int64_t{999999999999999990}}) {
     SCOPED_TRACE(start);
     const std::string block = RegularBlock(rng, 40);
     std::string expected;
     int64_t count = start;
-    for (const std::string& line : SplitRegular(block)) expected += test::NumberModel(line, count) + "\r\n";
+    for (const std::string& line : SplitRegular(block))
+      expected += test::NumberModel(line, count) + "\r\n";
     std::string out(block.size() * kNumberedGrowth, '\0');
     int64_t counter = start;
     out.resize(PrefixLineNumbersInBlock(block, counter, out.data()));
@@ -180,8 +190,9 @@ TEST(BlockForms, EveryByteIsADelimiterExactlyWhenTheTableSaysSo) {
   // place where a vector starts or ends, in the 32- and the 16-byte parts
   // and in the byte-by-byte tail.
   for (int c = 0; c < 256; ++c) {
-    for (size_t at : {size_t{1}, size_t{15}, size_t{16}, size_t{31}, size_t{32}, size_t{33}, size_t{47},
-                      size_t{48}, size_t{63}, size_t{64}, size_t{79}, size_t{80}, size_t{98}}) {
+    for (size_t at :
+         {size_t{1}, size_t{15}, size_t{16}, size_t{31}, size_t{32}, size_t{33}, size_t{47},
+          size_t{48}, size_t{63}, size_t{64}, size_t{79}, size_t{80}, size_t{98}}) {
       SCOPED_TRACE(testing::Message() << "byte " << c << " at " << at);
       std::string text(100, 'a');
       text[at] = static_cast<char>(c);
@@ -202,7 +213,8 @@ TEST(BlockForms, ProgramOutputsMatchTheLineRules) {
   InitNationalCase();
   std::mt19937_64 rng(11);
   const size_t b = TextReader::kBufferSize;
-  const std::vector<std::string> patterns = {"\r\n", "\r", std::string(280, 'x') + "\r\n", "  \r\n\r\n  "};
+  const std::vector<std::string> patterns = {"\r\n", "\r", std::string(280, 'x') + "\r\n",
+                                             "  \r\n\r\n  "};
   for (const std::string& pattern : patterns) {
     std::string bytes = MixedText(rng, 4 * b + 999, b, pattern);
     SCOPED_TRACE(testing::Message() << "pattern of " << pattern.size());
@@ -221,7 +233,8 @@ TEST(BlockForms, ProgramOutputsMatchTheLineRules) {
       words += test::WordCountModel(line);
     }
     const std::vector<std::pair<std::string, std::string>> runs = {
-        {"U", upper}, {"L", lower}, {"Z", zapped}, {"J", collapsed}, {"F", capitalised}, {"H", end_trimmed}, {"P", start_trimmed}};
+        {"U", upper},       {"L", lower},       {"Z", zapped},       {"J", collapsed},
+        {"F", capitalised}, {"H", end_trimmed}, {"P", start_trimmed}};
     for (const auto& [option, expected] : runs) {
       SCOPED_TRACE(option);
       EXPECT_EQ(test::RunZev({option, "in.txt", "out.txt"}, dir.path()).exit_code, 0);

@@ -13,11 +13,11 @@
 
 #include "filters/soundex.h"
 #include "platform/text_file.h"
-#include "toolkit/case_map.h"
-#include "toolkit/words.h"
 #include "tests/generated_text.h"
 #include "tests/models.h"
 #include "tests/test_util.h"
+#include "toolkit/case_map.h"
+#include "toolkit/words.h"
 
 namespace zev::test {
 namespace {
@@ -114,7 +114,8 @@ TEST(FastPaths, UniqueWordsMatchTheLineByLineScan) {
 
 std::string ReferenceExtendChop(std::string_view bytes, size_t length) {
   std::string out;
-  for (const std::string& line : ExtendChopModel(ReferenceLines(bytes), length)) out += line + "\r\n";
+  for (const std::string& line : ExtendChopModel(ReferenceLines(bytes), length))
+    out += line + "\r\n";
   return out;
 }
 
@@ -165,12 +166,15 @@ TEST(FastPaths, ReverseCentreAndFlushRightMatchThePlainRules) {
     EXPECT_TRUE(SameBytes(dir.Read("out.txt"), EachLine(bytes, Reversed, 0)));
     for (size_t margin : {size_t{1}, size_t{60}, size_t{99}}) {
       SCOPED_TRACE(margin);
-      EXPECT_EQ(RunZev({"A", "in.txt", "out.txt"}, dir.path(), std::to_string(margin) + "\n").exit_code, 0);
+      EXPECT_EQ(
+          RunZev({"A", "in.txt", "out.txt"}, dir.path(), std::to_string(margin) + "\n").exit_code,
+          0);
       EXPECT_TRUE(SameBytes(dir.Read("out.txt"), EachLine(bytes, FlushedRight, margin)));
     }
     // Option C takes lines of at most 80 characters.
     std::string short_lines;
-    for (const std::string& line : ReferenceLines(bytes)) short_lines += line.substr(0, rng() % 81) + "\r\n";
+    for (const std::string& line : ReferenceLines(bytes))
+      short_lines += line.substr(0, rng() % 81) + "\r\n";
     Plant(short_lines, kRead, pattern.size() > 80 ? "\r\n" : pattern);
     dir.Write("in.txt", short_lines);
     EXPECT_EQ(RunZev({"C", "in.txt", "out.txt"}, dir.path()).exit_code, 0);
@@ -193,7 +197,8 @@ TEST(FastPaths, SoundexAndNumbersMatchTheirRules) {
     EXPECT_TRUE(SameBytes(dir.Read("out.txt"), EachLine(bytes, WithSoundex, 0)));
     std::string numbered;
     int64_t count = 0;
-    for (const std::string& line : ReferenceLines(bytes)) numbered += NumberModel(line, count) + "\r\n";
+    for (const std::string& line : ReferenceLines(bytes))
+      numbered += NumberModel(line, count) + "\r\n";
     EXPECT_EQ(RunZev({"N", "in.txt", "out.txt"}, dir.path()).exit_code, 0);
     EXPECT_TRUE(SameBytes(dir.Read("out.txt"), numbered));
   }
@@ -207,9 +212,13 @@ TEST(FastPaths, SoundexAndNumbersMatchTheirRules) {
 // end, runs of spaces, empty lines, tabs, high bytes, apostrophes), each
 // with a word of its own, so that any line after the 26 shows.
 std::string RegularText(size_t lines) {
-  const std::string shapes[] = {"  Leading blanks and %, here.  ", "", "plain %   with  runs  of spaces",
-                                "\tTabbed % start; Mixed CASE \x82\x85\x81\x90", "don't stop: O'Brien's % (test) [x] {y}",
-                                "%", "x"};
+  const std::string shapes[] = {"  Leading blanks and %, here.  ",
+                                "",
+                                "plain %   with  runs  of spaces",
+                                "\tTabbed % start; Mixed CASE \x82\x85\x81\x90",
+                                "don't stop: O'Brien's % (test) [x] {y}",
+                                "%",
+                                "x"};
   std::string text;
   for (size_t n = 0; n < lines; ++n) {
     std::string word = "w";
@@ -253,7 +262,8 @@ TEST(FastPaths, ACtrlZInsideARunOfRegularLinesEndsTheText) {
       {"N",
        [](const std::string& bytes) {
          int64_t counter = 0;
-         return EachLineModel(bytes, [&counter](const std::string& line) { return NumberModel(line, counter); });
+         return EachLineModel(
+             bytes, [&counter](const std::string& line) { return NumberModel(line, counter); });
        }},
       {"Z",
        [](const std::string& bytes) {

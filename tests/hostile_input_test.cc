@@ -23,7 +23,6 @@
 namespace zev::test {
 namespace {
 
-
 bool SanitizerBuild() {
 #if defined(__SANITIZE_ADDRESS__)
   return true;
@@ -140,13 +139,11 @@ TEST(BinaryInput, EveryOptionEndsSoundlyAndFollowsItsRules) {
        }},
       {"L",
        [](const std::string& bytes) {
-         return EachLine(ForwardLines(bytes),
-                         [](const std::string& l) { return LowerModel(l); });
+         return EachLine(ForwardLines(bytes), [](const std::string& l) { return LowerModel(l); });
        }},
       {"U",
        [](const std::string& bytes) {
-         return EachLine(ForwardLines(bytes),
-                         [](const std::string& l) { return UpperModel(l); });
+         return EachLine(ForwardLines(bytes), [](const std::string& l) { return UpperModel(l); });
        }},
       {"R",
        [](const std::string& bytes) {

@@ -23,7 +23,8 @@ inline std::vector<std::string> InvertedLines(std::string bytes) {
   size_t start = 0;
   for (;;) {
     size_t lf = bytes.find('\n', start);
-    std::string piece = bytes.substr(start, lf == std::string::npos ? std::string::npos : lf - start);
+    std::string piece =
+        bytes.substr(start, lf == std::string::npos ? std::string::npos : lf - start);
     if (lf != std::string::npos && !piece.empty() && piece.back() == '\r') piece.pop_back();
     pieces.push_back(piece.size() > 254 ? piece.substr(piece.size() - 254) : piece);
     if (lf == std::string::npos) break;
@@ -176,15 +177,16 @@ inline std::vector<std::string> ExtendChopModel(const std::vector<std::string>& 
 // 128 + k); every other code stays.
 inline unsigned char UpperModelChar(unsigned char c) {
   static const unsigned char kUpper[38] = {
-      128, 154, 69,  65,  142, 65,  143, 128, 69,  69,  69,  73,  73,  73,  142, 143, 144, 146, 146,
-      79,  153, 79,  85,  85,  89,  153, 154, 155, 156, 157, 158, 159, 65,  73,  79,  85,  165, 165};
+      128, 154, 69, 65, 142, 65, 143, 128, 69,  69,  69,  73,  73,  73, 142, 143, 144, 146, 146,
+      79,  153, 79, 85, 85,  89, 153, 154, 155, 156, 157, 158, 159, 65, 73,  79,  85,  165, 165};
   if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
   return c >= 128 && c <= 165 ? kUpper[c - 128] : c;
 }
 inline unsigned char LowerModelChar(unsigned char c) {
-  static const unsigned char kLower[38] = {
-      135, 129, 130, 131, 132, 133, 134, 135, 136, 137, 138, 139, 140, 141, 132, 134, 130, 145, 145,
-      147, 148, 149, 150, 151, 152, 148, 129, 155, 156, 157, 158, 159, 160, 161, 162, 163, 164, 164};
+  static const unsigned char kLower[38] = {135, 129, 130, 131, 132, 133, 134, 135, 136, 137,
+                                           138, 139, 140, 141, 132, 134, 130, 145, 145, 147,
+                                           148, 149, 150, 151, 152, 148, 129, 155, 156, 157,
+                                           158, 159, 160, 161, 162, 163, 164, 164};
   if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
   return c >= 128 && c <= 165 ? kLower[c - 128] : c;
 }
@@ -245,7 +247,10 @@ inline std::string CollapseModel(std::string_view line) {
 inline std::string NumberModel(std::string_view line, int64_t& counter) {
   if (line.empty()) return "";
   ++counter;
-  std::string text = std::to_string(counter) + std::string(counter < 10 ? 3 : counter < 100 ? 2 : 1, ' ');
+  std::string text = std::to_string(counter) + std::string(counter < 10    ? 3
+                                                           : counter < 100 ? 2
+                                                                           : 1,
+                                                           ' ');
   return Cut255(text + std::string(line.substr(0, 255)));
 }
 
@@ -258,7 +263,9 @@ inline std::string NumberModel(std::string_view line, int64_t& counter) {
 inline std::string SoundexModel(std::string_view line) {
   const std::string text = Cut255(line);
   if (text.size() <= 1) return "     ";
-  auto delimiter = [](char c) { return std::string_view(" !,.;?").find(c) != std::string_view::npos; };
+  auto delimiter = [](char c) {
+    return std::string_view(" !,.;?").find(c) != std::string_view::npos;
+  };
   auto digit = [](char c) -> char {
     const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
     const std::string_view groups[] = {"BFPV", "CGJKQSXZ", "DT", "L", "MN", "R"};
@@ -272,7 +279,8 @@ inline std::string SoundexModel(std::string_view line) {
   size_t start = 0;
   while (start < text.size() && delimiter(text[start])) ++start;
   std::string word;
-  for (size_t i = start; i < text.size() && !delimiter(text[i]) && word.size() < 15; ++i) word += text[i];
+  for (size_t i = start; i < text.size() && !delimiter(text[i]) && word.size() < 15; ++i)
+    word += text[i];
   std::string code = "0000";
   if (!word.empty()) {
     code[0] = static_cast<char>(UpperModelChar(static_cast<unsigned char>(word[0])));
@@ -292,7 +300,8 @@ inline std::string SoundexModel(std::string_view line) {
 // delimiters (the control codes 0-31, space, ! " ( ) . : ; ? [ ] { }).
 inline size_t WordCountModel(std::string_view line) {
   auto delimiter = [](unsigned char c) {
-    return c < 32 || std::string_view(" !\"().:;?[]{}").find(static_cast<char>(c)) != std::string_view::npos;
+    return c < 32 ||
+           std::string_view(" !\"().:;?[]{}").find(static_cast<char>(c)) != std::string_view::npos;
   };
   size_t words = 0;
   bool in_word = false;

@@ -80,7 +80,8 @@ Words WordsModel(const std::string& text) {
     }
     std::string word;
     for (; i < text.size() && (letter(text[i]) || text[i] == '\''); ++i) {
-      if (word.size() < 85) word += static_cast<char>(text[i] >= 'A' && text[i] <= 'Z' ? text[i] + 32 : text[i]);
+      if (word.size() < 85)
+        word += static_cast<char>(text[i] >= 'A' && text[i] <= 'Z' ? text[i] + 32 : text[i]);
     }
     if (word.back() == '\'') word.pop_back();
     bool seen = false;
@@ -95,10 +96,19 @@ Words WordsModel(const std::string& text) {
 // kind of byte, on texts of every length up to a few blocks and on long
 // ones.
 TEST(ScanLineWords, EveryPlaceInTheBlocksAgainstThePlainRule) {
-  const char* const pieces[] = {"a", "Zed", "don't", "o'", "'tis", "X", "well", "KNOWN", "rock''",
-                                "abcdefghijklmnop", "Abcdefghijklmnopq"};
-  const char separators[] = {' ', '\r', '\n', '-', '0', '9', '@', '[', '`', '{', '\x7f', '\x80',
-                             '\xc1', '\xe1', '\xff', '\0', '\x1a', '\t'};
+  const char* const pieces[] = {"a",
+                                "Zed",
+                                "don't",
+                                "o'",
+                                "'tis",
+                                "X",
+                                "well",
+                                "KNOWN",
+                                "rock''",
+                                "abcdefghijklmnop",
+                                "Abcdefghijklmnopq"};
+  const char separators[] = {' ', '\r',   '\n',   '-',    '0',    '9',    '@',  '[',    '`',
+                             '{', '\x7f', '\x80', '\xc1', '\xe1', '\xff', '\0', '\x1a', '\t'};
   uint32_t seed = 17;
   auto next = [&seed](uint32_t n) {
     seed = seed * 1103515245u + 12345u;

@@ -15,7 +15,9 @@ TEST(VectorLevel, IsTheOneZevVectorsNames) {
   const char* name = std::getenv("ZEV_VECTORS");
   if (name == nullptr) GTEST_SKIP() << "ZEV_VECTORS is not set: the processor's best level";
   const std::string level = name;
-  const Vectors expected = level == "plain" ? Vectors::kPlain : level == "sse2" ? Vectors::kSse2 : Vectors::kAvx2;
+  const Vectors expected = level == "plain"  ? Vectors::kPlain
+                           : level == "sse2" ? Vectors::kSse2
+                                             : Vectors::kAvx2;
   EXPECT_EQ(VectorLevel(), expected) << level;
 }
 

@@ -273,7 +273,8 @@ TEST(WholeFileRewrites, FullDiskNeverSaysDone) {
     SCOPED_TRACE(option);
     RunResult r = RunZev({option, "in.txt", "/dev/full"}, dir.path(), "20\n");
     EXPECT_EQ(r.exit_code, 101);
-    EXPECT_NE(r.output.find("Runtime error 101 at writing /dev/full: No space left on device.\n"), std::string::npos)
+    EXPECT_NE(r.output.find("Runtime error 101 at writing /dev/full: No space left on device.\n"),
+              std::string::npos)
         << r.output;
     for (const char* done : {"done", "Done", "converted", "stripped"}) {
       EXPECT_EQ(r.output.find(done), std::string::npos) << r.output;
