@@ -101,7 +101,7 @@ size_t MapCase(std::string_view text, char* out) {
   const __m128i high = _mm_set1_epi8(static_cast<char>(kFirst + 26));
   const __m128i delta = _mm_set1_epi8(kDelta);
   const CaseTable<Map>& table = CaseTable<Map>::Get();
-  while (e - p >= 16) {
+  while (VectorLevel() != Vectors::kPlain && e - p >= 16) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     // Signed compares: the bytes of 128 and more are below every letter.
     const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(block, low), _mm_cmplt_epi8(block, high));
@@ -190,7 +190,7 @@ inline __m128i Reverse16(__m128i v) {
 void ReverseBytes(const char* in, size_t n, char* out) {
   size_t i = 0;
 #if defined(__SSE2__)
-  for (; i + 16 <= n; i += 16) {
+  for (; VectorLevel() != Vectors::kPlain && i + 16 <= n; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + n - i - 16));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), Reverse16(v));
   }

@@ -370,6 +370,8 @@ Outcome ListUniqueWords(Run& run, const OperationArgs&) {
   int count = words.distinct();
   console::WriteText(NumberToText(count));
   ShowProgress(" Unique Words found. Sorting...");
+  // The set keeps no order of its own: the table holds the words in the
+  // order they were first seen, and this sort alone puts them in byte order.
   QuickSortLines(table, 1, count);
   ShowProgress("Writing...");
   for (int k = 1; k <= count; ++k) run.output.WriteLine(table.View(k));

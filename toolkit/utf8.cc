@@ -168,8 +168,7 @@ __attribute__((target("avx2"))) bool IsWellFormed(const char* p, size_t n) {
 
 bool IsWellFormed(std::string_view text) {
 #if defined(__x86_64__) && defined(__GNUC__)
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) return vector::IsWellFormed(text.data(), text.size());
+  if (VectorLevel() == Vectors::kAvx2) return vector::IsWellFormed(text.data(), text.size());
 #endif
   return WellFormedLength(text) == text.size();
 }
