@@ -11,7 +11,12 @@
 //   center  the same text with every line at most 80 characters;
 //   words   lines of at most 120 characters over a vocabulary of 600 words,
 //           so the distinct words (folded to lower case) stay at most 600;
-//   sort    625 non-blank lines of at most 85 characters (MIB is ignored).
+//   sort    625 non-blank lines of at most 85 characters (MIB is ignored);
+//   utf8    the main text as UTF-8, with no bytes of code page 437: about 8%
+//           of its characters are not ASCII (Latin letters with diacritics,
+//           some Greek words, a little CJK and emoji);
+//   utf8center, utf8words, utf8sort
+//           the center, words and sort kinds of that text.
 // The file stops at the first line end at or after MIB mebibytes, so a
 // smaller corpus of a kind is a prefix of a larger one.
 //
@@ -74,6 +79,56 @@ std::vector<std::string> MakeVocabulary(Dice& dice, size_t count) {
   return words;
 }
 
+// The UTF-8 corpus's words: about a third with one or two letters accented,
+// 1 in 40 written in Greek letters, 1 in 80 a CJK word of two or three
+// ideographs.
+std::string Utf8Word(Dice& dice, const std::string& word) {
+  static constexpr const char* kAccents[26][4] = {
+      {"á", "à", "ä", "â"}, {}, {"ç", "ç", "ç", "ç"}, {}, {"é", "è", "ê", "ë"}, {}, {}, {},
+      {"í", "ï", "î", "í"}, {}, {}, {}, {}, {"ñ", "ñ", "ñ", "ñ"}, {"ó", "ö", "ô", "ø"}, {},
+      {}, {}, {"ß", "ş", "š", "ß"}, {}, {"ú", "ü", "û", "ù"}, {}, {}, {}, {"ÿ", "ý", "ý", "ÿ"}, {"ž", "ž", "ž", "ž"}};
+  static constexpr const char* kGreek[26] = {"α", "β", "ψ", "δ", "ε", "φ", "γ", "η", "ι",
+                                              "ξ", "κ", "λ", "μ", "ν", "ο", "π", "ϙ", "ρ",
+                                              "σ", "τ", "θ", "ω", "ς", "χ", "υ", "ζ"};
+  static constexpr const char* kIdeographs[] = {"中", "文", "日", "本", "語", "人", "大", "小",
+                                                "山", "川", "水", "火", "木", "金", "土", "月",
+                                                "年", "時", "書", "字", "學", "生", "國", "家"};
+  const uint32_t c = dice.Below(320);
+  std::string out;
+  if (c < 4) {
+    const uint32_t n = 2 + dice.Below(2);
+    for (uint32_t i = 0; i < n; ++i) out += kIdeographs[dice.Below(24)];
+    return out;
+  }
+  if (c < 12) {
+    for (char ch : word) out += ch >= 'a' && ch <= 'z' ? kGreek[ch - 'a'] : std::string(1, ch);
+    return out;
+  }
+  if (c >= 116) return word;
+  // Accent one or two of the letters that have accented forms.
+  const uint32_t accents = 1 + dice.Below(2);
+  std::vector<size_t> at;
+  for (size_t i = 0; i < word.size(); ++i) {
+    if (word[i] >= 'a' && word[i] <= 'z' && kAccents[word[i] - 'a'][0] != nullptr) at.push_back(i);
+  }
+  std::vector<bool> accented(word.size(), false);
+  for (uint32_t k = 0; k < accents && !at.empty(); ++k) {
+    accented[at[dice.Below(static_cast<uint32_t>(at.size()))]] = true;
+  }
+  for (size_t i = 0; i < word.size(); ++i) {
+    out += accented[i] ? kAccents[word[i] - 'a'][dice.Below(4)] : std::string(1, word[i]);
+  }
+  return out;
+}
+
+// Cuts `line` to at most `n` bytes without splitting a UTF-8 character.
+void CutAtCharacter(std::string& line, size_t n) {
+  if (line.size() <= n) return;
+  line.resize(n);
+  while (!line.empty() && (static_cast<unsigned char>(line.back()) & 0xC0) == 0x80) line.pop_back();
+  if (!line.empty() && static_cast<unsigned char>(line.back()) >= 0xC0) line.pop_back();
+}
+
 struct Shape {
   size_t max_line;     // longest ordinary line
   uint32_t long_one_in;  // 1 in this many lines is longer than 255; 0 = never
@@ -81,6 +136,7 @@ struct Shape {
   bool high_bytes;
   bool apostrophes;  // quotes and 's around words
   bool whole_words = false;  // a line ends before a word it cannot hold whole
+  bool emoji = false;        // now and then an emoji after a word
 };
 
 class Writer {
@@ -111,7 +167,9 @@ class Writer {
 std::string DressWord(Dice& dice, const std::string& word, const Shape& shape) {
   std::string out = word;
   uint32_t c = dice.Below(100);
-  if (c < 12) {
+  if (out[0] < 'a' || out[0] > 'z') {
+    // Only ASCII letters are capitalised here.
+  } else if (c < 12) {
     out[0] = static_cast<char>(out[0] - 'a' + 'A');
   } else if (c < 14) {
     for (char& ch : out) {
@@ -127,6 +185,12 @@ std::string DressWord(Dice& dice, const std::string& word, const Shape& shape) {
     // A national letter or a graphic in the middle or at the end.
     size_t at = dice.Below(static_cast<uint32_t>(out.size() + 1));
     out.insert(at, 1, static_cast<char>(128 + dice.Below(128)));
+  }
+  if (shape.emoji && dice.OneIn(150)) {
+    static constexpr const char* kEmoji[] = {"\U0001F600", "\U0001F44D", "\U0001F389", "\u2764\uFE0F",
+                                             "\U0001F469\u200D\U0001F4BB", "\U0001F1EB\U0001F1F7",
+                                             "\U0001F44D\U0001F3FD"};
+    out += kEmoji[dice.Below(7)];
   }
   static constexpr const char* kPunctuation[] = {",", ".", ";", ":", "!", "?", "\"", ")", "-"};
   if (dice.OneIn(7)) out += kPunctuation[dice.Below(9)];
@@ -168,15 +232,16 @@ std::string MakeLine(Dice& dice, const std::vector<std::string>& vocabulary, con
     }
   }
   if (line.size() > target && target <= shape.max_line) {
-    line.resize(target);  // keep the limit of the kind
+    CutAtCharacter(line, target);  // keep the limit of the kind
   }
   if (dice.OneIn(12)) line.append(1 + dice.Below(4), ' ');  // trailing blanks
-  if (line.size() > shape.max_line && target <= shape.max_line) line.resize(shape.max_line);
+  if (line.size() > shape.max_line && target <= shape.max_line) CutAtCharacter(line, shape.max_line);
   return line;
 }
 
 int Usage() {
-  std::fputs("usage: zev_make_corpus main|center|words|sort MIB OUTPUT\n", stderr);
+  std::fputs("usage: zev_make_corpus main|center|words|sort|utf8|utf8center|utf8words|utf8sort MIB OUTPUT\n",
+             stderr);
   return 2;
 }
 
@@ -204,10 +269,24 @@ int main(int argc, char** argv) {
   } else if (kind == "sort") {
     shape = Shape{85, 0, 0, true, true};
     line_limit = 625;
+  } else if (kind == "utf8") {
+    shape = Shape{120, 50, 15, false, true, false, true};
+  } else if (kind == "utf8center") {
+    // At most 80 bytes, so at most 80 columns.
+    shape = Shape{80, 0, 15, false, true, false, true};
+  } else if (kind == "utf8words") {
+    shape = Shape{120, 0, 15, false, false, true, true};
+    vocabulary_size = 600;
+  } else if (kind == "utf8sort") {
+    shape = Shape{85, 0, 0, false, true, false, true};
+    line_limit = 625;
   } else if (kind != "main") {
     return Usage();
   }
   std::vector<std::string> vocabulary = MakeVocabulary(dice, vocabulary_size);
+  if (kind.starts_with("utf8")) {
+    for (std::string& word : vocabulary) word = Utf8Word(dice, word);
+  }
 
   FILE* file = std::fopen(argv[3], "wb");
   if (file == nullptr) {
@@ -219,7 +298,7 @@ int main(int argc, char** argv) {
   for (;;) {
     if (line_limit != 0 ? lines == line_limit : out.size() >= limit) break;
     std::string line;
-    if (kind == "sort") {
+    if (kind == "sort" || kind == "utf8sort") {
       // Non-blank: at least one word, never only blanks.
       do line = MakeLine(dice, vocabulary, shape);
       while (line.find_first_not_of(" \t") == std::string::npos);

@@ -117,10 +117,12 @@ int Dispatch(Run& run, int argc, char** argv) {
     }
   }
   if (!OpenFiles(run)) return kExitReportedFailure;
+  ShowProgressNotice(run);
+  // Knowing it reads the input's first block (and, at a byte of 128 or
+  // more, decides the encoding), so the notice comes first.
   if (WritesTheText(run.option) && run.input.HasByteOrderMark()) {
     run.output.Write(utf8::kByteOrderMarkBytes);
   }
-  ShowProgressNotice(run);
   run.line_counter = 0;
   return LineLoop(run, *FindOption(run.option));
 }

@@ -1,5 +1,7 @@
 #include "filters/unicode_transforms.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "filters/soundex.h"
@@ -53,17 +55,102 @@ inline char* PutMapped(const Char& c, const char* from, char* out) {
   return out + utf8::Encode(Map(c.code), out);
 }
 
+// The mapping of the one- and two-byte characters (below U+0800), looked
+// up once from the Unicode data and then kept: they are most of the
+// letters of text in Latin, Greek and Cyrillic script.
+template <char32_t (*Map)(char32_t)>
+struct CaseTable {
+  std::array<char32_t, 0x800> code{};
+  // For a two-byte character whose other case takes two bytes too: those
+  // two bytes in memory order; otherwise 0.
+  std::array<uint16_t, 0x800> pair{};
+
+  CaseTable() {
+    for (char32_t c = 0; c < 0x800; ++c) {
+      code[c] = Map(c);
+      char bytes[utf8::kMaxCharBytes];
+      if (c >= 0x80 && utf8::Encode(code[c], bytes) == 2) std::memcpy(&pair[c], bytes, 2);
+    }
+  }
+  static const CaseTable& Get() {
+    static const CaseTable table;
+    return table;
+  }
+};
+
+template <char32_t (*Map)(char32_t)>
+inline char32_t MapCached(char32_t code) {
+  return code < 0x800 ? CaseTable<Map>::Get().code[code] : Map(code);
+}
+
 template <char32_t (*Map)(char32_t), char kFirst, char kDelta>
 size_t MapCase(std::string_view text, char* out) {
   const char* p = text.data();
   const char* const e = p + text.size();
   char* o = out;
-  while (p != e) {
-    if (e - p >= 16 && MapAscii16(p, o, kFirst, kDelta)) {
-      p += 16;
-      o += 16;
-      continue;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: the ASCII rule on all of them (it leaves the
+  // bytes of 128 and more alone), then each character that starts in the
+  // block and changes is written over its old bytes. A character that
+  // crosses the block's end, or whose other case takes more or fewer
+  // bytes, starts the next step.
+  const __m128i low = _mm_set1_epi8(static_cast<char>(kFirst - 1));
+  const __m128i high = _mm_set1_epi8(static_cast<char>(kFirst + 26));
+  const __m128i delta = _mm_set1_epi8(kDelta);
+  const CaseTable<Map>& table = CaseTable<Map>::Get();
+  while (e - p >= 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // Signed compares: the bytes of 128 and more are below every letter.
+    const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(block, low), _mm_cmplt_epi8(block, high));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_add_epi8(block, _mm_and_si128(letter, delta)));
+    unsigned rest = static_cast<unsigned>(_mm_movemask_epi8(block));
+    size_t advance = 16;
+    bool resized = false;
+    while (rest != 0) {
+      const size_t i = static_cast<size_t>(__builtin_ctz(rest));
+      const unsigned lead = static_cast<unsigned char>(p[i]);
+      if (lead >= 0xC2 && lead <= 0xDF && i < 15 && (static_cast<unsigned char>(p[i + 1]) & 0xC0) == 0x80) {
+        // A two-byte character, the usual kind: one look-up.
+        const char32_t code = ((lead & 0x1F) << 6) | (p[i + 1] & 0x3F);
+        const uint16_t pair = table.pair[code];
+        if (pair == 0) {
+          advance = i;
+          resized = true;
+          break;
+        }
+        std::memcpy(o + i, &pair, 2);
+        rest &= ~((2u << (i + 1)) - 1);
+        continue;
+      }
+      const Char c = Decode(p + i, e);
+      if (i + c.length > 16) {
+        advance = i;
+        break;
+      }
+      if (c.valid) {
+        const char32_t mapped = MapCached<Map>(c.code);
+        if (mapped != c.code) {
+          char bytes[utf8::kMaxCharBytes];
+          if (utf8::Encode(mapped, bytes) != c.length) {
+            advance = i;
+            resized = true;
+            break;
+          }
+          std::memcpy(o + i, bytes, c.length);
+        }
+      }
+      rest &= ~((2u << (i + c.length - 1)) - 1);
     }
+    p += advance;
+    o += advance;
+    if (resized) {
+      const Char c = Decode(p, e);
+      o += utf8::Encode(MapCached<Map>(c.code), o);
+      p += c.length;
+    }
+  }
+#endif
+  while (p != e) {
     const unsigned char b = static_cast<unsigned char>(*p);
     if (b < 0x80) {
       *o++ = b >= static_cast<unsigned char>(kFirst) && b < static_cast<unsigned char>(kFirst + 26)
@@ -73,13 +160,42 @@ size_t MapCase(std::string_view text, char* out) {
       continue;
     }
     const Char c = Decode(p, e);
-    o = PutMapped<Map>(c, p, o);
+    if (c.valid) {
+      o += utf8::Encode(MapCached<Map>(c.code), o);
+    } else {
+      std::memcpy(o, p, c.length);
+      o += c.length;
+    }
     p += c.length;
   }
   return static_cast<size_t>(o - out);
 }
 
+#if defined(__SSE2__)
+// The sixteen bytes of `v` in reverse order: the four groups of four, then
+// the two pairs in each group, then the two bytes in each pair.
+inline __m128i Reverse16(__m128i v) {
+  v = _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3));
+  v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1));
+  return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+}
+#endif
+
+// The `n` bytes of `in` in reverse order.
+void ReverseBytes(const char* in, size_t n, char* out) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + n - i - 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), Reverse16(v));
+  }
+#endif
+  for (; i < n; ++i) out[i] = in[n - 1 - i];
+}
+
 std::string_view CutLine(std::string_view line) {
+  // No more bytes than that is no more characters either.
+  if (line.size() <= kMaxLineChars) return line;
   return line.substr(0, utf8::PrefixBytes(line, kMaxLineChars));
 }
 
@@ -149,25 +265,60 @@ size_t CapitaliseText(std::string_view text, char* out) {
 
 size_t ReverseClusters(std::string_view line, char* out) {
   line = CutLine(line);
-  // Where each cluster starts; at most one per character.
-  uint16_t starts[kMaxLineChars + 1];
-  size_t count = 0;
-  utf8::GraphemeBreaker breaker;
-  const char* p = line.data();
-  const char* const e = p + line.size();
-  while (p != e) {
-    const Char c = Decode(p, e);
-    if (breaker.Starts(c)) starts[count++] = static_cast<uint16_t>(p - line.data());
-    p += c.length;
+  const char* const in = line.data();
+  const size_t n = line.size();
+  // The bytes reversed; then every cluster of more than one byte, which
+  // that turned inside out, is turned back. Between two ASCII characters
+  // there is always a cluster boundary, so only the stretches around the
+  // other characters are looked at.
+  ReverseBytes(in, n, out);
+  // A cluster [a, b) of the line lies reversed at out[n - b, n - a).
+  auto restore = [&](size_t a, size_t b) {
+    if (b - a > 1) std::reverse(out + n - b, out + n - a);
+  };
+  size_t i = 0;
+  while (i < n) {
+    const size_t j = i + utf8::FirstNonAscii(in + i, in + n);
+    if (j == n) break;
+    // The usual case, a two-byte letter between ASCII characters: a
+    // cluster of its own, whose two bytes only change places.
+    const unsigned lead = static_cast<unsigned char>(in[j]);
+    if (lead >= 0xC2 && lead <= 0xDF && j + 1 < n && (static_cast<unsigned char>(in[j + 1]) & 0xC0) == 0x80 &&
+        (j + 2 == n || (static_cast<unsigned char>(in[j + 2]) >= 0x20 && static_cast<unsigned char>(in[j + 2]) < 0x7F)) &&
+        utf8::IsPlainForClusters(((lead & 0x1F) << 6) | (in[j + 1] & 0x3F))) {
+      std::swap(out[n - j - 2], out[n - j - 1]);
+      i = j + 2;
+      continue;
+    }
+    // The ASCII character before j starts a cluster, which may go on into
+    // the stretch (a letter and its combining marks).
+    const size_t from = j > i ? j - 1 : i;
+    utf8::GraphemeBreaker breaker;
+    size_t start = from;
+    size_t p = from;
+    i = n;
+    while (p < n) {
+      const Char c = Decode(in + p, in + n);
+      if (breaker.Starts(c) && p != from) {
+        restore(start, p);
+        start = p;
+        if (c.valid && c.code < 0x80) {
+          i = p;  // back to ASCII, which starts a cluster of its own
+          break;
+        }
+      }
+      p += c.length;
+    }
+    if (i == n) restore(start, n);
   }
-  starts[count] = static_cast<uint16_t>(line.size());
-  char* o = out;
-  for (size_t k = count; k-- > 0;) {
-    const size_t n = starts[k + 1] - starts[k];
-    std::memcpy(o, line.data() + starts[k], n);
-    o += n;
+  // A CR and the LF after it are one cluster too (no line holds them, but
+  // any text may); the stretches above always stop at the CR.
+  for (const char* cr = static_cast<const char*>(std::memchr(in, '\r', n)); cr != nullptr;
+       cr = static_cast<const char*>(std::memchr(cr + 1, '\r', static_cast<size_t>(in + n - cr - 1)))) {
+    const size_t k = static_cast<size_t>(cr - in);
+    if (k + 1 < n && in[k + 1] == '\n') restore(k, k + 2);
   }
-  return static_cast<size_t>(o - out);
+  return n;
 }
 
 size_t PrefixSoundexText(std::string_view line, char* out) {

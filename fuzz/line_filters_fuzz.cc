@@ -290,8 +290,32 @@ void CheckUnicodeTransforms(std::string_view text) {
     ZEV_CHECK(zev::utf8::CountChars(result) == zev::utf8::CountChars(text));
     if (zev::test::IsWellFormedUtf8(text)) ZEV_CHECK(zev::test::IsWellFormedUtf8(result));
   }
+  // The fast forms against the plain definitions: each character mapped on
+  // its own; the clusters, found one after the other, in reverse order.
+  for (bool upper : {true, false}) {
+    std::string model;
+    for (const char* p = text.data(); p != text.data() + text.size();) {
+      const zev::utf8::Char c = zev::utf8::Decode(p, text.data() + text.size());
+      char bytes[4];
+      if (c.valid) {
+        model.append(bytes, zev::utf8::Encode(upper ? zev::utf8::SimpleUpper(c.code)
+                                                    : zev::utf8::SimpleLower(c.code), bytes));
+      } else {
+        model.append(p, c.length);
+      }
+      p += c.length;
+    }
+    const size_t m = upper ? zev::UpperText(text, out) : zev::LowerText(text, out);
+    ZEV_CHECK(std::string_view(out, m) == model);
+  }
+  std::string reversed;
+  for (std::string_view rest = line; !rest.empty();) {
+    const size_t k = zev::utf8::ClusterBytes(rest);
+    reversed.insert(0, rest.substr(0, k));
+    rest.remove_prefix(k);
+  }
   size_t n = zev::ReverseClusters(line, out);
-  ZEV_CHECK(n == line.size());
+  ZEV_CHECK(std::string_view(out, n) == reversed);
   if (well_formed) ZEV_CHECK(zev::test::IsWellFormedUtf8(std::string_view(out, n)));
   std::string sorted_in(line), sorted_out(out, n);
   std::sort(sorted_in.begin(), sorted_in.end());

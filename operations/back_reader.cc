@@ -94,11 +94,13 @@ char BackGetChar(BackReader& reader) {
   return reader.buffer.get()[--reader.buffered];
 }
 
-size_t BackReadLineInto(BackReader& reader, char* out) {
+size_t BackReadLineInto(BackReader& reader, char* out, size_t keep, bool* cut) {
+  if (cut != nullptr) *cut = false;
   if (back_error != 0 || BackAtStart(reader)) return 0;
-  // A line that spans blocks: its last 254 characters, gathered from the
+  if (keep > kBackLineRoom) keep = kBackLineRoom;
+  // A line that spans blocks: its last `keep` bytes, gathered from the
   // back of `work`.
-  char work[kBackLineLength];
+  char work[kBackLineRoom];
   size_t stored = 0;
   bool check_cr = reader.piece_pending;  // a line feed follows this piece
   reader.piece_pending = false;
@@ -119,8 +121,9 @@ size_t BackReadLineInto(BackReader& reader, char* out) {
     }
     const char* lf = FindLastLineFeed(begin, n);
     size_t start = lf != nullptr ? static_cast<size_t>(lf - begin) + 1 : 0;
-    size_t room = kBackLineLength - stored;
+    size_t room = keep - stored;
     size_t take = n - start < room ? n - start : room;
+    if (take < n - start && cut != nullptr) *cut = true;
     if (lf != nullptr && stored == 0) {
       // The usual case: the whole line lies in this block.
       std::memcpy(out, begin + n - take, take);
@@ -128,7 +131,7 @@ size_t BackReadLineInto(BackReader& reader, char* out) {
       reader.piece_pending = true;
       return take;
     }
-    std::memcpy(work + kBackLineLength - stored - take, begin + n - take, take);
+    std::memcpy(work + keep - stored - take, begin + n - take, take);
     stored += take;
     if (lf != nullptr) {
       reader.buffered = static_cast<size_t>(lf - begin);
@@ -137,7 +140,7 @@ size_t BackReadLineInto(BackReader& reader, char* out) {
     }
     reader.buffered = 0;
   }
-  std::memcpy(out, work + kBackLineLength - stored, stored);
+  std::memcpy(out, work + keep - stored, stored);
   return stored;
 }
 

@@ -28,6 +28,8 @@
 namespace zev {
 
 inline constexpr size_t kBackLineLength = 254;
+// The most bytes a line may be kept to: 254 characters of UTF-8 text.
+inline constexpr size_t kBackLineRoom = 4 * kBackLineLength;
 inline constexpr size_t kBackMinimumBuffer = 128;
 
 struct BackReader {
@@ -62,9 +64,12 @@ bool BackAtStart(const BackReader& reader);
 // The line that ends where the previous one began; empty when BackError is
 // set or the reader is at the start.
 ShortString BackReadLine(BackReader& reader);
-// The same line written to `out` (room for kBackLineLength characters);
-// returns its length.
-size_t BackReadLineInto(BackReader& reader, char* out);
+// The same line written to `out` (room for `keep` bytes), cut to its last
+// `keep` bytes (kBackLineLength, or up to kBackLineRoom for a caller that
+// cuts it further itself); returns its length. `cut` is set when the line
+// was longer.
+size_t BackReadLineInto(BackReader& reader, char* out, size_t keep = kBackLineLength,
+                        bool* cut = nullptr);
 
 // Closes the file and gives the buffer back.
 void BackClose(BackReader& reader);

@@ -1,12 +1,17 @@
 #include "operations/char_frequency.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/console.h"
 #include "session/screen.h"
 #include "toolkit/case_map.h"
 #include "toolkit/number_text.h"
+#include "toolkit/utf8.h"
 
 namespace zev {
 
@@ -27,6 +32,77 @@ void WriteRow(TextWriter& output, std::string_view label, uint64_t count, uint64
   n += FormatPercentage(count, total, row + n);
   output.WriteLine(std::string_view(row, n));
 }
+
+// The characters of UTF-8 text: those below 128 in the byte tables, the
+// printable others by code point, letters under their upper case. A
+// character split between two chunks is held until the next one.
+class UnicodeCounter {
+ public:
+  // Counts `chunk`; ASCII bytes go to lanes[0].
+  void Count(std::string_view chunk, uint64_t (&lanes)[4][256], uint64_t& total) {
+    const char* p = chunk.data();
+    const char* const e = p + chunk.size();
+    if (held_ != 0) {
+      // Complete the held start of a character, one byte at a time.
+      while (p != e && utf8::IsCutSequence(hold_, hold_ + held_)) hold_[held_++] = *p++;
+      if (utf8::IsCutSequence(hold_, hold_ + held_)) return;
+      CountBytes(hold_, hold_ + held_, lanes, total);
+      held_ = 0;
+    }
+    // What is left at the end may be the start of a character.
+    const char* end = e;
+    for (const char* q = e - (e - p < 3 ? e - p : 3); q != e; ++q) {
+      if (utf8::IsCutSequence(q, e)) {
+        end = q;
+        break;
+      }
+    }
+    CountBytes(p, end, lanes, total);
+    held_ = static_cast<size_t>(e - end);
+    std::memcpy(hold_, end, held_);
+  }
+
+  // At the end of the text: a held piece is an ill-formed character.
+  void Finish(uint64_t& total) {
+    if (held_ != 0) ++total;
+    held_ = 0;
+  }
+
+  // The printable characters of 128 and above that occurred, in code point
+  // order, with their counts.
+  std::vector<std::pair<char32_t, uint64_t>> Rows() const {
+    std::vector<std::pair<char32_t, uint64_t>> rows(others_.begin(), others_.end());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  }
+
+ private:
+  void CountBytes(const char* p, const char* e, uint64_t (&lanes)[4][256], uint64_t& total) {
+    while (p != e) {
+      const unsigned char b = static_cast<unsigned char>(*p);
+      if (b < 0x80) {
+        ++lanes[0][b];
+        ++total;
+        ++p;
+        continue;
+      }
+      const utf8::Char c = utf8::Decode(p, e);
+      p += c.length;
+      ++total;
+      if (!c.valid) continue;  // an ill-formed piece is no character to list
+      const char32_t folded = utf8::IsLetter(c.code) ? utf8::SimpleUpper(c.code) : c.code;
+      if (folded < 0x80) {
+        ++lanes[0][folded];
+      } else if (utf8::IsPrintable(folded)) {
+        ++others_[folded];
+      }
+    }
+  }
+
+  std::unordered_map<char32_t, uint64_t> others_;
+  char hold_[utf8::kMaxCharBytes] = {};
+  size_t held_ = 0;
+};
 
 }  // namespace
 
@@ -53,7 +129,14 @@ int ReportCharFrequency(Run& run) {
   uint64_t lanes[4][256] = {};
   TextReader& input = run.input;
   input.Rewind();
+  UnicodeCounter unicode;
   for (std::string_view chunk = input.ReadChunk(); !chunk.empty(); chunk = input.ReadChunk()) {
+    // Chunks before the first byte of 128 or more are plain ASCII, which
+    // both ways count alike.
+    if (input.Utf8()) {
+      unicode.Count(chunk, lanes, total);
+      continue;
+    }
     const unsigned char* p = reinterpret_cast<const unsigned char*>(chunk.data());
     const unsigned char* end = p + chunk.size();
     for (; end - p >= 4; p += 4) {
@@ -65,6 +148,7 @@ int ReportCharFrequency(Run& run) {
     for (; p != end; ++p) ++lanes[0][*p];
     total += chunk.size();
   }
+  unicode.Finish(total);
   for (int c = 0; c < 256; ++c) counts[c] = lanes[0][c] + lanes[1][c] + lanes[2][c] + lanes[3][c];
   for (int c = 'a'; c <= 'z'; ++c) {
     counts[static_cast<unsigned char>(UpperAsciiChar(static_cast<char>(c)))] += counts[c];
@@ -81,10 +165,18 @@ int ReportCharFrequency(Run& run) {
   output.WriteLine("");
   constexpr unsigned char kSpace = ' ';
   if (counts[kSpace] != 0) WriteRow(output, "Space:", counts[kSpace], total);
-  for (int c = 33; c <= 128; ++c) {
+  // UTF-8 text has no code 128: its rows after 127 are the characters.
+  const int last_code = input.Utf8() ? 127 : 128;
+  for (int c = 33; c <= last_code; ++c) {
     if (counts[c] == 0) continue;
     char glyph = static_cast<char>(c);
     WriteRow(output, std::string_view(&glyph, 1), counts[c], total);
+  }
+  if (input.Utf8()) {
+    for (const auto& [code, count] : unicode.Rows()) {
+      char glyph[utf8::kMaxCharBytes];
+      WriteRow(output, std::string_view(glyph, utf8::Encode(code, glyph)), count, total);
+    }
   }
   // Closed before the message: a report that could not be written never
   // looks done.

@@ -1,5 +1,6 @@
 #include "operations/invert_lines.h"
 
+#include <cstring>
 #include <string>
 
 #include "operations/back_reader.h"
@@ -7,6 +8,7 @@
 #include "session/screen.h"
 #include "toolkit/case_map.h"
 #include "toolkit/number_text.h"
+#include "toolkit/utf8.h"
 
 namespace zev {
 
@@ -23,6 +25,17 @@ bool ReportedBackError() {
   return true;
 }
 
+// The bytes of the last `max_chars` characters of well-formed UTF-8 text:
+// from the lead byte of the max_chars-th character from its end.
+size_t LastCharsBytes(const char* text, size_t n, size_t max_chars) {
+  size_t at = n;
+  while (at != 0 && max_chars != 0) {
+    --at;
+    if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) --max_chars;
+  }
+  return n - at;
+}
+
 }  // namespace
 
 int InvertLines(Run& run) {
@@ -31,12 +44,28 @@ int InvertLines(Run& run) {
   BackOpen(reader, kInvertBlockSize);
   if (ReportedBackError()) return kExitReportedFailure;
   TextWriter& output = run.output;
+  // The driver has written the byte-order mark; the first line of the file,
+  // which comes last, loses it.
+  const bool bom = run.input.HasByteOrderMark();
   while (!BackAtStart(reader)) {
     // Straight into the output buffer; a line whose reading failed is not
-    // written.
-    char* out = output.Reserve(kBackLineLength + 2);
-    const size_t n = BackReadLineInto(reader, out);
+    // written. A line of more than 254 bytes is cut by characters when the
+    // input is UTF-8 text, which is only then looked up.
+    char* out = output.Reserve(kBackLineRoom + 2);
+    bool cut = false;
+    size_t n = BackReadLineInto(reader, out, kBackLineRoom, &cut);
     if (ReportedBackError()) return kExitReportedFailure;
+    if (BackAtStart(reader) && bom && !cut && std::string_view(out, n).starts_with(utf8::kByteOrderMarkBytes)) {
+      n -= utf8::kByteOrderMarkBytes.size();
+      std::memmove(out, out + utf8::kByteOrderMarkBytes.size(), n);
+    }
+    if (n > kBackLineLength) {
+      run.input.DecideEncoding();
+      const size_t keep =
+          run.input.Utf8() ? LastCharsBytes(out, n, kBackLineLength) : kBackLineLength;
+      std::memmove(out, out + n - keep, keep);
+      n = keep;
+    }
     output.CommitLine(out, n);
   }
   output.Close();

@@ -6,6 +6,7 @@
 #include "session/screen.h"
 #include "toolkit/case_map.h"
 #include "toolkit/short_string.h"
+#include "toolkit/utf8.h"
 
 namespace zev {
 
@@ -101,7 +102,10 @@ int SortLines(Run& run) {
   input.Rewind();
   while (!input.AtEnd()) {
     std::string_view line = input.ReadLine(ShortString::kMaxLength);
-    if (line.size() > SortTable::kEntryLength) return RefuseLongLine(run);
+    if (line.size() > SortTable::kEntryLength &&
+        (!input.Utf8() || utf8::CountChars(line) > SortTable::kEntryLength)) {
+      return RefuseLongLine(run);
+    }
     if (line.empty()) continue;
     if (count == SortTable::kEntries) return RefuseManyLines(run);
     table.Set(++count, line);

@@ -16,11 +16,13 @@ namespace zev {
 class SortTable {
  public:
   static constexpr int kEntries = 625;
+  // At most 85 characters per entry: in UTF-8 text up to four bytes each.
   static constexpr size_t kEntryLength = 85;
+  static constexpr size_t kEntryBytes = 4 * kEntryLength;
 
   struct Entry {
-    uint8_t length = 0;
-    char text[kEntryLength];
+    uint16_t length = 0;
+    char text[kEntryBytes];
     std::string_view View() const { return std::string_view(text, length); }
   };
 
@@ -28,20 +30,21 @@ class SortTable {
   Entry& operator[](int k) { return entries_[k - 1]; }
   const Entry& operator[](int k) const { return entries_[k - 1]; }
   std::string_view View(int k) const { return entries_[k - 1].View(); }
-  // Stores `text` (at most kEntryLength characters; longer text is cut) in
-  // entry `k`.
+  // Stores `text` (at most kEntryBytes bytes; longer text is cut) in entry
+  // `k`. Callers keep entries to 85 characters.
   void Set(int k, std::string_view text) {
     Entry& e = entries_[k - 1];
-    size_t n = text.size() < kEntryLength ? text.size() : kEntryLength;
+    size_t n = text.size() < kEntryBytes ? text.size() : kEntryBytes;
     if (n != 0) std::memcpy(e.text, text.data(), n);
-    e.length = static_cast<uint8_t>(n);
+    e.length = static_cast<uint16_t>(n);
   }
 
  private:
   Entry entries_[kEntries];
 };
 
-// The one table of the program; 53 KiB, static, never freed.
+// The one table of the program; 213 KiB, static, never freed (only the
+// entries in use are ever touched).
 SortTable& ProgramSortTable();
 
 // Sorts entries first..last (1-based, inclusive) into ascending byte order;
@@ -54,7 +57,7 @@ void QuickSortLines(SortTable& table, int first, int last);
 int PartitionLines(SortTable& table, int first, int last);
 
 // Option Q: reads the input again from its start, keeps the non-empty lines
-// (at most 625 of at most 85 characters), sorts them and writes them out.
+// (at most 625 of at most 85 characters, code points in UTF-8 text), sorts them and writes them out.
 // Returns 0, or 1 after reporting a line or a file beyond the limits (the
 // output is then closed empty).
 int SortLines(Run& run);

@@ -15,6 +15,7 @@
 #include "toolkit/case_map.h"
 #include "toolkit/number_text.h"
 #include "toolkit/short_string.h"
+#include "toolkit/utf8.h"
 
 namespace zev {
 
@@ -92,9 +93,9 @@ WordNode* WordTree::MakeNode(std::string_view word) {
   // No memory for it ends the run with the error stop 203 (the program's
   // new-handler).
   WordNode* node = new WordNode;
-  size_t n = word.size() < SortTable::kEntryLength ? word.size() : SortTable::kEntryLength;
+  size_t n = word.size() < SortTable::kEntryBytes ? word.size() : SortTable::kEntryBytes;
   if (n != 0) std::memcpy(node->text, word.data(), n);
-  node->length = static_cast<uint8_t>(n);
+  node->length = static_cast<uint16_t>(n);
   node->made_before = last_made_;
   last_made_ = node;
   return node;
@@ -315,6 +316,55 @@ bool ScanLineWords(std::string_view line, WordTree& tree, SortTable& table) {
 #endif
 }
 
+bool ScanUnicodeLineWords(std::string_view line, WordTree& tree, SortTable& table) {
+  const char* p = line.data();
+  const char* const e = p + line.size();
+  char word[SortTable::kEntryBytes];
+  // What the character at p is to a word.
+  enum Kind { kNone, kLetter, kApostrophe, kMark };
+  auto classify = [&](utf8::Char& c) {
+    c = utf8::Decode(p, e);
+    if (c.code < 0x80) {
+      const char w = kWordChars[c.code];
+      return w == 0 ? kNone : w == '\'' ? kApostrophe : kLetter;
+    }
+    if (!c.valid) return kNone;
+    if (utf8::IsLetter(c.code)) return kLetter;
+    return utf8::IsMark(c.code) ? kMark : kNone;
+  };
+  while (p != e) {
+    utf8::Char c;
+    Kind kind = classify(c);
+    if (kind != kLetter) {
+      p += c.length;
+      continue;
+    }
+    size_t chars = 0;
+    size_t bytes = 0;
+    for (;;) {
+      if (chars < SortTable::kEntryLength) {
+        bytes += utf8::Encode(utf8::SimpleLower(c.code), word + bytes);
+        ++chars;
+      }
+      p += c.length;
+      if (p == e) break;
+      const Kind before = kind;
+      kind = classify(c);
+      // A mark belongs to the word after a letter or another mark.
+      if (kind == kNone || (kind == kMark && before == kApostrophe)) break;
+    }
+    if (word[bytes - 1] == '\'') {
+      --bytes;
+      --chars;
+    }
+    if (chars >= 2) {
+      const std::string_view found(word, bytes);
+      if (!tree.Insert(table, found, WordHead(found))) return false;
+    }
+  }
+  return true;
+}
+
 int ListUniqueWords(Run& run) {
   SortTable& table = ProgramSortTable();
   if (run.Interactive()) ClearStatusRow();
@@ -329,7 +379,9 @@ int ListUniqueWords(Run& run) {
     // any other separator does, and none of them is cut.
     std::string_view text = blocks ? input.ReadRegularLines(TextReader::kBufferSize) : std::string_view();
     if (text.empty()) text = input.ReadLine(ShortString::kMaxLength);
-    if (!ScanLineWords(text, tree, table)) {
+    const bool scanned = input.Utf8() ? ScanUnicodeLineWords(text, tree, table)
+                                      : ScanLineWords(text, tree, table);
+    if (!scanned) {
       if (run.Interactive()) {
         ShowStatus(" Error. More than 625 unique words found. Unable to continue.");
       } else {

@@ -18,8 +18,8 @@
 namespace zev {
 
 struct WordNode {
-  uint8_t length = 0;
-  char text[SortTable::kEntryLength];
+  uint16_t length = 0;
+  char text[SortTable::kEntryBytes];
   uint32_t occurrences = 0;  // kept, never reported
   uint64_t head = 0;         // the first eight characters, zeros after
   WordNode* greater = nullptr;
@@ -47,6 +47,7 @@ class WordTree {
  private:
   friend bool InsertWord(WordTree& tree, SortTable& table, std::string_view word);
   friend bool ScanLineWords(std::string_view line, WordTree& tree, SortTable& table);
+  friend bool ScanUnicodeLineWords(std::string_view line, WordTree& tree, SortTable& table);
   // InsertWord for a word of at most 85 characters whose head is known.
   bool Insert(SortTable& table, std::string_view word, uint64_t head);
   WordNode* MakeNode(std::string_view word);
@@ -67,6 +68,11 @@ bool InsertWord(WordTree& tree, SortTable& table, std::string_view word);
 // Scans one line for words and inserts each; false when a new word found
 // the table full (the rest of the line is not scanned).
 bool ScanLineWords(std::string_view line, WordTree& tree, SortTable& table);
+
+// The same for UTF-8 text: a letter is also any Unicode letter, a
+// combining mark after a letter belongs to the word, words are lowered by
+// the Unicode case mapping and keep at most 85 characters (code points).
+bool ScanUnicodeLineWords(std::string_view line, WordTree& tree, SortTable& table);
 
 // Option W. Returns 0, or 1 after reporting a 626th distinct word (nothing is
 // written then; the output is closed empty).

@@ -100,6 +100,10 @@ class TextReader {
   // bytes. Decided before any byte of 128 or more is handed out.
   TextEncoding encoding() const { return encoding_; }
   bool Utf8() const { return encoding_ == TextEncoding::kUtf8; }
+  // Decides the encoding now, looking ahead through the rest of a regular
+  // file for its first byte of 128 or more (for a reader of its own, such
+  // as the backward one). Stays undecided for plain ASCII.
+  void DecideEncoding();
   // True when the input is UTF-8 text that starts with a byte-order mark
   // (which the reader then skips). Reads the first block to know.
   bool HasByteOrderMark();
@@ -163,6 +167,9 @@ class TextReader {
   // a 26 came first): sets encoding_.
   void Decide(size_t at);
   bool RestOfFileIsUtf8(utf8::Validator& check);
+  // True when the file from byte `offset` to the end of its text completes
+  // well-formed UTF-8 after what `check` has seen.
+  bool RestOfFileFrom(uint64_t offset, utf8::Validator& check);
   bool StreamWindowIsUtf8(utf8::Validator& check, size_t at);
   bool StartsWithByteOrderMark();
 

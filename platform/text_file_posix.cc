@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -142,9 +143,44 @@ bool TextReader::StartsWithByteOrderMark() {
 }
 
 bool TextReader::RestOfFileIsUtf8(utf8::Validator& check) {
+  return RestOfFileFrom(file_read_, check);
+}
+
+bool TextReader::RestOfFileFrom(uint64_t offset, utf8::Validator& check) {
+  // The file's pages are looked at where they lie, a window at a time, so
+  // nothing is copied and no more memory is held than one window; where
+  // mapping is refused, they are read.
+  struct stat info;
+  if (::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode)) {
+    const uint64_t size = static_cast<uint64_t>(info.st_size);
+    bool mapped = true;
+    while (mapped && offset < size) {
+      const uint64_t base = offset & ~static_cast<uint64_t>(kCheckBlock - 1);
+      const size_t length = static_cast<size_t>(size - base < kCheckBlock ? size - base : kCheckBlock);
+      void* map = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_, static_cast<off_t>(base));
+      if (map == MAP_FAILED) {
+        mapped = false;
+        break;
+      }
+      std::string_view piece(static_cast<const char*>(map) + (offset - base), length - (offset - base));
+      const size_t mark = piece.find(kEndOfFileMark);
+      bool go_on;
+      bool result = false;
+      if (mark != std::string_view::npos) {
+        result = check.Feed(piece.substr(0, mark)) && check.Finish();
+        go_on = false;
+      } else {
+        go_on = check.Feed(piece);
+      }
+      ::munmap(map, length);
+      if (mark != std::string_view::npos) return result;
+      if (!go_on) return false;
+      offset = base + length;
+    }
+    if (mapped) return check.Finish();
+  }
   IoBuffer block;
   block.AllocateOrFail(kCheckBlock);
-  uint64_t offset = file_read_;
   for (;;) {
     ssize_t got = sys::Pread(fd_, block.get(), kCheckBlock, static_cast<off_t>(offset));
     if (got < 0) ThrowIoError(errno, "reading", name_);
@@ -183,6 +219,43 @@ bool TextReader::StreamWindowIsUtf8(utf8::Validator& check, size_t at) {
   }
   // Past the window a sequence cut at its end may still be completed.
   return true;
+}
+
+void TextReader::DecideEncoding() {
+  if (encoding_ != TextEncoding::kUndecided) return;
+  if (pos_ == end_ && !physical_end_ && file_read_ == 0) Settle();
+  if (encoding_ != TextEncoding::kUndecided || !seekable_) return;
+  // Plain ASCII to the end of the text is a code page 437 run as well; so
+  // deciding it once keeps this from looking again.
+  encoding_ = TextEncoding::kCodePage437;
+  // The buffer holds no byte of 128 or more; a 26 in it ends the text.
+  if (memory_ || physical_end_ || std::memchr(data_, kEndOfFileMark, end_) != nullptr) return;
+  IoBuffer block;
+  block.AllocateOrFail(kCheckBlock);
+  utf8::Validator check;
+  for (uint64_t offset = file_read_;;) {
+    ssize_t got = sys::Pread(fd_, block.get(), kCheckBlock, static_cast<off_t>(offset));
+    if (got < 0) ThrowIoError(errno, "reading", name_);
+    if (got == 0) return;
+    offset += static_cast<uint64_t>(got);
+    std::string_view piece(block.get(), static_cast<size_t>(got));
+    const size_t mark = piece.find(kEndOfFileMark);
+    std::string_view text = piece.substr(0, mark);
+    const size_t high = utf8::FirstNonAscii(text.data(), text.data() + text.size());
+    if (high != text.size()) {
+      // The first byte of 128 or more: the rest of the text decides.
+      text.remove_prefix(high);
+      if (!check.Feed(text)) return;
+      if (mark == std::string_view::npos) {
+        if (!RestOfFileFrom(offset, check)) return;
+      } else if (!check.Finish()) {
+        return;
+      }
+      encoding_ = TextEncoding::kUtf8;
+      return;
+    }
+    if (mark != std::string_view::npos) return;
+  }
 }
 
 bool TextReader::HasByteOrderMark() {

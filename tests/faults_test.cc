@@ -114,12 +114,20 @@ TEST(OutOfMemory, EveryOptionStopsWithError203) {
   TempDir dir;
   dir.Write("in.txt", input);
   constexpr long kStepKib = 64;
+  // Where the program starts at all: the least limit at which the help
+  // screen comes up. Below it the loader fails in its own ways, with 127 or,
+  // at the very least limits, a crash of its own before the program runs.
+  long start = 1024;
+  while (RunZevWithMemoryLimit({"/H"}, dir.path(), "", start).exit_code != 0) {
+    ASSERT_LT(start, 64 * 1024) << "the help screen never came up";
+    start += kStepKib;
+  }
   for (const OptionRun& option : kEveryOption) {
     RunResult clean = RunZev({option.letter, "in.txt", "out.txt"}, dir.path(), option.keyboard);
     ASSERT_EQ(clean.exit_code, 0);
     const std::string expected = dir.Read("out.txt");
     int stops = 0;
-    long limit = 1024;  // below what the loader needs to start the program
+    long limit = start;
     for (;; limit += kStepKib) {
       ASSERT_LT(limit, 64 * 1024) << option.letter << " never went through";
       SCOPED_TRACE(std::string(option.letter) + " at " + std::to_string(limit) + " KiB");

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -113,6 +115,7 @@ TEST(Utf8, EveryShortSequenceAgreesWithTheModel) {
       s[0] = static_cast<char>(a);
       s[1] = static_cast<char>(b);
       ASSERT_EQ(WellFormedLength(s), ModelWellFormedLength(s)) << a << " " << b;
+      ASSERT_EQ(IsWellFormed(s), ModelWellFormedLength(s) == 2) << a << " " << b;
     }
   }
   s.assign(3, '\0');
@@ -123,8 +126,36 @@ TEST(Utf8, EveryShortSequenceAgreesWithTheModel) {
         s[1] = static_cast<char>(b);
         s[2] = static_cast<char>(c);
         ASSERT_EQ(WellFormedLength(s), ModelWellFormedLength(s)) << a << " " << b << " " << c;
+        ASSERT_EQ(IsWellFormed(s), ModelWellFormedLength(s) == 3) << a << " " << b << " " << c;
       }
     }
+  }
+}
+
+TEST(Utf8, LongTextsAgreeWithTheModelWhereverTheFaultLies) {
+  // Texts of up to 300 bytes from well-formed characters of every length,
+  // with now and then a stray byte, so that faults fall at every offset of
+  // the 32-byte blocks and across their edges.
+  std::mt19937 random(12);
+  const std::string pieces[] = {"a", "Z", " ", "\xC3\xA9", "\xCE\xA9", "\xE4\xB8\xAD",
+                                "\xED\x9F\xBF", "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF"};
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    const size_t length = random() % 300;
+    while (text.size() < length) {
+      if (random() % 40 == 0) {
+        text += static_cast<char>(random() % 256);
+      } else {
+        text += pieces[random() % std::size(pieces)];
+      }
+    }
+    if (random() % 4 == 0 && !text.empty()) text.pop_back();  // maybe cut the last character
+    ASSERT_EQ(IsWellFormed(text), ModelWellFormedLength(text) == text.size()) << round;
+    Validator v;
+    const size_t cut = text.empty() ? 0 : random() % text.size();
+    v.Feed(std::string_view(text).substr(0, cut));
+    v.Feed(std::string_view(text).substr(cut));
+    ASSERT_EQ(v.Finish(), ModelWellFormedLength(text) == text.size()) << round;
   }
 }
 

@@ -161,6 +161,57 @@ TEST(Utf8Text, ExtendChopBreaksBetweenClusters) {
   }
 }
 
+TEST(Utf8Text, UniqueWordsByUnicodeLetters) {
+  const std::string input =
+      "Café café CAFÉ naïve nai\u0308ve l'été Ärger ärger's 中文 x é\r\n" + Repeat("É", 90) +
+      " 1st-Ωmega\r\n";
+  EXPECT_EQ(RunOn("W", input),
+            CrLfLines({"café", "l'été", "nai\u0308ve", "naïve", "st", "ärger", "ärger's",
+                       Repeat("é", 85), "ωmega", "中文"}));
+}
+
+TEST(Utf8Text, FrequencyRowsForEveryPrintableCharacter) {
+  // 16 characters: the byte-order mark is none, the joiner (a format
+  // character) counts but has no row, ä counts under Ä.
+  const std::string report = RunOn("D", kBom + "Äpfel äpfel €\u200D\r\n");
+  EXPECT_EQ(report, CrLfLines({"Character frequency for file: IN.TXT",
+                               "# of Characters read: 16",
+                               "",
+                               "Character    Frequency        % of file",
+                               "",
+                               "Space:\t\t2\t\t12.500",
+                               "E\t\t2\t\t12.500",
+                               "F\t\t2\t\t12.500",
+                               "L\t\t2\t\t12.500",
+                               "P\t\t2\t\t12.500",
+                               "Ä\t\t2\t\t12.500",
+                               "€\t\t1\t\t6.250"}));
+}
+
+TEST(Utf8Text, SortAndInvertCountCharacters) {
+  EXPECT_EQ(RunOn("Q", kBom + "été\r\nZoë\r\napple\r\n\r\nÄpfel\r\n中\r\n"),
+            kBom + CrLfLines({"Zoë", "apple", "Äpfel", "été", "中"}));
+  // 85 two-byte characters fit in a line of Q; 86 do not.
+  EXPECT_EQ(RunOn("Q", Repeat("é", 85) + "\r\nb\r\n"), CrLfLines({"b", Repeat("é", 85)}));
+  TempDir dir;
+  dir.Write("in.txt", Repeat("é", 86) + "\r\n");
+  RunResult r = RunZev({"Q", "in.txt", "out.txt"}, dir.path());
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.output.find("Line longer than 85 characters"), std::string::npos);
+  // I keeps the last 254 characters of a line, and the first line, which
+  // comes last, without the byte-order mark.
+  EXPECT_EQ(RunOn("I", kBom + "first é\r\nsecond\r\n" + Repeat("中", 300)),
+            kBom + CrLfLines({Repeat("中", 254), "second", "first é"}));
+}
+
+TEST(Utf8Text, ReportsDoNotCountTheByteOrderMark) {
+  const std::string text = "Über 2 Brücken, ein Weg.\r\nZweite Zeile\r\n";
+  for (const char* option : {"T", "D", "W"}) {
+    SCOPED_TRACE(option);
+    EXPECT_EQ(RunOn(option, kBom + text), RunOn(option, text));
+  }
+}
+
 TEST(Utf8Text, ByteOrderMarkStartsTheTextsOutputOnly) {
   const std::string input = kBom + "abc é\r\nzweite Zeile\r\n";
   EXPECT_EQ(RunOn("U", input), kBom + "ABC É\r\nZWEITE ZEILE\r\n");

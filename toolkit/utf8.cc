@@ -2,6 +2,12 @@
 
 #include <utf8proc.h>
 
+#include <array>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace zev::utf8 {
 
 namespace {
@@ -20,7 +26,130 @@ utf8proc_category_t Category(char32_t code) {
   return utf8proc_category(static_cast<utf8proc_int32_t>(code));
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// Well-formedness of 32 bytes at a time, after Keiser and Lemire,
+// "Validating UTF-8 in less than one instruction per byte" (2021): three
+// table look-ups on the nibbles of each byte and the one before it flag
+// every fault of a two-byte window; the third and fourth bytes of long
+// sequences are checked against the lead bytes two and three back.
+namespace vector {
+
+constexpr uint8_t kTooShort = 1 << 0;   // a lead byte or ASCII, then a lead byte or ASCII after a lead
+constexpr uint8_t kTooLong = 1 << 1;    // ASCII, then a continuation byte
+constexpr uint8_t kOverlong3 = 1 << 2;  // E0, then 80-9F
+constexpr uint8_t kTooLarge = 1 << 3;   // F4, then 90-BF; F5-F7, then 90-BF
+constexpr uint8_t kSurrogate = 1 << 4;  // ED, then A0-BF
+constexpr uint8_t kOverlong2 = 1 << 5;  // C0 or C1, then a continuation byte
+constexpr uint8_t kTooLarge1000 = 1 << 6;  // F5-FF, then 80-8F
+constexpr uint8_t kOverlong4 = 1 << 6;  // F0, then 80-8F
+constexpr uint8_t kTwoConts = 1 << 7;   // a continuation byte, then another
+constexpr uint8_t kCarry = kTooShort | kTooLong | kTwoConts;
+
+__attribute__((target("avx2"))) inline __m256i Table(const uint8_t (&t)[16]) {
+  return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t)));
+}
+
+template <int N>
+__attribute__((target("avx2"))) inline __m256i Before(__m256i input, __m256i previous) {
+  return _mm256_alignr_epi8(input, _mm256_permute2x128_si256(previous, input, 0x21), 16 - N);
+}
+
+__attribute__((target("avx2"))) inline __m256i HighNibbles(__m256i v) {
+  return _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(0x0F));
+}
+
+struct State {
+  __m256i error;
+  __m256i previous;
+  __m256i incomplete;  // nonzero when the last block ends inside a sequence
+};
+
+__attribute__((target("avx2"))) inline void Check(State& s, __m256i input) {
+  static constexpr uint8_t kByte1High[16] = {
+      kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong,
+      kTwoConts, kTwoConts, kTwoConts, kTwoConts,
+      kTooShort | kOverlong2,
+      kTooShort,
+      kTooShort | kOverlong3 | kSurrogate,
+      kTooShort | kTooLarge | kTooLarge1000 | kOverlong4};
+  static constexpr uint8_t kByte1Low[16] = {
+      kCarry | kOverlong3 | kOverlong2 | kOverlong4,
+      kCarry | kOverlong2,
+      kCarry,
+      kCarry,
+      kCarry | kTooLarge,
+      kCarry | kTooLarge | kTooLarge1000,
+      kCarry | kTooLarge | kTooLarge1000,
+      kCarry | kTooLarge | kTooLarge1000,
+      kCarry | kTooLarge | kTooLarge1000,
+      kCarry | kTooLarge | kTooLarge1000,
+      kCarry | kTooLarge | kTooLarge1000,
+      kCarry | kTooLarge | kTooLarge1000,
+      kCarry | kTooLarge | kTooLarge1000,
+      kCarry | kTooLarge | kTooLarge1000 | kSurrogate,
+      kCarry | kTooLarge | kTooLarge1000,
+      kCarry | kTooLarge | kTooLarge1000};
+  static constexpr uint8_t kByte2High[16] = {
+      kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
+      kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 | kOverlong4,
+      kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge,
+      kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
+      kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
+      kTooShort, kTooShort, kTooShort, kTooShort};
+  if (_mm256_movemask_epi8(input) == 0) {
+    // Plain ASCII: only a sequence left open by the block before is wrong.
+    s.error = _mm256_or_si256(s.error, s.incomplete);
+  } else {
+    const __m256i before1 = Before<1>(input, s.previous);
+    const __m256i special = _mm256_and_si256(
+        _mm256_and_si256(_mm256_shuffle_epi8(Table(kByte1High), HighNibbles(before1)),
+                         _mm256_shuffle_epi8(Table(kByte1Low), _mm256_and_si256(before1, _mm256_set1_epi8(0x0F)))),
+        _mm256_shuffle_epi8(Table(kByte2High), HighNibbles(input)));
+    const __m256i third = _mm256_subs_epu8(Before<2>(input, s.previous), _mm256_set1_epi8(static_cast<char>(0xE0 - 0x80)));
+    const __m256i fourth = _mm256_subs_epu8(Before<3>(input, s.previous), _mm256_set1_epi8(static_cast<char>(0xF0 - 0x80)));
+    const __m256i must_continue =
+        _mm256_and_si256(_mm256_or_si256(third, fourth), _mm256_set1_epi8(static_cast<char>(0x80)));
+    s.error = _mm256_or_si256(s.error, _mm256_xor_si256(must_continue, special));
+    alignas(32) static constexpr uint8_t kMax[32] = {
+        255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+        255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+        0xF0 - 1, 0xE0 - 1, 0xC0 - 1};
+    s.incomplete = _mm256_subs_epu8(input, _mm256_load_si256(reinterpret_cast<const __m256i*>(kMax)));
+  }
+  s.previous = input;
+}
+
+__attribute__((target("avx2"))) bool IsWellFormed(const char* p, size_t n) {
+  State s{_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()};
+  size_t at = 0;
+  for (; at + 32 <= n; at += 32) {
+    Check(s, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at)));
+    // Stop early at a fault, now and then.
+    if ((at & 1023) == 992 && !_mm256_testz_si256(s.error, s.error)) return false;
+  }
+  if (at != n) {
+    // The tail, padded with zeros: a sequence cut by the end then meets
+    // ASCII, which is a fault.
+    alignas(32) char tail[32] = {};
+    std::memcpy(tail, p + at, n - at);
+    Check(s, _mm256_load_si256(reinterpret_cast<const __m256i*>(tail)));
+  }
+  s.error = _mm256_or_si256(s.error, s.incomplete);
+  return _mm256_testz_si256(s.error, s.error);
+}
+
+}  // namespace vector
+#endif
+
 }  // namespace
+
+bool IsWellFormed(std::string_view text) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return vector::IsWellFormed(text.data(), text.size());
+#endif
+  return WellFormedLength(text) == text.size();
+}
 
 size_t WellFormedLength(const char* p, const char* e) {
   const char* const start = p;
@@ -61,10 +190,21 @@ bool Validator::Feed(std::string_view piece) {
     held_ = 0;
     if (!ok_) return false;
   }
-  const size_t good = WellFormedLength(piece);
-  if (good == piece.size()) return true;
-  const char* rest = piece.data() + good;
+  // A sequence may be cut by the end of the piece: it starts at one of the
+  // last three bytes, at a lead byte whose sequence is longer than the rest.
   const char* end = piece.data() + piece.size();
+  const char* rest = end;
+  for (const char* q = end - (piece.size() < 3 ? piece.size() : 3); q != end; ++q) {
+    const size_t need = SequenceLength(static_cast<unsigned char>(*q));
+    if (need > static_cast<size_t>(end - q)) {
+      rest = q;
+      break;
+    }
+  }
+  if (!IsWellFormed(std::string_view(piece.data(), static_cast<size_t>(rest - piece.data())))) {
+    return ok_ = false;
+  }
+  if (rest == end) return true;
   if (!IsCutSequence(rest, end)) return ok_ = false;
   held_ = static_cast<size_t>(end - rest);
   std::memcpy(hold_, rest, held_);
@@ -197,10 +337,45 @@ char32_t BaseLetter(char32_t code) {
   return n > 0 ? static_cast<char32_t>(parts[0]) : code;
 }
 
+namespace {
+
+// The grapheme-break class of a character; ASCII from its own rule.
+int BreakClass(const Char& c) {
+  if (c.code < 0x80) {
+    if (c.code == '\r') return UTF8PROC_BOUNDCLASS_CR;
+    if (c.code == '\n') return UTF8PROC_BOUNDCLASS_LF;
+    return c.code < 0x20 || c.code == 0x7F ? UTF8PROC_BOUNDCLASS_CONTROL : UTF8PROC_BOUNDCLASS_OTHER;
+  }
+  if (c.code < 0x800) {
+    // The two-byte characters' classes, looked up once.
+    static const std::array<uint8_t, 0x800> classes = [] {
+      std::array<uint8_t, 0x800> t{};
+      for (char32_t code = 0x80; code < 0x800; ++code) {
+        t[code] = static_cast<uint8_t>(utf8proc_get_property(static_cast<utf8proc_int32_t>(code))->boundclass);
+      }
+      return t;
+    }();
+    return classes[c.code];
+  }
+  return utf8proc_get_property(static_cast<utf8proc_int32_t>(c.code))->boundclass;
+}
+
+}  // namespace
+
+bool IsPlainForClusters(char32_t code) {
+  return BreakClass(Char{code, 1, true}) == UTF8PROC_BOUNDCLASS_OTHER;
+}
+
 bool GraphemeBreaker::Starts(const Char& c) {
   bool starts;
+  const int cls = c.valid ? BreakClass(c) : UTF8PROC_BOUNDCLASS_CONTROL;
   if (first_ || !c.valid || !last_valid_) {
     // An ill-formed piece is a cluster of its own.
+    starts = true;
+    state_ = 0;
+  } else if (cls == UTF8PROC_BOUNDCLASS_OTHER && last_class_ == UTF8PROC_BOUNDCLASS_OTHER) {
+    // Two characters of no special class always have a boundary between
+    // them (the common case, looked up without the rules).
     starts = true;
     state_ = 0;
   } else {
@@ -210,6 +385,7 @@ bool GraphemeBreaker::Starts(const Char& c) {
   first_ = false;
   last_valid_ = c.valid;
   last_ = c.code;
+  last_class_ = cls;
   return starts;
 }
 

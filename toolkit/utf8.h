@@ -46,6 +46,11 @@ inline size_t FirstNonAscii(const char* p, const char* e) {
     if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) != 0) break;
     p += 64;
   }
+  while (e - p >= 16) {
+    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
+    if (high != 0) return static_cast<size_t>(p - start) + static_cast<size_t>(__builtin_ctz(high));
+    p += 16;
+  }
 #endif
   while (e - p >= 8 && AsciiWord(p)) p += 8;
   while (p != e && static_cast<unsigned char>(*p) < 0x80) ++p;
@@ -60,7 +65,9 @@ size_t WellFormedLength(const char* p, const char* e);
 inline size_t WellFormedLength(std::string_view text) {
   return WellFormedLength(text.data(), text.data() + text.size());
 }
-inline bool IsWellFormed(std::string_view text) { return WellFormedLength(text) == text.size(); }
+// True when all of `text` is well-formed: 32 bytes at a time where the
+// processor has 32-byte vectors.
+bool IsWellFormed(std::string_view text);
 
 // True when the bytes from `p` to `e` (fewer than four) are the first bytes
 // of a well-formed sequence that more bytes could complete.
@@ -133,8 +140,13 @@ class GraphemeBreaker {
   bool first_ = true;
   bool last_valid_ = false;
   char32_t last_ = 0;
+  int last_class_ = 0;
   int32_t state_ = 0;
 };
+
+// True when `code` is of no special grapheme-break class: between it and
+// an ASCII character that is not a control there is always a boundary.
+bool IsPlainForClusters(char32_t code);
 
 // The byte length of the cluster at the start of `text` (0 for empty text).
 size_t ClusterBytes(std::string_view text);
