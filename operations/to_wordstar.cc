@@ -48,15 +48,14 @@ inline uint64_t ZeroBytes(uint64_t v) {
 __attribute__((target("avx2"))) const char* SkipNoLoneLineFeedAvx2(const char* p, const char* end) {
   const __m256i cr = _mm256_set1_epi8('\r');
   const __m256i lf = _mm256_set1_epi8('\n');
-  // testc: every LF of the block has a CR in the byte before it.
   while (end - p >= 128) {
-    int clean = 1;
+    __m256i lone = _mm256_setzero_si256();
     for (int k = 0; k < 128; k += 32) {
       __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k));
       __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k - 1));
-      clean &= _mm256_testc_si256(_mm256_cmpeq_epi8(before, cr), _mm256_cmpeq_epi8(bytes, lf));
+      lone = _mm256_or_si256(lone, _mm256_andnot_si256(_mm256_cmpeq_epi8(before, cr), _mm256_cmpeq_epi8(bytes, lf)));
     }
-    if (!clean) break;
+    if (!_mm256_testz_si256(lone, lone)) break;
     p += 128;
   }
   return p;
