@@ -47,13 +47,12 @@ class Dice {
 };
 
 constexpr const char* kSyllables[] = {
-    "a",   "an",  "ar",  "be",  "bo",  "ca",  "co",  "da",  "de",  "di",  "do",  "e",
-    "el",  "en",  "er",  "fa",  "fo",  "ga",  "go",  "ha",  "he",  "hi",  "i",   "in",
-    "is",  "ja",  "ka",  "ke",  "la",  "le",  "li",  "lo",  "ma",  "me",  "mi",  "mo",
-    "na",  "ne",  "ni",  "no",  "o",   "on",  "or",  "pa",  "pe",  "po",  "qua", "ra",
-    "re",  "ri",  "ro",  "sa",  "se",  "si",  "so",  "st",  "ta",  "te",  "th",  "ti",
-    "to",  "tr",  "u",   "un",  "ur",  "va",  "ve",  "vi",  "wa",  "we",  "wo",  "xe",
-    "ya",  "yo",  "za",  "ze",  "ing", "ed",  "ly",  "ness", "tion", "ment", "ous", "ble"};
+    "a",  "an", "ar", "be", "bo",  "ca", "co",  "da", "de", "di",   "do",   "e",    "el",  "en",
+    "er", "fa", "fo", "ga", "go",  "ha", "he",  "hi", "i",  "in",   "is",   "ja",   "ka",  "ke",
+    "la", "le", "li", "lo", "ma",  "me", "mi",  "mo", "na", "ne",   "ni",   "no",   "o",   "on",
+    "or", "pa", "pe", "po", "qua", "ra", "re",  "ri", "ro", "sa",   "se",   "si",   "so",  "st",
+    "ta", "te", "th", "ti", "to",  "tr", "u",   "un", "ur", "va",   "ve",   "vi",   "wa",  "we",
+    "wo", "xe", "ya", "yo", "za",  "ze", "ing", "ed", "ly", "ness", "tion", "ment", "ous", "ble"};
 constexpr size_t kSyllableCount = sizeof(kSyllables) / sizeof(kSyllables[0]);
 
 // `count` distinct lower-case words of 2 to 12 letters; about 1 in 25 holds
@@ -66,7 +65,8 @@ std::vector<std::string> MakeVocabulary(Dice& dice, size_t count) {
     uint32_t syllables = 1 + dice.Below(4);
     for (uint32_t i = 0; i < syllables; ++i) word += kSyllables[dice.Below(kSyllableCount)];
     if (word.size() < 2 || word.size() > 12) continue;
-    if (dice.OneIn(25)) word.insert(word.begin() + 1 + dice.Below(static_cast<uint32_t>(word.size() - 1)), '\'');
+    if (dice.OneIn(25))
+      word.insert(word.begin() + 1 + dice.Below(static_cast<uint32_t>(word.size() - 1)), '\'');
     bool duplicate = false;
     for (const std::string& other : words) {
       if (other == word) {
@@ -83,13 +83,35 @@ std::vector<std::string> MakeVocabulary(Dice& dice, size_t count) {
 // 1 in 40 written in Greek letters, 1 in 80 a CJK word of two or three
 // ideographs.
 std::string Utf8Word(Dice& dice, const std::string& word) {
-  static constexpr const char* kAccents[26][4] = {
-      {"á", "à", "ä", "â"}, {}, {"ç", "ç", "ç", "ç"}, {}, {"é", "è", "ê", "ë"}, {}, {}, {},
-      {"í", "ï", "î", "í"}, {}, {}, {}, {}, {"ñ", "ñ", "ñ", "ñ"}, {"ó", "ö", "ô", "ø"}, {},
-      {}, {}, {"ß", "ş", "š", "ß"}, {}, {"ú", "ü", "û", "ù"}, {}, {}, {}, {"ÿ", "ý", "ý", "ÿ"}, {"ž", "ž", "ž", "ž"}};
+  static constexpr const char* kAccents[26][4] = {{"á", "à", "ä", "â"},
+                                                  {},
+                                                  {"ç", "ç", "ç", "ç"},
+                                                  {},
+                                                  {"é", "è", "ê", "ë"},
+                                                  {},
+                                                  {},
+                                                  {},
+                                                  {"í", "ï", "î", "í"},
+                                                  {},
+                                                  {},
+                                                  {},
+                                                  {},
+                                                  {"ñ", "ñ", "ñ", "ñ"},
+                                                  {"ó", "ö", "ô", "ø"},
+                                                  {},
+                                                  {},
+                                                  {},
+                                                  {"ß", "ş", "š", "ß"},
+                                                  {},
+                                                  {"ú", "ü", "û", "ù"},
+                                                  {},
+                                                  {},
+                                                  {},
+                                                  {"ÿ", "ý", "ý", "ÿ"},
+                                                  {"ž", "ž", "ž", "ž"}};
   static constexpr const char* kGreek[26] = {"α", "β", "ψ", "δ", "ε", "φ", "γ", "η", "ι",
-                                              "ξ", "κ", "λ", "μ", "ν", "ο", "π", "ϙ", "ρ",
-                                              "σ", "τ", "θ", "ω", "ς", "χ", "υ", "ζ"};
+                                             "ξ", "κ", "λ", "μ", "ν", "ο", "π", "ϙ", "ρ",
+                                             "σ", "τ", "θ", "ω", "ς", "χ", "υ", "ζ"};
   static constexpr const char* kIdeographs[] = {"中", "文", "日", "本", "語", "人", "大", "小",
                                                 "山", "川", "水", "火", "木", "金", "土", "月",
                                                 "年", "時", "書", "字", "學", "生", "國", "家"};
@@ -130,11 +152,11 @@ void CutAtCharacter(std::string& line, size_t n) {
 }
 
 struct Shape {
-  size_t max_line;     // longest ordinary line
+  size_t max_line;       // longest ordinary line
   uint32_t long_one_in;  // 1 in this many lines is longer than 255; 0 = never
   uint32_t empty_one_in;
   bool high_bytes;
-  bool apostrophes;  // quotes and 's around words
+  bool apostrophes;          // quotes and 's around words
   bool whole_words = false;  // a line ends before a word it cannot hold whole
   bool emoji = false;        // now and then an emoji after a word
 };
@@ -147,7 +169,8 @@ class Writer {
     if (buffer_.size() >= (1u << 20)) Drain();
   }
   void Drain() {
-    if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
+    if (!buffer_.empty() &&
+        std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
       std::perror("zev_make_corpus: write");
       std::exit(1);
     }
@@ -187,8 +210,12 @@ std::string DressWord(Dice& dice, const std::string& word, const Shape& shape) {
     out.insert(at, 1, static_cast<char>(128 + dice.Below(128)));
   }
   if (shape.emoji && dice.OneIn(150)) {
-    static constexpr const char* kEmoji[] = {"\U0001F600", "\U0001F44D", "\U0001F389", "\u2764\uFE0F",
-                                             "\U0001F469\u200D\U0001F4BB", "\U0001F1EB\U0001F1F7",
+    static constexpr const char* kEmoji[] = {"\U0001F600",
+                                             "\U0001F44D",
+                                             "\U0001F389",
+                                             "\u2764\uFE0F",
+                                             "\U0001F469\u200D\U0001F4BB",
+                                             "\U0001F1EB\U0001F1F7",
                                              "\U0001F44D\U0001F3FD"};
     out += kEmoji[dice.Below(7)];
   }
@@ -225,7 +252,8 @@ std::string MakeLine(Dice& dice, const std::vector<std::string>& vocabulary, con
   while (line.size() < target) {
     const size_t before = line.size();
     if (!line.empty() && line.back() != ' ' && line.back() != '\t') Gap(dice, line);
-    line += DressWord(dice, vocabulary[dice.Below(static_cast<uint32_t>(vocabulary.size()))], shape);
+    line +=
+        DressWord(dice, vocabulary[dice.Below(static_cast<uint32_t>(vocabulary.size()))], shape);
     if (shape.whole_words && line.size() > target) {
       line.resize(before);  // a cut word would be a new word
       break;
@@ -235,13 +263,16 @@ std::string MakeLine(Dice& dice, const std::vector<std::string>& vocabulary, con
     CutAtCharacter(line, target);  // keep the limit of the kind
   }
   if (dice.OneIn(12)) line.append(1 + dice.Below(4), ' ');  // trailing blanks
-  if (line.size() > shape.max_line && target <= shape.max_line) CutAtCharacter(line, shape.max_line);
+  if (line.size() > shape.max_line && target <= shape.max_line)
+    CutAtCharacter(line, shape.max_line);
   return line;
 }
 
 int Usage() {
-  std::fputs("usage: zev_make_corpus main|center|words|sort|utf8|utf8center|utf8words|utf8sort MIB OUTPUT\n",
-             stderr);
+  std::fputs(
+      "usage: zev_make_corpus main|center|words|sort|utf8|utf8center|utf8words|utf8sort MIB "
+      "OUTPUT\n",
+      stderr);
   return 2;
 }
 

@@ -1,6 +1,9 @@
 #include "driver/driver.h"
 
 #include <new>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "driver/help.h"
 #include "driver/menu.h"
@@ -9,6 +12,8 @@
 #include "platform/console.h"
 #include "platform/io_error.h"
 #include "platform/keyboard.h"
+#include "session/number_prompt.h"
+#include "session/outcome.h"
 #include "session/run.h"
 #include "session/screen.h"
 #include "toolkit/case_map.h"
@@ -18,33 +23,38 @@ namespace zev {
 
 namespace {
 
-void ShowProgressNotice(const Run& run) {
-  char letter = run.option;
+void ShowProgressNotice(const Run& run, ProgressNotice notice) {
   if (run.Interactive()) {
-    if (letter == 'Q' || letter == 'W') return;
+    if (notice == ProgressNotice::kOwnInMenu) return;
     ClearStatusRow();
-    if (letter != 'E') console::WriteText(" Working...");
-  } else if (letter != 'E') {
+    if (notice != ProgressNotice::kPromptFirst) console::WriteText(" Working...");
+  } else if (notice != ProgressNotice::kPromptFirst) {
     ShowCommandLineText("Working...");
   }
   console::Flush();
 }
 
 // The end of a run whose input was used up by the line loop.
-int Complete(Run& run, const OptionEntry& entry) {
-  // Both files are closed before anything says "done": a failure to write
-  // the output's last block shows up here.
-  run.input.Close();
-  run.output.Close();
-  if (run.CommandLine()) {
-    ShowCommandLineText(entry.done_message);
-    console::WriteText(UpperAsciiName(run.params[2]));
-  } else if (run.Interactive()) {
-    ShowStatus(" Done. Option performed: ");
-    console::WriteText(std::string_view(&run.option, 1));
-    console::MoveCursor(1, 24);
+Outcome Completed(const Run& run, const OptionEntry& entry) {
+  // On the command line the output name is the whole third parameter.
+  Outcome outcome = Finished(" Done. Option performed: " + std::string(1, run.option),
+                             std::string(entry.done_message) + UpperAsciiName(run.output_name));
+  outcome.cursor_below_status = true;
+  return outcome;
+}
+
+// Hands the run to a whole-file operation on its first line, once the
+// option's number has been asked for.
+Outcome StartOperation(Run& run, const OptionEntry& entry, std::string_view first_line) {
+  OperationArgs args;
+  args.first_line = first_line;
+  if (!entry.prompt.text.empty()) {
+    std::optional<int32_t> number =
+        AskNumberInRange(run, entry.prompt.text, entry.prompt.low, entry.prompt.high);
+    if (!number) return KeyboardInputEnded();
+    args.number = *number;
   }
-  return kExitSuccess;
+  return entry.operation(run, args);
 }
 
 // The filter for the line just read: reading it may have brought the first
@@ -53,20 +63,20 @@ LineFilter FilterFor(const TextReader& input, const OptionEntry& entry) {
   return input.Utf8() && entry.unicode_filter != nullptr ? entry.unicode_filter : entry.filter;
 }
 
-int LineLoop(Run& run, const OptionEntry& entry) {
+Outcome LineLoop(Run& run, const OptionEntry& entry) {
   TextReader& input = run.input;
-  if (input.AtEnd()) return Complete(run, entry);
+  TextWriter& output = run.output;
+  if (input.AtEnd()) return Completed(run, entry);
   // The first line end decides the line end of every line the run writes.
   std::string_view first = input.ReadFirstLine(ShortString::kMaxLength);
-  run.output.SetLineEnd(input.first_line_end());
-  if (entry.operation != nullptr) {
-    run.current_line = first;
-    return entry.operation(run);
-  }
-  if (FilterFor(input, entry)(first, run) == LineAction::kEnd) return run.exit_code;
+  output.SetLineEnd(input.first_line_end());
+  if (entry.kind == OptionKind::kWholeFile) return StartOperation(run, entry, first);
+  LineLoopState state;
+  if (FilterFor(input, entry)(first, output, state) == LineAction::kEnd)
+    return std::move(state.stop);
   // Runs of regular lines keep their CR LF in the block forms, so those
   // serve only a run that writes CR LF.
-  const bool blocks = run.output.line_end() == LineEnd::kCrLf;
+  const bool blocks = output.line_end() == LineEnd::kCrLf;
   while (!input.AtEnd()) {
     // The reader has decided the encoding of every byte it holds, so the
     // filters for the lines it hands out next are chosen here.
@@ -76,19 +86,16 @@ int LineLoop(Run& run, const OptionEntry& entry) {
       const size_t growth = unicode ? entry.unicode_block_growth : entry.block_growth;
       std::string_view lines = input.ReadRegularLines(TextWriter::kBufferSize / growth);
       if (!lines.empty()) {
-        block(lines, run);
+        block(lines, output, state);
         continue;
       }
     }
     std::string_view line = input.ReadLine(ShortString::kMaxLength);
-    if (FilterFor(input, entry)(line, run) == LineAction::kEnd) return run.exit_code;
+    if (FilterFor(input, entry)(line, output, state) == LineAction::kEnd)
+      return std::move(state.stop);
   }
-  return Complete(run, entry);
+  return Completed(run, entry);
 }
-
-// Every option whose output is the text starts it with the byte-order mark
-// that starts a UTF-8 input.
-bool WritesTheText(char option) { return option != 'T' && option != 'D' && option != 'W'; }
 
 int Dispatch(Run& run, int argc, char** argv) {
   for (int i = 1; i < argc; ++i) run.params.emplace_back(argv[i]);
@@ -117,14 +124,13 @@ int Dispatch(Run& run, int argc, char** argv) {
     }
   }
   if (!OpenFiles(run)) return kExitReportedFailure;
-  ShowProgressNotice(run);
+  const OptionEntry& entry = *FindOption(run.option);
+  ShowProgressNotice(run, entry.progress);
   // Knowing it reads the input's first block (and, at a byte of 128 or
   // more, decides the encoding), so the notice comes first.
-  if (WritesTheText(run.option) && run.input.HasByteOrderMark()) {
+  if (entry.writes_text && run.input.HasByteOrderMark())
     run.output.Write(utf8::kByteOrderMarkBytes);
-  }
-  run.line_counter = 0;
-  return LineLoop(run, *FindOption(run.option));
+  return EndRun(run, LineLoop(run, entry));
 }
 
 }  // namespace

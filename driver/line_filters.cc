@@ -3,15 +3,13 @@
 #include <cstring>
 
 #include "filters/center_line.h"
-#include "filters/line_block.h"
 #include "filters/line_number.h"
 #include "filters/simple_transforms.h"
 #include "filters/soundex.h"
 #include "filters/unicode_transforms.h"
-#include "toolkit/utf8.h"
-#include "platform/console.h"
-#include "session/screen.h"
+#include "session/outcome.h"
 #include "toolkit/case_map.h"
+#include "toolkit/utf8.h"
 
 namespace zev {
 
@@ -23,212 +21,192 @@ constexpr size_t kLineRoom = ShortString::kMaxLength + 2;
 // Lets `transform(out)` write one line straight into the output buffer and
 // ends it with the run's line end.
 template <typename Transform>
-LineAction WriteInPlace(Run& run, Transform transform) {
-  char* out = run.output.Reserve(kLineRoom);
-  run.output.CommitLine(out, transform(out));
+LineAction WriteInPlace(TextWriter& output, Transform transform) {
+  char* out = output.Reserve(kLineRoom);
+  output.CommitLine(out, transform(out));
   return LineAction::kNext;
 }
 
-LineAction MapLine(const ByteMap& map, bool upper, std::string_view line, Run& run) {
-  return WriteInPlace(run, [&](char* out) {
+LineAction MapLine(const ByteMap& map, bool upper, std::string_view line, TextWriter& output) {
+  return WriteInPlace(output, [&](char* out) {
     // The lines that reach here one by one are mostly the long ones.
     if (upper) {
-      MapLinesUpper(map, line, out);
+      MapUpperInBlock(map, line, out);
     } else {
-      MapLinesLower(map, line, out);
+      MapLowerInBlock(map, line, out);
     }
     return line.size();
   });
-}
-
-void ReportLineTooLong(const Run& run) {
-  if (run.Interactive()) {
-    ClearStatusRow();
-    console::WriteText(" Error. Lines longer than 80 characters in this file.");
-  } else {
-    // Continues the "Working..." line in the colours in force.
-    console::WriteText("Error. Input file has lines longer than 80 characters.");
-    console::WriteLineEnd();
-    console::WriteText("You may not use the C option on this file.");
-    console::WriteLineEnd();
-  }
 }
 
 // Room for the longest line of UTF-8 text a filter writes, and its line end.
 constexpr size_t kUnicodeRoom = kUnicodeLineRoom + 2;
 
 template <size_t (*Transform)(std::string_view, char*)>
-LineAction WriteUnicodeLine(std::string_view line, Run& run) {
-  char* out = run.output.Reserve(kUnicodeRoom);
+LineAction WriteUnicodeLine(std::string_view line, TextWriter& output) {
+  char* out = output.Reserve(kUnicodeRoom);
   const size_t n = Transform(line, out);
-  run.output.CommitLine(out, n);
+  output.CommitLine(out, n);
   return LineAction::kNext;
 }
 
 template <size_t (*Transform)(std::string_view, char*)>
-void WriteUnicodeLines(std::string_view lines, Run& run) {
-  run.output.Commit(Transform(lines, run.output.Reserve(lines.size() * kCaseMapGrowth)));
+void WriteUnicodeBlock(std::string_view lines, TextWriter& output) {
+  output.Commit(Transform(lines, output.Reserve(lines.size() * kCaseMapGrowth)));
 }
 
-// Ends the run at a line too long to centre.
-LineAction StopAtLongLine(Run& run) {
-  ReportLineTooLong(run);
-  // The lines centred so far stay in the output.
-  run.input.Close();
-  run.output.Close();
-  run.exit_code = kExitReportedFailure;
+// Ends the run at a line too long to centre; the lines centred so far stay
+// in the output. On the command line the report continues the "Working..."
+// line in the colours in force.
+LineAction StopAtLongLine(LineLoopState& state) {
+  state.stop = Refused(" Error. Lines longer than 80 characters in this file.",
+                       "Error. Input file has lines longer than 80 characters.\n"
+                       "You may not use the C option on this file.\n");
   return LineAction::kEnd;
 }
 
 }  // namespace
 
-LineAction CapitaliseUnicodeLine(std::string_view line, Run& run) {
-  return WriteUnicodeLine<CapitaliseText>(line, run);
+LineAction CapitaliseUnicodeLine(std::string_view line, TextWriter& output, LineLoopState&) {
+  return WriteUnicodeLine<CapitaliseText>(line, output);
 }
-LineAction LowerUnicodeLine(std::string_view line, Run& run) {
-  return WriteUnicodeLine<LowerText>(line, run);
+LineAction LowerUnicodeLine(std::string_view line, TextWriter& output, LineLoopState&) {
+  return WriteUnicodeLine<LowerText>(line, output);
 }
 // H and J change only blanks and spaces; the reader has cut the line at
 // 255 characters already, so nothing is cut here.
-LineAction TrimUnicodeLine(std::string_view line, Run& run) {
+LineAction TrimUnicodeLine(std::string_view line, TextWriter& output, LineLoopState&) {
   size_t n = line.size();
   while (n != 0 && static_cast<unsigned char>(line[n - 1]) <= ' ') --n;
-  run.output.WriteLine(line.substr(0, n));
+  output.WriteLine(line.substr(0, n));
   return LineAction::kNext;
 }
-LineAction CollapseUnicodeLine(std::string_view line, Run& run) {
-  char* out = run.output.Reserve(kUnicodeRoom);
-  const size_t n = CollapseSpaceRuns(line, out);
-  run.output.CommitLine(out, n);
+LineAction CollapseUnicodeLine(std::string_view line, TextWriter& output, LineLoopState&) {
+  char* out = output.Reserve(kUnicodeRoom);
+  const size_t n = CollapseSpacesInBlock(line, out);
+  output.CommitLine(out, n);
   return LineAction::kNext;
 }
-LineAction NumberUnicodeLine(std::string_view line, Run& run) {
-  char* out = run.output.Reserve(kUnicodeRoom);
-  const size_t n = PrefixLineNumberText(line, run.line_counter, out);
-  run.output.CommitLine(out, n);
+LineAction NumberUnicodeLine(std::string_view line, TextWriter& output, LineLoopState& state) {
+  char* out = output.Reserve(kUnicodeRoom);
+  const size_t n = PrefixLineNumberText(line, state.line_counter, out);
+  output.CommitLine(out, n);
   return LineAction::kNext;
 }
-LineAction ReverseUnicodeLine(std::string_view line, Run& run) {
-  return WriteUnicodeLine<ReverseClusters>(line, run);
+LineAction ReverseUnicodeLine(std::string_view line, TextWriter& output, LineLoopState&) {
+  return WriteUnicodeLine<ReverseClusters>(line, output);
 }
-LineAction SoundexUnicodeLine(std::string_view line, Run& run) {
-  return WriteUnicodeLine<PrefixSoundexText>(line, run);
+LineAction SoundexUnicodeLine(std::string_view line, TextWriter& output, LineLoopState&) {
+  return WriteUnicodeLine<PrefixSoundexText>(line, output);
 }
-LineAction UpperUnicodeLine(std::string_view line, Run& run) {
-  return WriteUnicodeLine<UpperText>(line, run);
+LineAction UpperUnicodeLine(std::string_view line, TextWriter& output, LineLoopState&) {
+  return WriteUnicodeLine<UpperText>(line, output);
 }
-void CapitaliseUnicodeLines(std::string_view lines, Run& run) {
-  WriteUnicodeLines<CapitaliseText>(lines, run);
+void CapitaliseUnicodeBlock(std::string_view lines, TextWriter& output, LineLoopState&) {
+  WriteUnicodeBlock<CapitaliseText>(lines, output);
 }
-void LowerUnicodeLines(std::string_view lines, Run& run) { WriteUnicodeLines<LowerText>(lines, run); }
-void UpperUnicodeLines(std::string_view lines, Run& run) { WriteUnicodeLines<UpperText>(lines, run); }
-
-LineAction CenterLine(std::string_view line, Run& run) {
-  if (line.size() > kCenterWidth) return StopAtLongLine(run);
-  // CenterText(line, kCenterWidth, ' ', out) with the width fixed: the
-  // blanks go down as one constant-size fill and the line over them.
-  return WriteInPlace(run, [&](char* out) {
-    std::memset(out, ' ', kCenterWidth);
-    if (!line.empty()) std::memcpy(out + (kCenterWidth - line.size()) / 2, line.data(), line.size());
-    return kCenterWidth;
-  });
+void LowerUnicodeBlock(std::string_view lines, TextWriter& output, LineLoopState&) {
+  WriteUnicodeBlock<LowerText>(lines, output);
+}
+void UpperUnicodeBlock(std::string_view lines, TextWriter& output, LineLoopState&) {
+  WriteUnicodeBlock<UpperText>(lines, output);
 }
 
-LineAction CenterUnicodeLine(std::string_view line, Run& run) {
+LineAction CenterLine(std::string_view line, TextWriter& output, LineLoopState& state) {
+  if (line.size() > kCenterWidth) return StopAtLongLine(state);
+  return WriteInPlace(output, [&](char* out) { return CenterText(line, kCenterWidth, ' ', out); });
+}
+
+LineAction CenterUnicodeLine(std::string_view line, TextWriter& output, LineLoopState& state) {
   const size_t columns = utf8::DisplayWidth(line);
-  if (columns > kCenterWidth) return StopAtLongLine(run);
-  char* out = run.output.Reserve(kUnicodeRoom + kCenterWidth);
+  if (columns > kCenterWidth) return StopAtLongLine(state);
+  char* out = output.Reserve(kUnicodeRoom + kCenterWidth);
   const size_t left = (kCenterWidth - columns) / 2;
   const size_t right = kCenterWidth - columns - left;
   std::memset(out, ' ', left);
   std::memcpy(out + left, line.data(), line.size());
   std::memset(out + left + line.size(), ' ', right);
   const size_t n = left + line.size() + right;
-  run.output.CommitLine(out, n);
+  output.CommitLine(out, n);
   return LineAction::kNext;
 }
 
-LineAction CapitaliseLine(std::string_view line, Run& run) {
-  // CapitaliseWords(line, out): a line read alone holds no line feed, so
-  // the block form writes the same for it.
-  line = line.substr(0, ShortString::kMaxLength);
-  return WriteInPlace(run, [&](char* out) {
-    CapitaliseLinesInBlock(line, out);
-    return line.size();
-  });
+LineAction CapitaliseLine(std::string_view line, TextWriter& output, LineLoopState&) {
+  return WriteInPlace(output, [&](char* out) { return CapitaliseWords(line, out); });
 }
 
-LineAction TrimLine(std::string_view line, Run& run) {
-  run.output.WriteLine(line.substr(0, TrimmedLength(line)));
+LineAction TrimLine(std::string_view line, TextWriter& output, LineLoopState&) {
+  output.WriteLine(line.substr(0, TrimmedLength(line)));
   return LineAction::kNext;
 }
 
-LineAction CollapseLine(std::string_view line, Run& run) {
-  return WriteInPlace(run, [&](char* out) { return CollapseSpaces(line, out); });
+LineAction CollapseLine(std::string_view line, TextWriter& output, LineLoopState&) {
+  return WriteInPlace(output, [&](char* out) { return CollapseSpaces(line, out); });
 }
 
-LineAction LowerLine(std::string_view line, Run& run) {
-  return MapLine(LowerNationalMap(), false, line.substr(0, ShortString::kMaxLength), run);
+LineAction LowerLine(std::string_view line, TextWriter& output, LineLoopState&) {
+  return MapLine(LowerNationalMap(), false, line.substr(0, ShortString::kMaxLength), output);
 }
 
-LineAction NumberLine(std::string_view line, Run& run) {
-  return WriteInPlace(run,
-                      [&](char* out) { return PrefixLineNumber(line, run.line_counter, out); });
+LineAction NumberLine(std::string_view line, TextWriter& output, LineLoopState& state) {
+  return WriteInPlace(output,
+                      [&](char* out) { return PrefixLineNumber(line, state.line_counter, out); });
 }
 
-LineAction ReverseLine(std::string_view line, Run& run) {
-  return WriteInPlace(run, [&](char* out) { return ReverseText(line, out); });
+LineAction ReverseLine(std::string_view line, TextWriter& output, LineLoopState&) {
+  return WriteInPlace(output, [&](char* out) { return ReverseText(line, out); });
 }
 
-LineAction SoundexLine(std::string_view line, Run& run) {
-  return WriteInPlace(run, [&](char* out) { return PrefixSoundex(line, out); });
+LineAction SoundexLine(std::string_view line, TextWriter& output, LineLoopState&) {
+  return WriteInPlace(output, [&](char* out) { return PrefixSoundex(line, out); });
 }
 
-LineAction UpperLine(std::string_view line, Run& run) {
-  return MapLine(UpperNationalMap(), true, line.substr(0, ShortString::kMaxLength), run);
+LineAction UpperLine(std::string_view line, TextWriter& output, LineLoopState&) {
+  return MapLine(UpperNationalMap(), true, line.substr(0, ShortString::kMaxLength), output);
 }
 
-LineAction ZapBlankLine(std::string_view line, Run& run) {
-  if (!line.empty()) run.output.WriteLine(line);
+LineAction ZapBlankLine(std::string_view line, TextWriter& output, LineLoopState&) {
+  if (!line.empty()) output.WriteLine(line);
   return LineAction::kNext;
 }
 
 // A block is at most the writer's buffer, and no block filter writes more
 // bytes than it reads.
-void CollapseLines(std::string_view lines, Run& run) {
-  run.output.Commit(CollapseSpaceRuns(lines, run.output.Reserve(lines.size())));
+void CollapseBlock(std::string_view lines, TextWriter& output, LineLoopState&) {
+  output.Commit(CollapseSpacesInBlock(lines, output.Reserve(lines.size())));
 }
 
-void CapitaliseLines(std::string_view lines, Run& run) {
-  CapitaliseLinesInBlock(lines, run.output.Reserve(lines.size()));
-  run.output.Commit(lines.size());
+void CapitaliseBlock(std::string_view lines, TextWriter& output, LineLoopState&) {
+  CapitaliseWordsInBlock(lines, output.Reserve(lines.size()));
+  output.Commit(lines.size());
 }
 
-void LowerLines(std::string_view lines, Run& run) {
-  MapLinesLower(LowerNationalMap(), lines, run.output.Reserve(lines.size()));
-  run.output.Commit(lines.size());
+void LowerBlock(std::string_view lines, TextWriter& output, LineLoopState&) {
+  MapLowerInBlock(LowerNationalMap(), lines, output.Reserve(lines.size()));
+  output.Commit(lines.size());
 }
 
-void NumberLines(std::string_view lines, Run& run) {
+void NumberBlock(std::string_view lines, TextWriter& output, LineLoopState& state) {
   // ReadRegularLines keeps a block small enough for what it grows to.
-  run.output.Commit(NumberLinesInBlock(lines, run.line_counter, run.output.Reserve(lines.size() * kNumberedGrowth)));
+  output.Commit(PrefixLineNumbersInBlock(lines, state.line_counter,
+                                         output.Reserve(lines.size() * kNumberedGrowth)));
 }
 
-void SoundexLines(std::string_view lines, Run& run) {
-  run.output.Commit(PrefixSoundexInBlock(lines, run.output.Reserve(lines.size() * kSoundexGrowth)));
+void SoundexBlock(std::string_view lines, TextWriter& output, LineLoopState&) {
+  output.Commit(PrefixSoundexInBlock(lines, output.Reserve(lines.size() * kSoundexGrowth)));
 }
 
-void TrimLines(std::string_view lines, Run& run) {
-  run.output.Commit(TrimLineEndsInBlock(lines, run.output.Reserve(lines.size())));
+void TrimBlock(std::string_view lines, TextWriter& output, LineLoopState&) {
+  output.Commit(TrimTrailingInBlock(lines, output.Reserve(lines.size())));
 }
 
-void UpperLines(std::string_view lines, Run& run) {
-  MapLinesUpper(UpperNationalMap(), lines, run.output.Reserve(lines.size()));
-  run.output.Commit(lines.size());
+void UpperBlock(std::string_view lines, TextWriter& output, LineLoopState&) {
+  MapUpperInBlock(UpperNationalMap(), lines, output.Reserve(lines.size()));
+  output.Commit(lines.size());
 }
 
-void ZapBlankLines(std::string_view lines, Run& run) {
-  run.output.Commit(DropEmptyLines(lines, run.output.Reserve(lines.size())));
+void ZapBlankBlock(std::string_view lines, TextWriter& output, LineLoopState&) {
+  output.Commit(DropEmptyLinesInBlock(lines, output.Reserve(lines.size())));
 }
 
 }  // namespace zev

@@ -1,9 +1,10 @@
 // The line-filter rows of the option table: each binds a pure transform of
 // the filters/ layer to the line loop.
 //
-// Most of them let the transform write straight into the output buffer (the
-// line and its line end) and tell the loop there is nothing left to write, so
-// each line is copied once on its way through.
+// Each writes its line and the run's line end to the output itself, most of
+// them by letting the transform write straight into the output buffer, so
+// each line is copied once on its way through. The block forms are named
+// ...Block.
 #ifndef ZEV_DRIVER_LINE_FILTERS_H_
 #define ZEV_DRIVER_LINE_FILTERS_H_
 
@@ -15,52 +16,52 @@ namespace zev {
 
 // C: the line centred on 80 characters; at the first line longer than 80
 // the run stops with a report, keeping the lines already written.
-LineAction CenterLine(std::string_view line, Run& run);
+LineAction CenterLine(std::string_view line, TextWriter& output, LineLoopState& state);
 // F: the first letter of each word capitalised, other ASCII capitals lowered.
-LineAction CapitaliseLine(std::string_view line, Run& run);
+LineAction CapitaliseLine(std::string_view line, TextWriter& output, LineLoopState& state);
 // H: trailing blanks and control characters removed.
-LineAction TrimLine(std::string_view line, Run& run);
+LineAction TrimLine(std::string_view line, TextWriter& output, LineLoopState& state);
 // J: runs of spaces collapsed to one.
-LineAction CollapseLine(std::string_view line, Run& run);
+LineAction CollapseLine(std::string_view line, TextWriter& output, LineLoopState& state);
 // L: national lower case.
-LineAction LowerLine(std::string_view line, Run& run);
+LineAction LowerLine(std::string_view line, TextWriter& output, LineLoopState& state);
 // N: non-empty lines numbered.
-LineAction NumberLine(std::string_view line, Run& run);
+LineAction NumberLine(std::string_view line, TextWriter& output, LineLoopState& state);
 // R: the characters in reverse order.
-LineAction ReverseLine(std::string_view line, Run& run);
+LineAction ReverseLine(std::string_view line, TextWriter& output, LineLoopState& state);
 // S: the Soundex code of the first word in front.
-LineAction SoundexLine(std::string_view line, Run& run);
+LineAction SoundexLine(std::string_view line, TextWriter& output, LineLoopState& state);
 // U: national upper case.
-LineAction UpperLine(std::string_view line, Run& run);
+LineAction UpperLine(std::string_view line, TextWriter& output, LineLoopState& state);
 // Z: empty lines are dropped; every other line, one of spaces or tabs
 // included, is written unchanged.
-LineAction ZapBlankLine(std::string_view line, Run& run);
+LineAction ZapBlankLine(std::string_view line, TextWriter& output, LineLoopState& state);
 
 // The block forms of F, H, J, L, N, S, U and Z, for runs of regular lines.
-void CapitaliseLines(std::string_view lines, Run& run);
-void CollapseLines(std::string_view lines, Run& run);
-void LowerLines(std::string_view lines, Run& run);
-void NumberLines(std::string_view lines, Run& run);
-void SoundexLines(std::string_view lines, Run& run);
-void TrimLines(std::string_view lines, Run& run);
-void UpperLines(std::string_view lines, Run& run);
-void ZapBlankLines(std::string_view lines, Run& run);
+void CapitaliseBlock(std::string_view lines, TextWriter& output, LineLoopState& state);
+void CollapseBlock(std::string_view lines, TextWriter& output, LineLoopState& state);
+void LowerBlock(std::string_view lines, TextWriter& output, LineLoopState& state);
+void NumberBlock(std::string_view lines, TextWriter& output, LineLoopState& state);
+void SoundexBlock(std::string_view lines, TextWriter& output, LineLoopState& state);
+void TrimBlock(std::string_view lines, TextWriter& output, LineLoopState& state);
+void UpperBlock(std::string_view lines, TextWriter& output, LineLoopState& state);
+void ZapBlankBlock(std::string_view lines, TextWriter& output, LineLoopState& state);
 
 // The same for UTF-8 text, where characters are code points: L, U and F by
 // the Unicode case mapping, R by grapheme clusters, S with Unicode letters.
 // C on UTF-8 text: the line is as long as the display columns it takes.
-LineAction CenterUnicodeLine(std::string_view line, Run& run);
-LineAction CapitaliseUnicodeLine(std::string_view line, Run& run);
-LineAction LowerUnicodeLine(std::string_view line, Run& run);
-LineAction TrimUnicodeLine(std::string_view line, Run& run);
-LineAction CollapseUnicodeLine(std::string_view line, Run& run);
-LineAction NumberUnicodeLine(std::string_view line, Run& run);
-LineAction ReverseUnicodeLine(std::string_view line, Run& run);
-LineAction SoundexUnicodeLine(std::string_view line, Run& run);
-LineAction UpperUnicodeLine(std::string_view line, Run& run);
-void CapitaliseUnicodeLines(std::string_view lines, Run& run);
-void LowerUnicodeLines(std::string_view lines, Run& run);
-void UpperUnicodeLines(std::string_view lines, Run& run);
+LineAction CenterUnicodeLine(std::string_view line, TextWriter& output, LineLoopState& state);
+LineAction CapitaliseUnicodeLine(std::string_view line, TextWriter& output, LineLoopState& state);
+LineAction LowerUnicodeLine(std::string_view line, TextWriter& output, LineLoopState& state);
+LineAction TrimUnicodeLine(std::string_view line, TextWriter& output, LineLoopState& state);
+LineAction CollapseUnicodeLine(std::string_view line, TextWriter& output, LineLoopState& state);
+LineAction NumberUnicodeLine(std::string_view line, TextWriter& output, LineLoopState& state);
+LineAction ReverseUnicodeLine(std::string_view line, TextWriter& output, LineLoopState& state);
+LineAction SoundexUnicodeLine(std::string_view line, TextWriter& output, LineLoopState& state);
+LineAction UpperUnicodeLine(std::string_view line, TextWriter& output, LineLoopState& state);
+void CapitaliseUnicodeBlock(std::string_view lines, TextWriter& output, LineLoopState& state);
+void LowerUnicodeBlock(std::string_view lines, TextWriter& output, LineLoopState& state);
+void UpperUnicodeBlock(std::string_view lines, TextWriter& output, LineLoopState& state);
 
 }  // namespace zev
 

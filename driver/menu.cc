@@ -6,6 +6,7 @@
 #include "driver/options.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "session/outcome.h"
 #include "session/screen.h"
 #include "toolkit/case_map.h"
 
@@ -193,6 +194,12 @@ void DrawBox() {
   console::WriteGlyph(kBottomLeft);                              // row 24
   Glyphs(kHorizontal, kInnerWidth);
   EndRow(kBottomRight);
+}
+
+int ReportKeyboardInputEnded(const Run& run) {
+  const Outcome ended = KeyboardInputEnded();
+  ShowOutcome(run, ended);
+  return ended.exit_code;
 }
 
 // Sets run.option to the first valid letter typed. Each character of the

@@ -1,7 +1,8 @@
 #include "driver/options.h"
 
 #include "driver/line_filters.h"
-#include "filters/line_block.h"
+#include "filters/line_number.h"
+#include "filters/soundex.h"
 #include "filters/unicode_transforms.h"
 #include "operations/char_frequency.h"
 #include "operations/count_totals.h"
@@ -18,37 +19,80 @@ namespace zev {
 
 namespace {
 
-// Indexed by letter - 'A'; a letter without a row is not an option.
+// The forms of a line filter for UTF-8 text, where it has its own.
+struct UnicodeForms {
+  LineFilter filter = nullptr;
+  LineBlockFilter block = nullptr;
+  size_t block_growth = 1;
+};
+
+constexpr OptionEntry LineFilterRow(char letter, LineFilter filter, std::string_view done_message,
+                                    LineBlockFilter block = nullptr, size_t block_growth = 1,
+                                    UnicodeForms unicode = {}) {
+  OptionEntry entry{letter, OptionKind::kLineFilter, filter, nullptr, done_message};
+  entry.block = block;
+  entry.block_growth = block_growth;
+  entry.unicode_filter = unicode.filter;
+  entry.unicode_block = unicode.block;
+  entry.unicode_block_growth = unicode.block_growth;
+  return entry;
+}
+
+// `done_message` is shown only when the input is empty: the operation's own
+// end replaces it otherwise.
+constexpr OptionEntry WholeFileRow(char letter, WholeFileOperation operation,
+                                   std::string_view done_message = "",
+                                   ProgressNotice progress = ProgressNotice::kWorking,
+                                   NumberPrompt prompt = {}) {
+  return {letter, OptionKind::kWholeFile, nullptr, operation, done_message, progress, prompt};
+}
+
+// A whole-file operation whose output is a report about the input.
+constexpr OptionEntry ReportRow(char letter, WholeFileOperation operation,
+                                ProgressNotice progress = ProgressNotice::kWorking) {
+  OptionEntry entry = WholeFileRow(letter, operation, "", progress);
+  entry.writes_text = false;
+  return entry;
+}
+
+constexpr NumberPrompt kMarginPrompt = {
+    "Char position for right margin (all lines will be flush right): ", 1, 99};
+constexpr NumberPrompt kLengthPrompt = {
+    "Enter desired length for lines in output file (1-254): ", 1, 254};
+
+// A letter without a row is not an option.
 constexpr OptionEntry kOptions[] = {
-    {'A', nullptr, FlushRightLines, "done. File now flush right."},
-    {'B', nullptr, StripHighBits, ""},
-    {'C', CenterLine, nullptr, "done. Text centered on 80 character lines in ", nullptr, 1,
-     CenterUnicodeLine},
-    {'D', nullptr, ReportCharFrequency, ""},
-    {'E', nullptr, ExtendChopLines, ""},
-    {'F', CapitaliseLine, nullptr, "done. First letter of each word capitalized in ", CapitaliseLines, 1,
-     CapitaliseUnicodeLine, CapitaliseUnicodeLines, kCaseMapGrowth},
-    {'G', nullptr, ConvertToWordStar, ""},
-    {'H', TrimLine, nullptr, "done. Spaces trimmed from end of each line in ", TrimLines, 1,
-     TrimUnicodeLine, TrimLines},
-    {'I', nullptr, InvertLines, ""},
-    {'J', CollapseLine, nullptr, "done. Runs of spaces collapsed in ", CollapseLines, 1,
-     CollapseUnicodeLine, CollapseLines},
-    {'L', LowerLine, nullptr, "done. Text converted to lower case in ", LowerLines, 1,
-     LowerUnicodeLine, LowerUnicodeLines, kCaseMapGrowth},
-    {'N', NumberLine, nullptr, "done. Line numbers added to ", NumberLines, kNumberedGrowth,
-     NumberUnicodeLine},
-    {'P', nullptr, PullLeftLines, "done. Left margin trimmed in "},
-    {'Q', nullptr, SortLines, ""},
-    {'R', ReverseLine, nullptr, "done. Text strings REVERSED in output file ", nullptr, 1,
-     ReverseUnicodeLine},
-    {'S', SoundexLine, nullptr, "done. SOUNDEX code for 1st word added in: ", SoundexLines, kSoundexGrowth,
-     SoundexUnicodeLine},
-    {'T', nullptr, CountTotals, ""},
-    {'U', UpperLine, nullptr, "done. Text converted to UPPER CASE in ", UpperLines, 1,
-     UpperUnicodeLine, UpperUnicodeLines, kCaseMapGrowth},
-    {'W', nullptr, ListUniqueWords, ""},
-    {'Z', ZapBlankLine, nullptr, "done. Blank lines removed.", ZapBlankLines},
+    WholeFileRow('A', FlushRightLines, "done. File now flush right.", ProgressNotice::kWorking,
+                 kMarginPrompt),
+    WholeFileRow('B', StripHighBits),
+    LineFilterRow('C', CenterLine, "done. Text centered on 80 character lines in ", nullptr, 1,
+                  {CenterUnicodeLine}),
+    ReportRow('D', ReportCharFrequency),
+    WholeFileRow('E', ExtendChopLines, "", ProgressNotice::kPromptFirst, kLengthPrompt),
+    LineFilterRow('F', CapitaliseLine, "done. First letter of each word capitalized in ",
+                  CapitaliseBlock, 1,
+                  {CapitaliseUnicodeLine, CapitaliseUnicodeBlock, kCaseMapGrowth}),
+    WholeFileRow('G', ConvertToWordStar),
+    LineFilterRow('H', TrimLine, "done. Spaces trimmed from end of each line in ", TrimBlock, 1,
+                  {TrimUnicodeLine, TrimBlock}),
+    WholeFileRow('I', InvertLines),
+    LineFilterRow('J', CollapseLine, "done. Runs of spaces collapsed in ", CollapseBlock, 1,
+                  {CollapseUnicodeLine, CollapseBlock}),
+    LineFilterRow('L', LowerLine, "done. Text converted to lower case in ", LowerBlock, 1,
+                  {LowerUnicodeLine, LowerUnicodeBlock, kCaseMapGrowth}),
+    LineFilterRow('N', NumberLine, "done. Line numbers added to ", NumberBlock, kNumberedGrowth,
+                  {NumberUnicodeLine}),
+    WholeFileRow('P', PullLeftLines, "done. Left margin trimmed in "),
+    WholeFileRow('Q', SortLines, "", ProgressNotice::kOwnInMenu),
+    LineFilterRow('R', ReverseLine, "done. Text strings REVERSED in output file ", nullptr, 1,
+                  {ReverseUnicodeLine}),
+    LineFilterRow('S', SoundexLine, "done. SOUNDEX code for 1st word added in: ", SoundexBlock,
+                  kSoundexGrowth, {SoundexUnicodeLine}),
+    ReportRow('T', CountTotals),
+    LineFilterRow('U', UpperLine, "done. Text converted to UPPER CASE in ", UpperBlock, 1,
+                  {UpperUnicodeLine, UpperUnicodeBlock, kCaseMapGrowth}),
+    ReportRow('W', ListUniqueWords, ProgressNotice::kOwnInMenu),
+    LineFilterRow('Z', ZapBlankLine, "done. Blank lines removed.", ZapBlankBlock),
 };
 
 }  // namespace

@@ -1,40 +1,83 @@
-// The twenty options in one table: for each letter the routine that does its
-// work and the text that the command line shows when it is done.
+// The twenty options in one table: for each letter what kind of work it does
+// and the routine that does it, the progress notice shown before it, the
+// number it asks for, and the text that the command line shows when the
+// line loop has used up the input.
 #ifndef ZEV_DRIVER_OPTIONS_H_
 #define ZEV_DRIVER_OPTIONS_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
+#include "platform/text_file.h"
+#include "session/outcome.h"
 #include "session/run.h"
-#include "toolkit/short_string.h"
 
 namespace zev {
 
-enum class LineAction {
-  kNext,  // the filter has written its output for the line (if any)
-  kEnd,   // the filter ended the run; its exit code is in run.exit_code
+enum class OptionKind : uint8_t {
+  // Turns each line into at most one output line inside the line loop.
+  kLineFilter,
+  // Takes over the run on its first line and does all the reading and
+  // writing itself.
+  kWholeFile,
 };
 
-// A line filter turns one input line into at most one output line, which it
-// writes to run.output itself (straight into the output buffer, so each line
-// is copied once).
-using LineFilter = LineAction (*)(std::string_view line, Run& run);
+// What the line loop keeps from one line to the next.
+struct LineLoopState {
+  int64_t line_counter = 0;  // option N's running number
+  Outcome stop;              // the end of a run that a filter stopped
+};
 
-// A whole-file operation takes over the run on its first line (in
-// run.current_line), does all the reading and writing, closes both files and
-// writes its own messages. It returns the exit code.
-using WholeFileOperation = int (*)(Run& run);
+enum class LineAction {
+  kNext,  // the filter has written its output for the line (if any)
+  kEnd,   // the filter stopped the run; its end is in state.stop
+};
+
+// A line filter writes what it makes of one input line straight into the
+// output buffer (so each line is copied once).
+using LineFilter = LineAction (*)(std::string_view line, TextWriter& output, LineLoopState& state);
 
 // The same filter for a block of regular lines (TextReader::ReadRegularLines):
 // it writes exactly what the line filter writes for each of them in turn.
-using LineBlockFilter = void (*)(std::string_view lines, Run& run);
+using LineBlockFilter = void (*)(std::string_view lines, TextWriter& output, LineLoopState& state);
+
+// A whole-file operation gets the run with both files open and the input
+// after its first line, reads and writes what it needs and hands back how the
+// run ends; the driver closes the files and shows it.
+using WholeFileOperation = Outcome (*)(Run& run, const OperationArgs& args);
+
+enum class ProgressNotice : uint8_t {
+  // " Working..." on the status row in the menu, "Working..." in white on
+  // black on the command line.
+  kWorking,
+  // Nothing in the menu, where the operation writes its own progress;
+  // "Working..." on the command line.
+  kOwnInMenu,
+  // The status row cleared in the menu, nothing on the command line: the
+  // option's prompt comes first.
+  kPromptFirst,
+};
+
+// The number a whole-file operation needs, asked after the first line is
+// read (so never for an empty input) and again until it lies in low..high.
+struct NumberPrompt {
+  std::string_view text;  // empty: the option asks for nothing
+  int32_t low = 0;
+  int32_t high = 0;
+};
 
 struct OptionEntry {
   char letter;
-  LineFilter filter;             // or
-  WholeFileOperation operation;  // exactly one of the two is set
+  OptionKind kind;
+  LineFilter filter;              // the routine of a line filter, or
+  WholeFileOperation operation;   // that of a whole-file operation
   std::string_view done_message;  // command line, before the upper-cased output name
+  ProgressNotice progress = ProgressNotice::kWorking;
+  NumberPrompt prompt = {};
+  // The output is the input's text, changed (every option but the reports
+  // of D, T and W): a byte-order mark that starts a UTF-8 input starts it too.
+  bool writes_text = true;
   LineBlockFilter block = nullptr;  // a faster path of `filter`, where there is one
   // How many times its input `block` can write at most.
   size_t block_growth = 1;

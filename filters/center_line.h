@@ -3,6 +3,7 @@
 #define ZEV_FILTERS_CENTER_LINE_H_
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #include "toolkit/short_string.h"
@@ -17,7 +18,13 @@ inline constexpr size_t kCenterWidth = 80;
 // result is exactly `width` characters (at most 255). A text longer than the
 // width keeps only its first `width` characters. `out` has room for `width`
 // characters; returns `width`.
-size_t CenterText(std::string_view text, size_t width, char pad, char* out);
+inline size_t CenterText(std::string_view text, size_t width, char pad, char* out) {
+  if (width > ShortString::kMaxLength) width = ShortString::kMaxLength;
+  text = text.substr(0, width);
+  std::memset(out, pad, width);
+  if (!text.empty()) std::memcpy(out + (width - text.size()) / 2, text.data(), text.size());
+  return width;
+}
 ShortString CenterText(std::string_view text, size_t width, char pad);
 
 }  // namespace zev

@@ -1,14 +1,11 @@
 #include "filters/simple_transforms.h"
 
-#include <array>
 #include <cstdint>
 #include <cstring>
 
-#include "toolkit/case_map.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "filters/regular_lines.h"
+#include "platform/vector_level.h"
+#include "platform/vector_ops.h"
 
 namespace zev {
 
@@ -23,26 +20,105 @@ ShortString AsShortString(std::string_view line) {
   return result;
 }
 
-// The capitalisation rule as a two-state machine over the bytes. State 1: a
-// word start is pending (line start, or a space since the last capitalised
-// letter); state 0: inside a word. For each byte, bits 0-7 hold what is
-// written in state 0, bits 8-15 what is written in state 1, and bit 16 +
-// state the next state, so a step is one look-up and a few shifts.
-constexpr std::array<uint32_t, 256> MakeCapitaliseSteps() {
-  std::array<uint32_t, 256> steps{};
-  for (uint32_t c = 0; c < 256; ++c) {
-    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    const uint32_t lower = letter ? (c | 0x20) : c;
-    const uint32_t in_word_out = lower;
-    const uint32_t pending_out = letter ? lower - 32 : lower;
-    const uint32_t in_word_next = c == ' ' ? 1 : 0;
-    const uint32_t pending_next = letter ? 0 : 1;
-    steps[c] = in_word_out | pending_out << 8 | in_word_next << 16 | pending_next << 17;
+// ---- U and L
+
+#if defined(__SSE2__)
+namespace sse2 {
+using V = Vec16;
+#include "filters/map_ascii.inc"
+}  // namespace sse2
+#endif
+#if defined(ZEV_HAVE_AVX2_BUILD)
+ZEV_AVX2_BEGIN
+namespace avx2 {
+using V = Vec32;
+#include "filters/map_ascii.inc"
+}  // namespace avx2
+ZEV_AVX2_END
+#endif
+
+// True when `map` sends every code 0-127 where the ASCII rule that moves
+// `first`..`first + 25` by `shift` sends it.
+bool LowerHalfIsAsciiRule(const ByteMap& map, int first, int shift) {
+  for (int c = 0; c < 128; ++c) {
+    int expected = c >= first && c <= first + 25 ? c + shift : c;
+    if (map[static_cast<size_t>(c)] != expected) return false;
   }
-  return steps;
+  return true;
 }
 
-constexpr std::array<uint32_t, 256> kCapitaliseSteps = MakeCapitaliseSteps();
+void MapCase(const ByteMap& map, int first, int shift, std::string_view lines, char* out) {
+  const char* in = lines.data();
+  const size_t n = lines.size();
+  size_t i = 0;
+#if defined(__SSE2__)
+  if (VectorLevel() != Vectors::kPlain && LowerHalfIsAsciiRule(map, first, shift)) {
+#if defined(ZEV_HAVE_AVX2_BUILD)
+    if (VectorLevel() == Vectors::kAvx2) i = avx2::MapAscii(map, first, shift, in, n, out);
+#endif
+    i += sse2::MapAscii(map, first, shift, in + i, n - i, out + i);
+  }
+#else
+  (void)first;
+  (void)shift;
+#endif
+  MapBytes(map, in + i, n - i, out + i);
+}
+
+// ---- F
+
+#if defined(__SSE2__)
+// 64 bytes of F's block form, from `in` to `out`; `pending` goes in as the
+// state before them and comes out as the state after. As bit masks, with X
+// the non-letters and S the spaces and line feeds (S within X),
+// X + S + pending carries from each word start through the non-letters
+// after it and sets the bit of the first letter that follows, the letter to
+// capitalise; a letter stops the carry. The carry out of bit 63 is the
+// pending state for the next 64 bytes.
+inline void Capitalise64(const char* in, char* out, unsigned& pending) {
+  const __m128i lower_bit = _mm_set1_epi8(0x20);
+  const __m128i before_a = _mm_set1_epi8('a' - 1);
+  const __m128i after_z = _mm_set1_epi8('z' + 1);
+  const __m128i space = _mm_set1_epi8(' ');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i bit_of_byte =
+      _mm_set_epi8(-128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1);
+  __m128i block[4];
+  __m128i letter[4];
+  uint64_t letters = 0;
+  uint64_t starts = 0;
+  for (int k = 0; k < 4; ++k) {
+    block[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * k));
+    // Bytes of 128 and more are negative to the signed compares.
+    __m128i folded = _mm_or_si128(block[k], lower_bit);
+    letter[k] = _mm_and_si128(_mm_cmpgt_epi8(folded, before_a), _mm_cmplt_epi8(folded, after_z));
+    __m128i start = _mm_or_si128(_mm_cmpeq_epi8(block[k], space), _mm_cmpeq_epi8(block[k], lf));
+    letters |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(letter[k])))
+               << (16 * k);
+    starts |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(start))) << (16 * k);
+  }
+  uint64_t sum;
+  const bool carry1 = __builtin_add_overflow(~letters, starts, &sum);
+  const bool carry2 = __builtin_add_overflow(sum, static_cast<uint64_t>(pending), &sum);
+  pending = static_cast<unsigned>(carry1 | carry2);
+  const uint64_t capitals = sum & letters;
+  for (int k = 0; k < 4; ++k) {
+    // The 16 bits of this part spread to one byte each: bytes 0-7 test the
+    // low byte of the mask, bytes 8-15 the high one.
+    __m128i bits = _mm_cvtsi32_si128(static_cast<int>((capitals >> (16 * k)) & 0xFFFF));
+    bits = _mm_unpacklo_epi8(bits, bits);
+    bits = _mm_unpacklo_epi16(bits, bits);
+    bits = _mm_unpacklo_epi32(bits, bits);
+    __m128i capital = _mm_cmpeq_epi8(_mm_and_si128(bits, bit_of_byte), bit_of_byte);
+    // Letters lowered, then the capitals raised again.
+    __m128i lowered = _mm_or_si128(block[k], _mm_and_si128(letter[k], lower_bit));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * k),
+                     _mm_xor_si128(lowered, _mm_and_si128(capital, lower_bit)));
+  }
+}
+#endif
+
+// ---- R
 
 #if defined(__SSE2__)
 // The sixteen bytes of `v` in reverse order: the four groups of four, then
@@ -54,20 +130,81 @@ inline __m128i Reverse16(__m128i v) {
 }
 #endif
 
+// ---- Z and J
+
+// Position in [p, e) of the first `a` directly followed by `b`, the pair
+// lying wholly in [p, e); e when there is none.
+inline const char* FindPair(const char* p, const char* e, char a, char b) {
+#if defined(__SSE2__)
+  if (VectorLevel() != Vectors::kPlain) {
+    const __m128i va = _mm_set1_epi8(a);
+    const __m128i vb = _mm_set1_epi8(b);
+    while (e - p >= 17) {
+      __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+      unsigned mask = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(first, va), _mm_cmpeq_epi8(second, vb))));
+      if (mask != 0) return p + __builtin_ctz(mask);
+      p += 16;
+    }
+  }
+#endif
+  for (; e - p >= 2; ++p) {
+    if (p[0] == a && p[1] == b) return p;
+  }
+  return e;
+}
+
 }  // namespace
 
+void MapUpperInBlock(const ByteMap& map, std::string_view lines, char* out) {
+  MapCase(map, 'a', -32, lines, out);
+}
+
+void MapLowerInBlock(const ByteMap& map, std::string_view lines, char* out) {
+  MapCase(map, 'A', 32, lines, out);
+}
+
 size_t CapitaliseWords(std::string_view line, char* out) {
+  // A line holds no line feed, so the block rule is the line rule.
   line = Cut(line);
-  uint32_t pending = 1;
-  for (size_t i = 0; i < line.size(); ++i) {
-    const uint32_t step = kCapitaliseSteps[static_cast<unsigned char>(line[i])];
-    out[i] = static_cast<char>(step >> (pending << 3));
-    pending = (step >> (16 + pending)) & 1;
-  }
+  CapitaliseWordsInBlock(line, out);
   return line.size();
 }
 
 ShortString CapitaliseWords(std::string_view line) { return AsShortString<CapitaliseWords>(line); }
+
+void CapitaliseWordsInBlock(std::string_view lines, char* out) {
+  const char* in = lines.data();
+  const size_t n = lines.size();
+  size_t i = 0;
+  // Whether a word start is pending; a block starts a line.
+  unsigned pending = 1;
+#if defined(__SSE2__)
+  if (VectorLevel() != Vectors::kPlain) {
+    for (; i + 64 <= n; i += 64) Capitalise64(in + i, out + i, pending);
+    if (i != n) {
+      // The tail padded with zeros, which are neither letters nor word starts.
+      char tail_in[64] = {};
+      char tail_out[64];
+      std::memcpy(tail_in, in + i, n - i);
+      Capitalise64(tail_in, tail_out, pending);
+      std::memcpy(out + i, tail_out, n - i);
+    }
+    return;
+  }
+#endif
+  for (; i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(in[i]);
+    if (IsAsciiUpper(c) || IsAsciiLower(c)) {
+      out[i] = static_cast<char>(pending != 0 ? (c & ~0x20u) : (c | 0x20u));
+      pending = 0;
+    } else {
+      out[i] = static_cast<char>(c);
+      if (c == ' ' || c == '\n') pending = 1;
+    }
+  }
+}
 
 size_t ReverseText(std::string_view line, char* out) {
   line = Cut(line);
@@ -75,13 +212,14 @@ size_t ReverseText(std::string_view line, char* out) {
   const char* in = line.data();
   size_t i = 0;
 #if defined(__SSE2__)
-  if (n >= 16) {
+  if (n >= 16 && VectorLevel() != Vectors::kPlain) {
     // Sixteen characters at a time: the last sixteen not yet taken, in
     // reverse order; the first sixteen of the line, reversed, end the
     // result, over what is already there where the two meet.
     for (; i + 16 <= n; i += 16) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
-                       Reverse16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + n - 16 - i))));
+      _mm_storeu_si128(
+          reinterpret_cast<__m128i*>(out + i),
+          Reverse16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + n - 16 - i))));
     }
     if (i != n) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - 16),
@@ -112,6 +250,42 @@ size_t TrimmedLength(std::string_view line) {
 
 ShortString TrimTrailing(std::string_view line) {
   return ShortString(line.substr(0, TrimmedLength(line)));
+}
+
+size_t TrimTrailingInBlock(std::string_view lines, char* out) {
+  const char* begin = lines.data();
+  const char* e = begin + lines.size();
+  const char* copied = begin;  // input up to here is written
+  size_t n = 0;
+  for (const char* p = FindBlankPair(begin, e, true); p != e; p = FindBlankPair(p + 2, e, true)) {
+    // Back over the line's trailing blanks; an LF before them ends the line
+    // before, and the block starts a line.
+    const char* keep_end = p;
+    while (keep_end != begin && IsBlankInLine(static_cast<unsigned char>(keep_end[-1]))) --keep_end;
+    std::memcpy(out + n, copied, static_cast<size_t>(keep_end - copied));
+    n += static_cast<size_t>(keep_end - copied);
+    copied = p + 1;  // the CR
+  }
+  std::memcpy(out + n, copied, static_cast<size_t>(e - copied));
+  return n + static_cast<size_t>(e - copied);
+}
+
+size_t DropEmptyLinesInBlock(std::string_view lines, char* out) {
+  const char* p = lines.data();
+  const char* e = p + lines.size();
+  size_t n = 0;
+  // At a line start a CR can only be an empty line's CR LF.
+  while (p != e && *p == '\r') p += 2;
+  while (p != e) {
+    // An LF followed by a CR: the next line is empty.
+    const char* lf = FindPair(p, e, '\n', '\r');
+    const char* keep_end = lf == e ? e : lf + 1;
+    std::memcpy(out + n, p, static_cast<size_t>(keep_end - p));
+    n += static_cast<size_t>(keep_end - p);
+    p = keep_end;
+    while (p != e && *p == '\r') p += 2;
+  }
+  return n;
 }
 
 ShortString ReplaceAll(std::string_view text, std::string_view pattern,
@@ -145,19 +319,25 @@ ShortString ReplaceAll(std::string_view text, std::string_view pattern,
 }
 
 size_t CollapseSpaces(std::string_view line, char* out) {
-  line = Cut(line);
-  size_t n = 0;
-  bool after_space = false;
-  for (char c : line) {
-    const bool space = c == ' ';
-    out[n] = c;
-    // A space right after a space is not kept: the slot is reused.
-    n += !(space && after_space);
-    after_space = space;
-  }
-  return n;
+  // Line ends are not spaces, so the block rule is the line rule.
+  return CollapseSpacesInBlock(Cut(line), out);
 }
 
 ShortString CollapseSpaces(std::string_view line) { return AsShortString<CollapseSpaces>(line); }
+
+size_t CollapseSpacesInBlock(std::string_view lines, char* out) {
+  const char* p = lines.data();
+  const char* e = p + lines.size();
+  size_t n = 0;
+  while (p != e) {
+    const char* pair = FindPair(p, e, ' ', ' ');
+    const char* keep_end = pair == e ? e : pair + 1;  // the run's first space stays
+    std::memcpy(out + n, p, static_cast<size_t>(keep_end - p));
+    n += static_cast<size_t>(keep_end - p);
+    p = keep_end;
+    while (p != e && *p == ' ') ++p;
+  }
+  return n;
+}
 
 }  // namespace zev

@@ -1,28 +1,47 @@
-// The line transforms that depend on nothing but the line: capitalising
-// words (F), reversing (R), trimming the end (H) and collapsing runs of
-// spaces (J), plus the general repeated replacement that defines J.
+// The line transforms that depend on nothing but the line: national upper
+// and lower case (U, L), capitalising words (F), reversing (R), trimming the
+// end (H), dropping empty lines (Z) and collapsing runs of spaces (J), plus
+// the general repeated replacement that defines J.
 //
-// Each transform has two forms. The buffer form writes into `out`, which has
-// room for 255 characters, and returns the length written; the line loop
-// points it straight at the output buffer so a line is copied once. The
-// ShortString form is the same transform for everything else. Input longer
-// than 255 characters is cut to 255 first; no transform makes a line longer.
+// Each transform has up to three forms. The buffer form writes into `out`,
+// which has room for 255 characters, and returns the length written; the
+// line loop points it straight at the output buffer so a line is copied
+// once. The ShortString form is the same transform for everything else.
+// Input longer than 255 characters is cut to 255 first; no transform makes
+// a line longer. The block form ("...InBlock", see filters/regular_lines.h)
+// does a whole block of regular lines in one pass; `lines.size()` bytes of
+// room at `out` are always enough.
 #ifndef ZEV_FILTERS_SIMPLE_TRANSFORMS_H_
 #define ZEV_FILTERS_SIMPLE_TRANSFORMS_H_
 
 #include <cstddef>
 #include <string_view>
 
+#include "toolkit/case_map.h"
 #include "toolkit/short_string.h"
 
 namespace zev {
 
+// U and L: `map` applied to every byte; `lines.size()` bytes go to `out`.
+// Any bytes will do, a line or a block. Blocks of plain ASCII bytes are
+// mapped by the ASCII rule, the others through the table, when the map's
+// lower half is that rule (the national maps' lower halves are); otherwise
+// every byte goes through the table.
+void MapUpperInBlock(const ByteMap& map, std::string_view lines, char* out);
+void MapLowerInBlock(const ByteMap& map, std::string_view lines, char* out);
+
 // Lowers A-Z, then capitalises the first ASCII letter after the start of the
 // line or after a space. Only the space starts a word; anything that is not
 // an ASCII letter (digits, punctuation, codes 128-255) leaves a pending word
-// start pending.
+// start pending. A line holds no line feed (the reader ends lines there);
+// one in `line` would start a word, as in the block form.
 size_t CapitaliseWords(std::string_view line, char* out);
 ShortString CapitaliseWords(std::string_view line);
+// The same for a block: a line feed starts a word as a space does, so the
+// block is one pass: a letter is capitalised when the nearest letter, space
+// or line feed before it is a space or a line feed (or there is none).
+// `lines.size()` bytes go to `out`.
+void CapitaliseWordsInBlock(std::string_view lines, char* out);
 
 // The characters in reverse order, spaces included.
 size_t ReverseText(std::string_view line, char* out);
@@ -32,6 +51,10 @@ ShortString ReverseText(std::string_view line);
 // codes 127 and above stay. The kept part is line.substr(0, length).
 size_t TrimmedLength(std::string_view line);
 ShortString TrimTrailing(std::string_view line);
+size_t TrimTrailingInBlock(std::string_view lines, char* out);
+
+// Z: the lines of the block without the empty ones.
+size_t DropEmptyLinesInBlock(std::string_view lines, char* out);
 
 // Replaces the first occurrence of `pattern` (searching from the start of
 // the text every time) until none is left. That repetition only ends when
@@ -45,6 +68,7 @@ ShortString ReplaceAll(std::string_view text, std::string_view pattern,
 // of ReplaceAll(line, "  ", " "). Tabs and other blanks stay.
 size_t CollapseSpaces(std::string_view line, char* out);
 ShortString CollapseSpaces(std::string_view line);
+size_t CollapseSpacesInBlock(std::string_view lines, char* out);
 
 }  // namespace zev
 

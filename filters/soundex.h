@@ -39,6 +39,13 @@ ShortString SoundexCode(std::string_view word);
 size_t PrefixSoundex(std::string_view line, char* out);
 ShortString PrefixSoundex(std::string_view line);
 
+// The same for every line of a block of regular lines (see
+// filters/regular_lines.h), each followed by CR LF; returns the bytes
+// written, at most kSoundexGrowth times `lines.size()` (an empty line
+// becomes five blanks).
+inline constexpr size_t kSoundexGrowth = 4;
+size_t PrefixSoundexInBlock(std::string_view lines, char* out);
+
 }  // namespace zev
 
 #endif  // ZEV_FILTERS_SOUNDEX_H_

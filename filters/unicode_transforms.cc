@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "filters/soundex.h"
+#include "platform/vector_level.h"
 #include "toolkit/number_text.h"
 #include "toolkit/utf8.h"
 #include "toolkit/words.h"
@@ -25,15 +26,18 @@ using utf8::Decode;
 // writing nothing, when one of the bytes is 128 or more.
 inline bool MapAscii16(const char* p, char* out, char first, char delta) {
 #if defined(__SSE2__)
-  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  if (_mm_movemask_epi8(block) != 0) return false;
-  // All bytes are below 128, so the signed compares order them right.
-  const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8(static_cast<char>(first - 1))),
-                                       _mm_cmplt_epi8(block, _mm_set1_epi8(static_cast<char>(first + 26))));
-  const __m128i moved = _mm_add_epi8(block, _mm_and_si128(letter, _mm_set1_epi8(delta)));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), moved);
-  return true;
-#else
+  if (VectorLevel() != Vectors::kPlain) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    if (_mm_movemask_epi8(block) != 0) return false;
+    // All bytes are below 128, so the signed compares order them right.
+    const __m128i letter =
+        _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8(static_cast<char>(first - 1))),
+                      _mm_cmplt_epi8(block, _mm_set1_epi8(static_cast<char>(first + 26))));
+    const __m128i moved = _mm_add_epi8(block, _mm_and_si128(letter, _mm_set1_epi8(delta)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), moved);
+    return true;
+  }
+#endif
   for (int i = 0; i < 16; ++i) {
     if (static_cast<unsigned char>(p[i]) >= 0x80) return false;
   }
@@ -41,7 +45,6 @@ inline bool MapAscii16(const char* p, char* out, char first, char delta) {
     out[i] = p[i] >= first && p[i] < first + 26 ? static_cast<char>(p[i] + delta) : p[i];
   }
   return true;
-#endif
 }
 
 // Writes character `c` (read from `from`) mapped by `map`; an ill-formed
@@ -98,18 +101,20 @@ size_t MapCase(std::string_view text, char* out) {
   const __m128i high = _mm_set1_epi8(static_cast<char>(kFirst + 26));
   const __m128i delta = _mm_set1_epi8(kDelta);
   const CaseTable<Map>& table = CaseTable<Map>::Get();
-  while (e - p >= 16) {
+  while (VectorLevel() != Vectors::kPlain && e - p >= 16) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     // Signed compares: the bytes of 128 and more are below every letter.
     const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(block, low), _mm_cmplt_epi8(block, high));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_add_epi8(block, _mm_and_si128(letter, delta)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
+                     _mm_add_epi8(block, _mm_and_si128(letter, delta)));
     unsigned rest = static_cast<unsigned>(_mm_movemask_epi8(block));
     size_t advance = 16;
     bool resized = false;
     while (rest != 0) {
       const size_t i = static_cast<size_t>(__builtin_ctz(rest));
       const unsigned lead = static_cast<unsigned char>(p[i]);
-      if (lead >= 0xC2 && lead <= 0xDF && i < 15 && (static_cast<unsigned char>(p[i + 1]) & 0xC0) == 0x80) {
+      if (lead >= 0xC2 && lead <= 0xDF && i < 15 &&
+          (static_cast<unsigned char>(p[i + 1]) & 0xC0) == 0x80) {
         // A two-byte character, the usual kind: one look-up.
         const char32_t code = ((lead & 0x1F) << 6) | (p[i + 1] & 0x3F);
         const uint16_t pair = table.pair[code];
@@ -185,7 +190,7 @@ inline __m128i Reverse16(__m128i v) {
 void ReverseBytes(const char* in, size_t n, char* out) {
   size_t i = 0;
 #if defined(__SSE2__)
-  for (; i + 16 <= n; i += 16) {
+  for (; VectorLevel() != Vectors::kPlain && i + 16 <= n; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + n - i - 16));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), Reverse16(v));
   }
@@ -283,8 +288,10 @@ size_t ReverseClusters(std::string_view line, char* out) {
     // The usual case, a two-byte letter between ASCII characters: a
     // cluster of its own, whose two bytes only change places.
     const unsigned lead = static_cast<unsigned char>(in[j]);
-    if (lead >= 0xC2 && lead <= 0xDF && j + 1 < n && (static_cast<unsigned char>(in[j + 1]) & 0xC0) == 0x80 &&
-        (j + 2 == n || (static_cast<unsigned char>(in[j + 2]) >= 0x20 && static_cast<unsigned char>(in[j + 2]) < 0x7F)) &&
+    if (lead >= 0xC2 && lead <= 0xDF && j + 1 < n &&
+        (static_cast<unsigned char>(in[j + 1]) & 0xC0) == 0x80 &&
+        (j + 2 == n || (static_cast<unsigned char>(in[j + 2]) >= 0x20 &&
+                        static_cast<unsigned char>(in[j + 2]) < 0x7F)) &&
         utf8::IsPlainForClusters(((lead & 0x1F) << 6) | (in[j + 1] & 0x3F))) {
       std::swap(out[n - j - 2], out[n - j - 1]);
       i = j + 2;
@@ -314,7 +321,8 @@ size_t ReverseClusters(std::string_view line, char* out) {
   // A CR and the LF after it are one cluster too (no line holds them, but
   // any text may); the stretches above always stop at the CR.
   for (const char* cr = static_cast<const char*>(std::memchr(in, '\r', n)); cr != nullptr;
-       cr = static_cast<const char*>(std::memchr(cr + 1, '\r', static_cast<size_t>(in + n - cr - 1)))) {
+       cr = static_cast<const char*>(
+           std::memchr(cr + 1, '\r', static_cast<size_t>(in + n - cr - 1)))) {
     const size_t k = static_cast<size_t>(cr - in);
     if (k + 1 < n && in[k + 1] == '\n') restore(k, k + 2);
   }
@@ -341,7 +349,8 @@ size_t PrefixSoundexText(std::string_view line, char* out) {
     // that begins with a digit 1-6 suppresses a letter of that digit.
     char32_t reference = first.valid ? first.code : 0xFFFFFFFF;
     p += first.length;
-    for (size_t taken = 1; p != e && taken < kCodedWordChars && filled < kSoundexCodeLength; ++taken) {
+    for (size_t taken = 1; p != e && taken < kCodedWordChars && filled < kSoundexCodeLength;
+         ++taken) {
       if (kSoundexDelimiters.Contains(*p)) break;
       const Char c = Decode(p, e);
       p += c.length;

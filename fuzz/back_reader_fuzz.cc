@@ -26,14 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zev::BackReader reader;
   zev::BackAssign(reader, file.name());
   zev::BackOpen(reader, buffer_size);
-  ZEV_CHECK(zev::BackTakeError() == 0);
+  ZEV_CHECK(zev::BackTakeError(reader) == 0);
   for (const std::string& line : expected) {
     ZEV_CHECK(!zev::BackAtStart(reader));
     ZEV_CHECK(std::string(zev::BackReadLine(reader).View()) == line);
-    ZEV_CHECK(zev::BackTakeError() == 0);
+    ZEV_CHECK(zev::BackTakeError(reader) == 0);
   }
   ZEV_CHECK(zev::BackAtStart(reader));
   zev::BackClose(reader);
-  ZEV_CHECK(zev::BackTakeError() == 0);
+  ZEV_CHECK(zev::BackTakeError(reader) == 0);
   return 0;
 }

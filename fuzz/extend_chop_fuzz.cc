@@ -65,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     ZEV_CHECK(NonSpaces(out_lines) == NonSpaces(lines));
     bool well_formed = true;
-    for (const std::string& line : lines) well_formed = well_formed && zev::test::IsWellFormedUtf8(line);
+    for (const std::string& line : lines)
+      well_formed = well_formed && zev::test::IsWellFormedUtf8(line);
     if (well_formed) ZEV_CHECK(zev::test::IsWellFormedUtf8(out));
     return 0;
   }

@@ -13,56 +13,31 @@
 
 #include "driver/line_filters.h"
 #include "filters/center_line.h"
-#include "filters/line_block.h"
 #include "filters/line_number.h"
 #include "filters/simple_transforms.h"
 #include "filters/soundex.h"
 #include "filters/unicode_transforms.h"
 #include "fuzz/check.h"
 #include "fuzz/memory_file.h"
-#include "session/run.h"
-#include "toolkit/case_map.h"
 #include "tests/models.h"
+#include "toolkit/case_map.h"
 #include "toolkit/utf8.h"
 #include "toolkit/words.h"
 
 namespace {
 
 using zev::ShortString;
+using zev::test::CapitaliseModel;
+using zev::test::CollapseModel;
+using zev::test::NumberModel;
+using zev::test::SoundexModel;
+
+std::string TrimModel(std::string_view line) { return zev::test::TrimEndModel(line); }
+std::string MapModel(std::string_view line, bool upper) {
+  return upper ? zev::test::UpperModel(line) : zev::test::LowerModel(line);
+}
 
 std::string Cut(std::string_view s, size_t n = 255) { return std::string(s.substr(0, n)); }
-
-bool IsAsciiLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-std::string CapitaliseModel(std::string_view line) {
-  std::string out = Cut(line);
-  bool pending = true;
-  for (char& c : out) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (u == ' ') {
-      pending = true;
-    } else if (IsAsciiLetter(u)) {
-      c = pending ? zev::UpperAsciiChar(c) : zev::LowerAsciiChar(c);
-      pending = false;
-    }
-  }
-  return out;
-}
-
-std::string TrimModel(std::string_view line) {
-  std::string out = Cut(line);
-  while (!out.empty() && static_cast<unsigned char>(out.back()) <= 32) out.pop_back();
-  return out;
-}
-
-std::string CollapseModel(std::string_view line) {
-  std::string out;
-  for (char c : Cut(line)) {
-    if (c == ' ' && !out.empty() && out.back() == ' ') continue;
-    out += c;
-  }
-  return out;
-}
 
 // Replacement that shortens: first occurrence from the start, again and
 // again. Otherwise: one left-to-right pass over the original.
@@ -85,15 +60,6 @@ std::string ReplaceModel(std::string text, std::string_view pattern, std::string
   return Cut(out);
 }
 
-std::string NumberModel(std::string_view line, int64_t& counter) {
-  if (line.empty()) return "";
-  ++counter;
-  std::string out = std::to_string(counter);
-  out += std::string(counter < 10 ? 3 : counter < 100 ? 2 : 1, ' ');
-  out += line;
-  return Cut(out);
-}
-
 std::string CenterModel(std::string_view text, size_t width, char pad) {
   width = std::min<size_t>(width, 255);
   std::string t = Cut(text, width);
@@ -101,50 +67,24 @@ std::string CenterModel(std::string_view text, size_t width, char pad) {
   return std::string(left, pad) + t + std::string(width - t.size() - left, pad);
 }
 
-std::string MapModel(std::string_view line, bool upper) {
-  std::string out = Cut(line);
-  for (char& c : out) c = upper ? zev::UpperNationalChar(c) : zev::LowerNationalChar(c);
-  return out;
-}
-
 void CheckSoundex(std::string_view line) {
-  std::string cut = Cut(line);
   char buffer[256];
   size_t n = zev::PrefixSoundex(line, buffer);
   std::string out(buffer, n);
   ZEV_CHECK(out == std::string(zev::PrefixSoundex(line).View()));
-  if (cut.size() <= 1) {
-    ZEV_CHECK(out == "     ");
-    return;
-  }
-  ZEV_CHECK(out.size() == std::min<size_t>(cut.size() + 5, 255));
-  ZEV_CHECK(out[4] == ' ');
-  ZEV_CHECK(out.compare(5, std::string::npos, cut, 0, out.size() - 5) == 0);
-  ShortString word = zev::TakeWord(1, cut, zev::kSoundexDelimiters);
-  std::string code = out.substr(0, 4);
-  ZEV_CHECK(code == std::string(zev::SoundexCode(word.View().substr(0, 15)).View()));
-  if (word.size() == 0) {
-    ZEV_CHECK(code == "0000");
-    return;
-  }
-  ZEV_CHECK(code[0] == zev::UpperNationalChar(word.View()[0]));
-  // Digits 1-6 as found, then zeros; no digit repeats the one before it.
-  bool zeros = false;
-  for (size_t k = 1; k < 4; ++k) {
-    ZEV_CHECK(code[k] >= '0' && code[k] <= '6');
-    if (code[k] == '0') zeros = true;
-    ZEV_CHECK(!zeros || code[k] == '0');
-    if (k > 1 && code[k] != '0') ZEV_CHECK(code[k] != code[k - 1]);
-  }
+  ZEV_CHECK(out == SoundexModel(line));
 }
 
 void CheckPureTransforms(std::string_view line, FuzzedDataProvider& in) {
   char buffer[256];
   std::string cut = Cut(line);
 
-  size_t n = zev::CapitaliseWords(line, buffer);
-  ZEV_CHECK(std::string(buffer, n) == CapitaliseModel(line));
-  ZEV_CHECK(std::string(zev::CapitaliseWords(line).View()) == CapitaliseModel(line));
+  // No line holds a line feed (F's block form reads one as a word start).
+  std::string no_lf(line);
+  no_lf.erase(std::remove(no_lf.begin(), no_lf.end(), '\n'), no_lf.end());
+  size_t n = zev::CapitaliseWords(no_lf, buffer);
+  ZEV_CHECK(std::string(buffer, n) == CapitaliseModel(no_lf));
+  ZEV_CHECK(std::string(zev::CapitaliseWords(no_lf).View()) == CapitaliseModel(no_lf));
 
   n = zev::ReverseText(line, buffer);
   std::string reversed(cut.rbegin(), cut.rend());
@@ -210,32 +150,32 @@ void CheckAdapters(std::string_view text) {
   };
   static const Adapter kAdapters[] = {
       {zev::CapitaliseLine, [](std::string_view l, int64_t&) { return CapitaliseModel(l); },
-       zev::CapitaliseLines},
-      {zev::TrimLine, [](std::string_view l, int64_t&) { return TrimModel(l); }, zev::TrimLines},
+       zev::CapitaliseBlock},
+      {zev::TrimLine, [](std::string_view l, int64_t&) { return TrimModel(l); }, zev::TrimBlock},
       {zev::CollapseLine, [](std::string_view l, int64_t&) { return CollapseModel(l); },
-       zev::CollapseLines},
+       zev::CollapseBlock},
       {zev::LowerLine, [](std::string_view l, int64_t&) { return MapModel(l, false); },
-       zev::LowerLines},
+       zev::LowerBlock},
       {zev::UpperLine, [](std::string_view l, int64_t&) { return MapModel(l, true); },
-       zev::UpperLines},
-      {zev::NumberLine, NumberModel, zev::NumberLines, zev::kNumberedGrowth},
+       zev::UpperBlock},
+      {zev::NumberLine, NumberModel, zev::NumberBlock, zev::kNumberedGrowth},
       {zev::ReverseLine,
        [](std::string_view l, int64_t&) {
          std::string c = Cut(l);
          return std::string(c.rbegin(), c.rend());
        }},
-      {zev::SoundexLine,
-       [](std::string_view l, int64_t&) { return std::string(zev::PrefixSoundex(l).View()); },
-       zev::SoundexLines, zev::kSoundexGrowth},
+      {zev::SoundexLine, [](std::string_view l, int64_t&) { return SoundexModel(l); },
+       zev::SoundexBlock, zev::kSoundexGrowth},
       {zev::CenterLine, [](std::string_view l, int64_t&) { return CenterModel(l, 80, ' '); }},
       {zev::ZapBlankLine, [](std::string_view l, int64_t&) { return std::string(l); },
-       zev::ZapBlankLines},
+       zev::ZapBlankBlock},
   };
   for (const Adapter& adapter : kAdapters) {
     for (bool blocks : {false, true}) {
       if (blocks && adapter.block == nullptr) continue;
-      zev::Run run;
-      run.output.Create(file.name());
+      zev::TextWriter output;
+      zev::LineLoopState state;
+      output.Create(file.name());
       zev::TextReader reader;
       reader.OpenMemory(text);
       std::string expected;
@@ -246,7 +186,7 @@ void CheckAdapters(std::string_view text) {
           std::string_view lines =
               reader.ReadRegularLines(zev::TextWriter::kBufferSize / adapter.growth);
           if (!lines.empty()) {
-            adapter.block(lines, run);
+            adapter.block(lines, output, state);
             for (size_t at = 0; at < lines.size();) {
               const size_t cr = lines.find('\r', at);
               ZEV_CHECK(cr != std::string_view::npos && cr + 1 < lines.size() &&
@@ -262,12 +202,12 @@ void CheckAdapters(std::string_view text) {
         std::string_view line = reader.ReadLine(255);
         // C stops the run at a long line with a message on the screen.
         if (adapter.filter == zev::CenterLine && line.size() > 80) break;
-        ZEV_CHECK(adapter.filter(line, run) == zev::LineAction::kNext);
+        ZEV_CHECK(adapter.filter(line, output, state) == zev::LineAction::kNext);
         std::string model = adapter.model(line, counter);
         if (adapter.filter != zev::ZapBlankLine || !line.empty()) expected += model + "\r\n";
       }
-      ZEV_CHECK(run.line_counter == counter);
-      run.output.Close();
+      ZEV_CHECK(state.line_counter == counter);
+      output.Close();
       ZEV_CHECK(file.Contents() == expected);
     }
   }
@@ -299,7 +239,8 @@ void CheckUnicodeTransforms(std::string_view text) {
       char bytes[4];
       if (c.valid) {
         model.append(bytes, zev::utf8::Encode(upper ? zev::utf8::SimpleUpper(c.code)
-                                                    : zev::utf8::SimpleLower(c.code), bytes));
+                                                    : zev::utf8::SimpleLower(c.code),
+                                              bytes));
       } else {
         model.append(p, c.length);
       }

@@ -1,4 +1,4 @@
-// Option W's word scanner and search tree against a set: the distinct words
+// Option W's word scanner and word set against a model: the distinct words
 // in the order they were first seen, the table full at the 626th, and the
 // general word splitting of T and S against a plain scan.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -78,7 +78,7 @@ void CheckSplitting(std::string_view text, const zev::DelimiterSet& delimiters) 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static auto table = std::make_unique<zev::SortTable>();
   FuzzedDataProvider in(data, size);
-  zev::WordTree tree;
+  zev::WordSet word_set;
   std::set<std::string> seen;
   std::vector<std::string> order;
   bool full = false;
@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (in.remaining_bytes() > 0 && !full) {
     std::string line = in.ConsumeRandomLengthString(300);
     all += line;
-    bool ok = zev::ScanLineWords(line, tree, *table);
+    bool ok = zev::ScanLineWords(line, word_set, *table);
     for (const std::string& word : WordsModel(line)) {
       if (seen.count(word)) continue;
       if (seen.size() == zev::SortTable::kEntries) {
@@ -97,14 +97,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       order.push_back(word);
     }
     ZEV_CHECK(ok == !full);
-    ZEV_CHECK(tree.distinct() == static_cast<int>(order.size()));
+    ZEV_CHECK(word_set.distinct() == static_cast<int>(order.size()));
   }
   for (size_t k = 0; k < order.size(); ++k)
     ZEV_CHECK(table->View(static_cast<int>(k + 1)) == order[k]);
   // Every word seen is found again without a new entry.
   if (!full) {
-    for (const std::string& word : order) ZEV_CHECK(zev::InsertWord(tree, *table, word));
-    ZEV_CHECK(tree.distinct() == static_cast<int>(order.size()));
+    for (const std::string& word : order) ZEV_CHECK(zev::InsertWord(word_set, *table, word));
+    ZEV_CHECK(word_set.distinct() == static_cast<int>(order.size()));
   }
 
   std::string_view text = std::string_view(all).substr(0, 255);

@@ -18,7 +18,6 @@
 #include "driver/driver.h"
 #include "fuzz/check.h"
 #include "fuzz/memory_file.h"
-#include "operations/back_reader.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 
@@ -100,7 +99,9 @@ bool HasHighByte(std::string_view s) {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
-bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool StartsWith(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
+}
 
 // Characters of a line: bytes that do not continue a UTF-8 sequence. For
 // UTF-8 text that is its code points; for any other text at most its bytes.
@@ -125,7 +126,8 @@ std::string_view FirstCharacters(std::string_view line, size_t limit) {
 // Words as T counts them: runs of characters outside its delimiter set
 // (codes 0-32 and ! " ( ) . : ; ? [ ] { }).
 bool IsTotalsDelimiter(unsigned char c) {
-  return c <= 32 || std::string_view("!\"().:;?[]{}").find(static_cast<char>(c)) != std::string_view::npos;
+  return c <= 32 ||
+         std::string_view("!\"().:;?[]{}").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
 uint64_t WordsIn(std::string_view line) {
@@ -161,7 +163,8 @@ std::vector<Reading> ReadingsOf(std::string_view bytes) {
 }
 
 std::string_view Cut(const Reading& reading, std::string_view line, size_t limit) {
-  return reading.by_characters ? FirstCharacters(line, limit) : line.substr(0, std::min(limit, line.size()));
+  return reading.by_characters ? FirstCharacters(line, limit)
+                               : line.substr(0, std::min(limit, line.size()));
 }
 
 // ---- The output ----
@@ -169,7 +172,8 @@ std::string_view Cut(const Reading& reading, std::string_view line, size_t limit
 // The output's lines: each ends with CR LF or, for an input whose first line
 // end is a lone LF, possibly with a lone LF throughout. A line never holds
 // an LF of its own. False when the output is not made of such lines.
-bool SplitOutput(std::string_view out, std::string_view input_text, std::vector<std::string_view>* lines) {
+bool SplitOutput(std::string_view out, std::string_view input_text,
+                 std::vector<std::string_view>* lines) {
   lines->clear();
   if (out.empty()) return true;
   if (out.back() != '\n') return false;
@@ -193,7 +197,8 @@ bool SplitOutput(std::string_view out, std::string_view input_text, std::vector<
 }
 
 bool SaysDone(std::string_view screen) {
-  return screen.find("done") != std::string_view::npos || screen.find("Done") != std::string_view::npos;
+  return screen.find("done") != std::string_view::npos ||
+         screen.find("Done") != std::string_view::npos;
 }
 
 // A reply of plain decimal digits (blanks around them allowed), or -1.
@@ -218,7 +223,8 @@ long long NumberAfter(std::string_view report, std::string_view label) {
   long long value = 0;
   size_t i = at + label.size();
   if (i >= report.size() || report[i] < '0' || report[i] > '9') return -1;
-  for (; i < report.size() && report[i] >= '0' && report[i] <= '9'; ++i) value = value * 10 + (report[i] - '0');
+  for (; i < report.size() && report[i] >= '0' && report[i] <= '9'; ++i)
+    value = value * 10 + (report[i] - '0');
   return value;
 }
 
@@ -267,7 +273,8 @@ void CheckSortedCount(const std::vector<std::string_view>& lines, std::string_vi
   bool fits = false;
   for (const Reading& reading : ReadingsOf(input)) {
     size_t non_empty = 0;
-    for (std::string_view line : ReadLines(reading.text)) non_empty += !Cut(reading, line, 255).empty();
+    for (std::string_view line : ReadLines(reading.text))
+      non_empty += !Cut(reading, line, 255).empty();
     fits = fits || non_empty == lines.size();
   }
   ZEV_CHECK(fits);
@@ -281,7 +288,8 @@ void CheckTotals(std::string_view report, std::string_view input) {
     std::vector<std::string_view> read = ReadLines(reading.text);
     uint64_t counted = 0;
     for (std::string_view line : read) counted += WordsIn(Cut(reading, line, 255));
-    fits = fits || (lines == static_cast<long long>(read.size()) && words == static_cast<long long>(counted));
+    fits = fits || (lines == static_cast<long long>(read.size()) &&
+                    words == static_cast<long long>(counted));
   }
   ZEV_CHECK(fits);
 }
@@ -290,7 +298,8 @@ void CheckFrequencies(std::string_view report, std::string_view input) {
   long long total = NumberAfter(report, "# of Characters read: ");
   bool fits = false;
   for (const Reading& reading : ReadingsOf(input)) {
-    long long counted = static_cast<long long>(reading.by_characters ? CharactersOf(reading.text) : reading.text.size());
+    long long counted = static_cast<long long>(reading.by_characters ? CharactersOf(reading.text)
+                                                                     : reading.text.size());
     fits = fits || total == counted;
   }
   ZEV_CHECK(fits);
@@ -338,7 +347,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string reply;
   if (option == 'A' || option == 'E') {
     size_t end = rest.find('\n');
-    size_t n = std::min(end == std::string_view::npos ? kMaxReply : end, std::min(kMaxReply, rest.size()));
+    size_t n =
+        std::min(end == std::string_view::npos ? kMaxReply : end, std::min(kMaxReply, rest.size()));
     reply = std::string(rest.substr(0, n));
     rest.remove_prefix(n == end ? n + 1 : n);
     // Typed answers hold no control characters; a piped reply loses them.
@@ -377,7 +387,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Redirect out(STDOUT_FILENO, files->screen);
     zev::console::Start();
     zev::keyboard::Restart();
-    zev::BackTakeError();
     exit_code = zev::RunProgram(static_cast<int>(argv.size() - 1), argv.data());
     zev::console::Finish();
   }
@@ -401,12 +410,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (option == 'B' || option == 'G') return 0;  // byte conversions, with rules of their own
   std::string_view body = output;
   // A UTF-8 text's byte-order mark is written in front of the lines.
-  if (StartsWith(body, kBom) && StartsWith(text, kBom) && IsUtf8(text)) body.remove_prefix(kBom.size());
+  if (StartsWith(body, kBom) && StartsWith(text, kBom) && IsUtf8(text))
+    body.remove_prefix(kBom.size());
   if (body.empty()) {
     // Nothing but a byte-order mark: read as UTF-8 text, no line reached
     // an option.
     bool empty_reading = false;
-    for (const Reading& reading : ReadingsOf(input)) empty_reading = empty_reading || reading.text.empty();
+    for (const Reading& reading : ReadingsOf(input))
+      empty_reading = empty_reading || reading.text.empty();
     if (empty_reading) return 0;
   }
   std::vector<std::string_view> lines;

@@ -10,12 +10,10 @@ namespace zev {
 
 namespace {
 
-int back_error = 0;
-
-// Records the file layer's result; true when it was a success.
-bool Succeeded(int err) {
+// Records the file layer's result in `reader`; true when it was a success.
+bool Succeeded(BackReader& reader, int err) {
   if (err == 0) return true;
-  back_error = ErrorNumberFromErrno(err);
+  reader.error = ErrorNumberFromErrno(err);
   return false;
 }
 
@@ -37,37 +35,34 @@ bool ReadBlockBefore(BackReader& reader) {
   size_t length = reader.buffer_size;
   if (reader.position < static_cast<int64_t>(length)) length = static_cast<size_t>(reader.position);
   int64_t at = reader.position - static_cast<int64_t>(length);
-  if (!Succeeded(reader.file.Seek(at))) return false;
-  if (!Succeeded(reader.file.Read(reader.buffer.get(), length))) return false;
+  if (!Succeeded(reader, reader.file.Seek(at))) return false;
+  if (!Succeeded(reader, reader.file.Read(reader.buffer.get(), length))) return false;
   reader.position = at;
   reader.buffered = length;
-  reader.block_length = length;
   return true;
 }
 
 }  // namespace
 
 void BackAssign(BackReader& reader, std::string_view name) {
-  if (back_error != 0) return;
+  if (reader.error != 0) return;
   // Binding a name cannot fail here; opening it may.
   reader.name = std::string(name);
 }
 
 void BackOpen(BackReader& reader, size_t buffer_size) {
-  if (back_error != 0) return;
-  if (!Succeeded(reader.file.Open(reader.name))) return;
-  reader.open = true;
+  if (reader.error != 0) return;
+  if (!Succeeded(reader, reader.file.Open(reader.name))) return;
   int64_t size = 0;
-  if (!Succeeded(reader.file.Size(&size))) return;
+  if (!Succeeded(reader, reader.file.Size(&size))) return;
   reader.position = size;
   if (buffer_size < kBackMinimumBuffer) buffer_size = kBackMinimumBuffer;
   if (!reader.buffer.Allocate(buffer_size)) {
-    back_error = kErrorOutOfMemory;
+    reader.error = kErrorOutOfMemory;
     return;
   }
   reader.buffer_size = buffer_size;
   reader.buffered = 0;
-  reader.block_length = 0;
   reader.piece_pending = false;
   // The end-of-file marks at the physical end are no part of the text,
   // however many blocks they fill; the block with the last byte of text
@@ -76,7 +71,6 @@ void BackOpen(BackReader& reader, size_t buffer_size) {
     if (!ReadBlockBefore(reader)) return;
     const char* bytes = reader.buffer.get();
     while (reader.buffered > 0 && bytes[reader.buffered - 1] == kEndOfFileMark) --reader.buffered;
-    reader.block_length = reader.buffered;
     if (reader.buffered > 0) break;
   }
 }
@@ -86,7 +80,7 @@ bool BackAtStart(const BackReader& reader) {
 }
 
 char BackGetChar(BackReader& reader) {
-  if (back_error != 0) return '\n';
+  if (reader.error != 0) return '\n';
   if (reader.buffered == 0) {
     if (reader.position <= 0) return '\n';
     if (!ReadBlockBefore(reader)) return '\n';
@@ -96,7 +90,7 @@ char BackGetChar(BackReader& reader) {
 
 size_t BackReadLineInto(BackReader& reader, char* out, size_t keep, bool* cut) {
   if (cut != nullptr) *cut = false;
-  if (back_error != 0 || BackAtStart(reader)) return 0;
+  if (reader.error != 0 || BackAtStart(reader)) return 0;
   if (keep > kBackLineRoom) keep = kBackLineRoom;
   // A line that spans blocks: its last `keep` bytes, gathered from the
   // back of `work`.
@@ -151,14 +145,13 @@ ShortString BackReadLine(BackReader& reader) {
 }
 
 void BackClose(BackReader& reader) {
-  if (back_error != 0) return;
-  reader.open = false;
-  if (Succeeded(reader.file.Close())) reader.buffer.reset();
+  if (reader.error != 0) return;
+  if (Succeeded(reader, reader.file.Close())) reader.buffer.reset();
 }
 
-int BackTakeError() {
-  int err = back_error;
-  back_error = 0;
+int BackTakeError(BackReader& reader) {
+  int err = reader.error;
+  reader.error = 0;
   return err;
 }
 

@@ -8,11 +8,11 @@
 // one before a leading line feed and the one after a final line feed
 // included. Positions are 64-bit.
 //
-// Instead of stopping the run, the operations keep one error number for the
-// whole component, `BackError`: while it is set every operation but
-// BackTakeError does nothing, so the first failure is the one reported.
-// Values: 0 none, 203 no memory for the buffer, otherwise the error number of
-// the failed open, seek, read or close.
+// Instead of stopping the run, the operations keep an error number in the
+// reader, `error`: while it is set every operation but BackTakeError does
+// nothing, so the first failure is the one reported. Values: 0 none, 203 no
+// memory for the buffer, otherwise the error number of the failed open,
+// seek, read or close.
 #ifndef ZEV_OPERATIONS_BACK_READER_H_
 #define ZEV_OPERATIONS_BACK_READER_H_
 
@@ -43,12 +43,11 @@ struct BackReader {
   // own error (203), reported by I, not the end of the run.
   IoBuffer buffer;
   size_t buffered = 0;
-  size_t block_length = 0;  // bytes the latest block delivered
   size_t buffer_size = 0;
-  bool open = false;
   // The latest line ended at a line feed, so one more piece stands before it
   // (an empty one at the start of the file).
   bool piece_pending = false;
+  int error = 0;  // the first failure, until BackTakeError takes it
 };
 
 // Binds `reader` to the file `name`.
@@ -61,7 +60,7 @@ void BackOpen(BackReader& reader, size_t buffer_size);
 // True when every line has been handed out.
 bool BackAtStart(const BackReader& reader);
 
-// The line that ends where the previous one began; empty when BackError is
+// The line that ends where the previous one began; empty when the error is
 // set or the reader is at the start.
 ShortString BackReadLine(BackReader& reader);
 // The same line written to `out` (room for `keep` bytes), cut to its last
@@ -74,12 +73,12 @@ size_t BackReadLineInto(BackReader& reader, char* out, size_t keep = kBackLineLe
 // Closes the file and gives the buffer back.
 void BackClose(BackReader& reader);
 
-// Returns BackError and clears it.
-int BackTakeError();
+// Returns the reader's error number and clears it.
+int BackTakeError(BackReader& reader);
 
 // The byte before the last one handed out, reading further blocks as needed;
 // a line feed (10) once the start of the file is reached. Meaningless when
-// BackError becomes set.
+// the error becomes set.
 char BackGetChar(BackReader& reader);
 
 }  // namespace zev

@@ -7,8 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/console.h"
-#include "session/screen.h"
 #include "toolkit/case_map.h"
 #include "toolkit/number_text.h"
 #include "toolkit/utf8.h"
@@ -119,7 +117,7 @@ size_t FormatPercentage(uint64_t count, uint64_t total, char* out) {
   return n;
 }
 
-int ReportCharFrequency(Run& run) {
+Outcome ReportCharFrequency(Run& run, const OperationArgs&) {
   // Raw byte counts; the letters are folded when the rows are made, which
   // is the same as counting each byte under its upper-case code.
   uint64_t counts[256] = {};
@@ -178,19 +176,9 @@ int ReportCharFrequency(Run& run) {
       WriteRow(output, std::string_view(glyph, utf8::Encode(code, glyph)), count, total);
     }
   }
-  // Closed before the message: a report that could not be written never
-  // looks done.
-  run.input.Close();
-  output.Close();
-
   std::string message = " Characters in " + input_upper +
                         " counted. Statistics reported in: " + UpperAsciiName(run.output_name);
-  if (run.Interactive()) {
-    ShowStatus(message);
-  } else {
-    ShowCommandLineText(message);
-  }
-  return kExitSuccess;
+  return Finished(message, message);
 }
 
 }  // namespace zev

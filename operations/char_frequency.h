@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "session/run.h"
+#include "session/outcome.h"
 
 namespace zev {
 
@@ -19,8 +19,8 @@ namespace zev {
 // returns their number.
 size_t FormatPercentage(uint64_t count, uint64_t total, char* out);
 
-// Option D. Returns 0.
-int ReportCharFrequency(Run& run);
+// Option D: reads the input again from its start and writes the report.
+Outcome ReportCharFrequency(Run& run, const OperationArgs& args);
 
 }  // namespace zev
 

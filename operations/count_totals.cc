@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "filters/line_block.h"
-#include "platform/console.h"
 #include "toolkit/number_text.h"
 #include "toolkit/short_string.h"
 #include "toolkit/words.h"
@@ -16,16 +14,17 @@ std::string NumberString(int64_t value) { return std::string(NumberToText(value)
 
 }  // namespace
 
-Totals CountLinesAndWords(Run& run) {
+Totals CountLinesAndWords(std::string_view first_line, TextReader& input) {
   Totals totals;
   totals.lines = 1;
-  totals.words = CountWords(run.current_line, kTotalsDelimiters);
-  TextReader& input = run.input;
+  // A line read alone holds no line end, so the block count is its count.
+  totals.words = static_cast<int64_t>(CountLinesAndWordsInBlock(first_line).words);
   // Runs of regular lines are counted as blocks, the rest line by line. A
   // text whose lines end with LF has no regular (CR LF) lines to look for.
   const bool blocks = input.first_line_end() == LineEnd::kCrLf;
   while (!input.AtEnd()) {
-    std::string_view block = blocks ? input.ReadRegularLines(TextReader::kBufferSize) : std::string_view();
+    std::string_view block =
+        blocks ? input.ReadRegularLines(TextReader::kBufferSize) : std::string_view();
     if (!block.empty()) {
       LineWordCount count = CountLinesAndWordsInBlock(block);
       totals.lines += static_cast<int64_t>(count.lines);
@@ -39,8 +38,8 @@ Totals CountLinesAndWords(Run& run) {
   return totals;
 }
 
-int CountTotals(Run& run) {
-  Totals totals = CountLinesAndWords(run);
+Outcome CountTotals(Run& run, const OperationArgs& args) {
+  Totals totals = CountLinesAndWords(args.first_line, run.input);
   std::string lines = NumberString(totals.lines);
   std::string words = NumberString(totals.words);
   if (!run.output_name.empty()) {
@@ -48,13 +47,8 @@ int CountTotals(Run& run) {
     output.WriteLine(" File processed: " + run.input_name);
     output.WriteLine("Number of lines: " + lines);
     output.WriteLine("Number of words: " + words);
-    output.Close();
   }
-  // Both files are closed before the totals are shown: a report that could
-  // not be written never looks done.
-  run.input.Close();
-  console::WriteText("done.  Number of lines: " + lines + ".  Number of words: " + words);
-  return kExitSuccess;
+  return FinishedAtCursor("done.  Number of lines: " + lines + ".  Number of words: " + words);
 }
 
 }  // namespace zev

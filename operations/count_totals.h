@@ -6,8 +6,9 @@
 #define ZEV_OPERATIONS_COUNT_TOTALS_H_
 
 #include <cstdint>
+#include <string_view>
 
-#include "session/run.h"
+#include "session/outcome.h"
 
 namespace zev {
 
@@ -16,13 +17,13 @@ struct Totals {
   int64_t words = 0;
 };
 
-// Counts run.current_line and every line after it in run.input; words as
-// option T knows them (only the first 255 characters of a line).
-Totals CountLinesAndWords(Run& run);
+// Counts `first_line` and every line after it in `input`; words as option T
+// knows them (only the first 255 characters of a line).
+Totals CountLinesAndWords(std::string_view first_line, TextReader& input);
 
-// Option T. With an empty output name (the menu's way to ask for totals
-// only) nothing is written to the output. Returns 0.
-int CountTotals(Run& run);
+// Option T: goes on from the first line. With an empty output name (the
+// menu's way to ask for totals only) nothing is written to the output.
+Outcome CountTotals(Run& run, const OperationArgs& args);
 
 }  // namespace zev
 

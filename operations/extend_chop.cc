@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "session/number_prompt.h"
-#include "session/screen.h"
 #include "toolkit/case_map.h"
 #include "toolkit/number_text.h"
 #include "toolkit/utf8.h"
@@ -116,20 +114,47 @@ struct Cluster {
   bool space;         // a lone space
 };
 
-void FindClusters(std::string_view text, std::vector<Cluster>& clusters) {
+// The clusters of `text`, up to the first one that is not a space after
+// the first that ends past `width` columns: all that a split needs.
+void FindClusters(std::string_view text, size_t width, std::vector<Cluster>& clusters) {
   clusters.clear();
   utf8::GraphemeBreaker breaker;
   const char* const begin = text.data();
   const char* const end = begin + text.size();
   size_t column = 0;
+  bool after_ascii = true;  // the character before was ASCII (or there is none)
   for (const char* p = begin; p != end;) {
+    const unsigned char b = static_cast<unsigned char>(*p);
+    if (b < 0x80 && after_ascii && (p + 1 == end || static_cast<unsigned char>(p[1]) < 0x80)) {
+      // An ASCII character between ASCII characters is a cluster of one
+      // column on its own.
+      ++p;
+      ++column;
+      clusters.push_back({static_cast<size_t>(p - begin), column, b == ' '});
+      if (column > width && b != ' ') return;
+      continue;
+    }
+    if (after_ascii) breaker = utf8::GraphemeBreaker();
     const utf8::Char c = utf8::Decode(p, end);
-    if (breaker.Starts(c)) clusters.push_back({0, column, c.code == ' '});
-    else clusters.back().space = false;
+    if (breaker.Starts(c) || clusters.empty()) {
+      clusters.push_back({0, column, c.code == ' '});
+    } else {
+      clusters.back().space = false;
+    }
     column += c.valid ? utf8::DisplayWidth(c.code) : 1;
     p += c.length;
     clusters.back().end_byte = static_cast<size_t>(p - begin);
     clusters.back().end_column = column;
+    after_ascii = c.code < 0x80 && c.valid;
+    // A cluster goes on while its marks come, so the stop waits for the
+    // next cluster to start: one past the width that is not a space.
+    if (clusters.size() >= 2) {
+      const Cluster& before = clusters[clusters.size() - 2];
+      if (before.end_column > width && !before.space) {
+        clusters.pop_back();
+        return;
+      }
+    }
   }
 }
 
@@ -161,15 +186,18 @@ void WriteHead(std::string_view head, bool chopped, TextWriter& output) {
 // whether a carry is pending; the carry is left in `carry`.
 bool WriteUnicodeWorkLine(std::string_view work, size_t length, TextWriter& output,
                           std::string& carry, std::vector<Cluster>& clusters) {
-  while (utf8::CountChars(work) > ShortString::kMaxLength) {
-    FindClusters(work, clusters);
+  while (work.size() > ShortString::kMaxLength &&
+         utf8::CountChars(work) > ShortString::kMaxLength) {
+    FindClusters(work, length, clusters);
     const SplitPoints at = FindClusterSplit(clusters, length);
     WriteHead(work.substr(0, at.head_length), at.rest_start != work.size(), output);
     if (at.rest_start == work.size()) return false;
     work.remove_prefix(at.rest_start);
   }
-  FindClusters(work, clusters);
+  FindClusters(work, length, clusters);
   const size_t width = clusters.empty() ? 0 : clusters.back().end_column;
+  // Clusters stop a little past the length, so `width` is the whole
+  // width only when it fits.
   if (width > length) {
     const SplitPoints at = FindClusterSplit(clusters, length);
     const bool chopped = at.rest_start != work.size();
@@ -239,26 +267,12 @@ void ExtendChopText(TextReader& input, TextWriter& output, size_t length) {
   }
 }
 
-int ExtendChopLines(Run& run) {
-  std::optional<int32_t> target =
-      AskNumberInRange(run, "Enter desired length for lines in output file (1-254): ", 1, 254);
-  if (!target) {
-    run.input.Close();
-    run.output.Close();
-    return ReportKeyboardInputEnded(run);
-  }
-  const size_t length = static_cast<size_t>(*target);
-  TextReader& input = run.input;
-  TextWriter& output = run.output;
-  input.Rewind();
-  ExtendChopText(input, output, length);
-  input.Close();
-  output.Close();
-  if (run.Interactive()) {
-    ShowStatus(" All lines in " + UpperAsciiName(run.output_name) + " are now " +
-               std::string(NumberToText(*target).View()) + " characters in length.");
-  }
-  return kExitSuccess;
+Outcome ExtendChopLines(Run& run, const OperationArgs& args) {
+  run.input.Rewind();
+  ExtendChopText(run.input, run.output, static_cast<size_t>(args.number));
+  return Finished(" All lines in " + UpperAsciiName(run.output_name) + " are now " +
+                      std::string(NumberToText(args.number).View()) + " characters in length.",
+                  "");
 }
 
 }  // namespace zev

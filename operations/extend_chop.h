@@ -11,7 +11,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "session/run.h"
+#include "platform/text_file.h"
+#include "session/outcome.h"
 #include "toolkit/short_string.h"
 
 namespace zev {
@@ -41,9 +42,9 @@ SplitText SplitAtWordBoundary(std::string_view text, size_t width, bool fill_hea
 // 254) and written to `output`.
 void ExtendChopText(TextReader& input, TextWriter& output, size_t length);
 
-// Asks for the length (1 to 254), then rewrites the input, read again from
-// its first line, to it. Returns the exit code.
-int ExtendChopLines(Run& run);
+// Rewrites the input, read again from its first line, to the length the
+// user gave (args.number, 1 to 254).
+Outcome ExtendChopLines(Run& run, const OperationArgs& args);
 
 }  // namespace zev
 

@@ -3,55 +3,43 @@
 #include <cstring>
 #include <string>
 
-#include "platform/console.h"
-#include "session/number_prompt.h"
-#include "session/screen.h"
 #include "toolkit/case_map.h"
 #include "toolkit/number_text.h"
 #include "toolkit/utf8.h"
 
 namespace zev {
 
+size_t PadOnLeft(std::string_view text, size_t columns, char pad, size_t width, char* out) {
+  const size_t fill = columns < width ? width - columns : 0;
+  std::memset(out, pad, fill);
+  if (!text.empty()) std::memcpy(out + fill, text.data(), text.size());
+  return fill + text.size();
+}
+
 ShortString PadOnLeft(std::string_view text, char pad, size_t width) {
-  if (text.size() >= width) return ShortString(text);
+  constexpr size_t kMax = ShortString::kMaxLength;
   ShortString padded;
-  size_t fill = width - text.size();
-  std::memset(padded.data(), pad, fill);
-  if (!text.empty()) std::memcpy(padded.data() + fill, text.data(), text.size());
-  padded.Resize(width);
+  text = text.substr(0, kMax);
+  padded.Resize(PadOnLeft(text, text.size(), pad, width < kMax ? width : kMax, padded.data()));
   return padded;
 }
 
-int FlushRightLines(Run& run) {
-  std::optional<int32_t> margin = AskNumberInRange(
-      run, "Char position for right margin (all lines will be flush right): ", 1, 99);
-  if (!margin) {
-    run.input.Close();
-    run.output.Close();
-    return ReportKeyboardInputEnded(run);
-  }
-  const size_t width = static_cast<size_t>(*margin);
+Outcome FlushRightLines(Run& run, const OperationArgs& args) {
+  const size_t width = static_cast<size_t>(args.number);
   TextReader& input = run.input;
   TextWriter& output = run.output;
   input.Rewind();
   while (!input.AtEnd()) {
-    // PadOnLeft(line, ' ', width), written straight into the output buffer;
-    // a line of UTF-8 text is as long as the columns it takes.
+    // Straight into the output buffer; a line of UTF-8 text is as long as
+    // the columns it takes.
     const std::string_view line = input.ReadLine(ShortString::kMaxLength);
-    char* out = output.Reserve(TextReader::kLineRoom + 2);
-    const size_t length = input.Utf8() ? utf8::DisplayWidth(line) : line.size();
-    const size_t fill = length < width ? width - length : 0;
-    std::memset(out, ' ', fill);
-    if (!line.empty()) std::memcpy(out + fill, line.data(), line.size());
-    output.CommitLine(out, fill + line.size());
+    char* out = output.Reserve(TextReader::kLineRoom + width + 2);
+    const size_t columns = input.Utf8() ? utf8::DisplayWidth(line) : line.size();
+    output.CommitLine(out, PadOnLeft(line, columns, ' ', width, out));
   }
-  input.Close();
-  output.Close();
-  if (run.Interactive()) {
-    ShowStatus(" Lines in " + UpperAsciiName(run.output_name) + " are now left padded w/ " +
-               std::string(NumberToText(*margin).View()) + " spaces.");
-  }
-  return kExitSuccess;
+  return Finished(" Lines in " + UpperAsciiName(run.output_name) + " are now left padded w/ " +
+                      std::string(NumberToText(args.number).View()) + " spaces.",
+                  "");
 }
 
 }  // namespace zev

@@ -4,8 +4,6 @@
 #include <string>
 
 #include "operations/back_reader.h"
-#include "platform/console.h"
-#include "session/screen.h"
 #include "toolkit/case_map.h"
 #include "toolkit/number_text.h"
 #include "toolkit/utf8.h"
@@ -14,15 +12,12 @@ namespace zev {
 
 namespace {
 
-// Takes the backward reader's error; reports it and returns true if there
-// was one. The report continues the screen line of "Working...".
-bool ReportedBackError() {
-  int err = BackTakeError();
-  if (err == 0) return false;
-  console::WriteText(" ZEV error during INVERT function. Error Code: ");
-  console::WriteText(NumberToText(err));
-  console::WriteLineEnd();
-  return true;
+// The end of a run whose backward reading failed with `error`: the report
+// continues the screen line of "Working...", in both run modes.
+Outcome BackReadingFailed(int error) {
+  return FinishedAtCursor(" ZEV error during INVERT function. Error Code: " +
+                              std::string(NumberToText(error).View()) + "\n",
+                          kExitReportedFailure);
 }
 
 // The bytes of the last `max_chars` characters of well-formed UTF-8 text:
@@ -38,11 +33,11 @@ size_t LastCharsBytes(const char* text, size_t n, size_t max_chars) {
 
 }  // namespace
 
-int InvertLines(Run& run) {
+Outcome InvertLines(Run& run, const OperationArgs&) {
   BackReader reader;
   BackAssign(reader, run.input_name);
   BackOpen(reader, kInvertBlockSize);
-  if (ReportedBackError()) return kExitReportedFailure;
+  if (int error = BackTakeError(reader)) return BackReadingFailed(error);
   TextWriter& output = run.output;
   // The driver has written the byte-order mark; the first line of the file,
   // which comes last, loses it.
@@ -54,8 +49,9 @@ int InvertLines(Run& run) {
     char* out = output.Reserve(kBackLineRoom + 2);
     bool cut = false;
     size_t n = BackReadLineInto(reader, out, kBackLineRoom, &cut);
-    if (ReportedBackError()) return kExitReportedFailure;
-    if (BackAtStart(reader) && bom && !cut && std::string_view(out, n).starts_with(utf8::kByteOrderMarkBytes)) {
+    if (int error = BackTakeError(reader)) return BackReadingFailed(error);
+    if (BackAtStart(reader) && bom && !cut &&
+        std::string_view(out, n).starts_with(utf8::kByteOrderMarkBytes)) {
       n -= utf8::kByteOrderMarkBytes.size();
       std::memmove(out, out + utf8::kByteOrderMarkBytes.size(), n);
     }
@@ -68,17 +64,12 @@ int InvertLines(Run& run) {
     }
     output.CommitLine(out, n);
   }
-  output.Close();
-  run.input.Close();
+  // The reader's own file; the driver closes the other two.
   BackClose(reader);
-  if (ReportedBackError()) return kExitReportedFailure;
-  if (run.Interactive()) {
-    ShowStatus("Done.  Lines in " + UpperAsciiName(run.input_name) + " have been INVERTED in " +
-               UpperAsciiName(run.output_name));
-  } else {
-    ShowCommandLineText("done. Lines inverted in " + UpperAsciiName(run.output_name));
-  }
-  return kExitSuccess;
+  if (int error = BackTakeError(reader)) return BackReadingFailed(error);
+  return Finished("Done.  Lines in " + UpperAsciiName(run.input_name) + " have been INVERTED in " +
+                      UpperAsciiName(run.output_name),
+                  "done. Lines inverted in " + UpperAsciiName(run.output_name));
 }
 
 }  // namespace zev

@@ -6,17 +6,17 @@
 
 #include <cstddef>
 
-#include "session/run.h"
+#include "session/outcome.h"
 
 namespace zev {
 
 // The block size of the backward reads.
 inline constexpr size_t kInvertBlockSize = 64 * 1024;
 
-// Option I. Returns 0, or 1 after the report of a failed backward open,
-// read or close (" ZEV error during INVERT function. Error Code: " and the
-// number).
-int InvertLines(Run& run);
+// Option I. A failed backward open, read or close ends the run with exit
+// code 1 and the report " ZEV error during INVERT function. Error Code: "
+// and the error number.
+Outcome InvertLines(Run& run, const OperationArgs& args);
 
 }  // namespace zev
 

@@ -1,7 +1,9 @@
 #include "operations/pull_left.h"
 
-#include "filters/line_block.h"
-#include "session/screen.h"
+#include <cstring>
+
+#include "filters/regular_lines.h"
+#include "toolkit/short_string.h"
 
 namespace zev {
 
@@ -11,7 +13,25 @@ std::string_view TrimLeading(std::string_view text) {
   return text.substr(i);
 }
 
-int PullLeftLines(Run& run) {
+size_t TrimLeadingInBlock(std::string_view lines, char* out) {
+  const char* p = lines.data();
+  const char* e = p + lines.size();
+  size_t n = 0;
+  // The block starts a line, and each pair found is an LF and the start of
+  // the next line.
+  const char* start = p;
+  for (;;) {
+    while (start != e && IsBlankInLine(static_cast<unsigned char>(*start))) ++start;
+    const char* lf = FindBlankPair(start, e, false);
+    const char* keep_end = lf == e ? e : lf + 1;
+    std::memcpy(out + n, start, static_cast<size_t>(keep_end - start));
+    n += static_cast<size_t>(keep_end - start);
+    if (lf == e) return n;
+    start = keep_end;
+  }
+}
+
+Outcome PullLeftLines(Run& run, const OperationArgs&) {
   TextReader& input = run.input;
   TextWriter& output = run.output;
   input.Rewind();
@@ -22,20 +42,13 @@ int PullLeftLines(Run& run) {
     if (blocks) {
       std::string_view lines = input.ReadRegularLines(TextWriter::kBufferSize);
       if (!lines.empty()) {
-        output.Commit(TrimLineStartsInBlock(lines, output.Reserve(lines.size())));
+        output.Commit(TrimLeadingInBlock(lines, output.Reserve(lines.size())));
         continue;
       }
     }
     output.WriteLine(TrimLeading(input.ReadLine(ShortString::kMaxLength)));
   }
-  input.Close();
-  output.Close();
-  if (run.Interactive()) {
-    ShowStatus(" Text pulled flush with left margin.");
-  } else {
-    ShowCommandLineText("Done. Text pulled flush left.");
-  }
-  return kExitSuccess;
+  return Finished(" Text pulled flush with left margin.", "Done. Text pulled flush left.");
 }
 
 }  // namespace zev

@@ -3,19 +3,23 @@
 #ifndef ZEV_OPERATIONS_PULL_LEFT_H_
 #define ZEV_OPERATIONS_PULL_LEFT_H_
 
+#include <cstddef>
 #include <string_view>
 
-#include "session/run.h"
+#include "session/outcome.h"
 
 namespace zev {
 
 // `text` from its first character above code 32 on; empty when there is
 // none. The result is a view into `text`.
 std::string_view TrimLeading(std::string_view text);
+// The same for every line of a block of regular lines (see
+// filters/regular_lines.h), each followed by CR LF; returns the bytes
+// written, at most `lines.size()`.
+size_t TrimLeadingInBlock(std::string_view lines, char* out);
 
 // Writes every input line, read again from the first, trimmed on the left.
-// Returns the exit code.
-int PullLeftLines(Run& run);
+Outcome PullLeftLines(Run& run, const OperationArgs& args);
 
 }  // namespace zev
 

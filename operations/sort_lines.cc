@@ -24,35 +24,17 @@ void ShowProgress(std::string_view text) {
   console::Flush();
 }
 
-void CloseFiles(Run& run) {
-  run.input.Close();
-  run.output.Close();
+Outcome RefuseLongLine(const Run& run) {
+  return Refused(" Error. Line longer than 85 characters found. Unable to continue.",
+                 "Error. Line longer than 85 characters found.\n"
+                 "Not able to continue processing " +
+                     UpperAsciiName(run.input_name) + "\n");
 }
 
-int RefuseLongLine(Run& run) {
-  if (run.Interactive()) {
-    ShowStatus(" Error. Line longer than 85 characters found. Unable to continue.");
-  } else {
-    console::WriteText("Error. Line longer than 85 characters found.");
-    console::WriteLineEnd();
-    console::WriteText("Not able to continue processing " + UpperAsciiName(run.input_name));
-    console::WriteLineEnd();
-  }
-  CloseFiles(run);
-  return kExitReportedFailure;
-}
-
-int RefuseManyLines(Run& run) {
-  if (run.Interactive()) {
-    ShowStatus(" Error. File larger than 625 lines. Unable to continue.");
-  } else {
-    console::WriteText("Error. File larger than 625 non-blank lines. Exiting.");
-    console::WriteLineEnd();
-    console::WriteText("You should make the file smaller before sorting.");
-    console::WriteLineEnd();
-  }
-  CloseFiles(run);
-  return kExitReportedFailure;
+Outcome RefuseManyLines() {
+  return Refused(" Error. File larger than 625 lines. Unable to continue.",
+                 "Error. File larger than 625 non-blank lines. Exiting.\n"
+                 "You should make the file smaller before sorting.\n");
 }
 
 }  // namespace
@@ -93,7 +75,7 @@ void QuickSortLines(SortTable& table, int first, int last) {
   }
 }
 
-int SortLines(Run& run) {
+Outcome SortLines(Run& run, const OperationArgs&) {
   SortTable& table = ProgramSortTable();
   int count = 0;
   if (run.Interactive()) ClearStatusRow();
@@ -107,18 +89,14 @@ int SortLines(Run& run) {
       return RefuseLongLine(run);
     }
     if (line.empty()) continue;
-    if (count == SortTable::kEntries) return RefuseManyLines(run);
+    if (count == SortTable::kEntries) return RefuseManyLines();
     table.Set(++count, line);
   }
   ShowProgress("sorting...");
   QuickSortLines(table, 1, count);
   ShowProgress("writing...");
   for (int k = 1; k <= count; ++k) run.output.WriteLine(table.View(k));
-  // Closed before "done!": a failure to write the last block stops the run
-  // without it.
-  CloseFiles(run);
-  console::WriteText("done!");
-  return kExitSuccess;
+  return FinishedAtCursor("done!");
 }
 
 }  // namespace zev

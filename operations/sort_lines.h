@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "session/run.h"
+#include "session/outcome.h"
 
 namespace zev {
 
@@ -57,10 +57,10 @@ void QuickSortLines(SortTable& table, int first, int last);
 int PartitionLines(SortTable& table, int first, int last);
 
 // Option Q: reads the input again from its start, keeps the non-empty lines
-// (at most 625 of at most 85 characters, code points in UTF-8 text), sorts them and writes them out.
-// Returns 0, or 1 after reporting a line or a file beyond the limits (the
-// output is then closed empty).
-int SortLines(Run& run);
+// (at most 625 of at most 85 characters, code points in UTF-8 text), sorts
+// them and writes them out. A line or a file beyond the limits ends the run
+// with exit code 1 and an empty output.
+Outcome SortLines(Run& run, const OperationArgs& args);
 
 }  // namespace zev
 

@@ -5,8 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/console.h"
-#include "session/screen.h"
+#include "platform/vector_level.h"
 #include "toolkit/case_map.h"
 
 #if defined(__SSE2__)
@@ -42,12 +41,14 @@ size_t StripWordStarBytes(std::string_view bytes, char* out) {
 #if defined(__SSE2__)
     // Sixteen bytes at a time while, bit 7 cleared, each is LF, CR or 32 and
     // up: then all sixteen are kept.
+    const bool vectors = VectorLevel() != Vectors::kPlain;
     const __m128i low_seven = _mm_set1_epi8(0x7F);
     const __m128i below_space = _mm_set1_epi8(32);
     const __m128i lf = _mm_set1_epi8(10);
     const __m128i cr = _mm_set1_epi8(13);
-    while (i + 16 <= size) {
-      __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), low_seven);
+    while (vectors && i + 16 <= size) {
+      __m128i v =
+          _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), low_seven);
       // After the mask every byte is below 128, so the signed compare is right.
       __m128i dropped = _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
                                          _mm_cmplt_epi8(v, below_space));
@@ -80,7 +81,7 @@ size_t StripWordStarBytes(std::string_view bytes, char* out) {
   return n;
 }
 
-int StripHighBits(Run& run) {
+Outcome StripHighBits(Run& run, const OperationArgs&) {
   TextReader& input = run.input;
   TextWriter& output = run.output;
   input.Rewind();
@@ -91,17 +92,9 @@ int StripHighBits(Run& run) {
       chunk.remove_prefix(piece.size());
     }
   }
-  input.Close();
-  output.Close();
   const std::string name = UpperAsciiName(run.output_name);
-  if (run.Interactive()) {
-    ShowStatus(" File " + name + " has been stripped.");
-  } else {
-    console::SetTextColour(15);
-    console::SetBackColour(1);
-    console::WriteText("done. File " + name + " has been stripped.");
-  }
-  return kExitSuccess;
+  return Finished(" File " + name + " has been stripped.",
+                  "done. File " + name + " has been stripped.", TextColours::kWhiteOnBlue);
 }
 
 }  // namespace zev

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "session/run.h"
+#include "session/outcome.h"
 
 namespace zev {
 
@@ -16,9 +16,8 @@ namespace zev {
 // returns how many bytes it wrote.
 size_t StripWordStarBytes(std::string_view bytes, char* out);
 
-// Rewrites the whole input, read again from its first byte. Returns the exit
-// code.
-int StripHighBits(Run& run);
+// Rewrites the whole input, read again from its first byte.
+Outcome StripHighBits(Run& run, const OperationArgs& args);
 
 }  // namespace zev
 

@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "session/screen.h"
+#include "platform/vector_level.h"
 #include "toolkit/case_map.h"
 
 #if defined(__SSE2__)
@@ -116,7 +115,8 @@ size_t WordStarEncoder::Feed(std::string_view piece, char* out) {
     const __m128i lf = _mm_set1_epi8(10);
     const __m128i form_feed = _mm_set1_epi8(12);
     const __m128i high_bit = _mm_set1_epi8(static_cast<char>(0x80));
-    while (j + 18 <= total) {
+    const bool vectors = VectorLevel() != Vectors::kPlain;
+    while (vectors && j + 18 <= total) {
       __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + j));
       if (_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, form_feed)) != 0) break;
       __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + j + 1));
@@ -124,10 +124,12 @@ size_t WordStarEncoder::Feed(std::string_view piece, char* out) {
       __m128i two_after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + j + 2));
       __m128i is_cr = _mm_cmpeq_epi8(bytes, cr);
       __m128i cr_kept = _mm_or_si128(_mm_cmpeq_epi8(two_before, cr), _mm_cmpeq_epi8(two_after, cr));
-      __m128i stays = _mm_or_si128(is_cr, _mm_or_si128(_mm_cmpeq_epi8(bytes, tab), _mm_cmpeq_epi8(bytes, lf)));
+      __m128i stays =
+          _mm_or_si128(is_cr, _mm_or_si128(_mm_cmpeq_epi8(bytes, tab), _mm_cmpeq_epi8(bytes, lf)));
       __m128i marks = _mm_or_si128(_mm_andnot_si128(cr_kept, is_cr),
                                    _mm_andnot_si128(stays, _mm_cmpeq_epi8(next, space)));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n), _mm_xor_si128(bytes, _mm_and_si128(marks, high_bit)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n),
+                       _mm_xor_si128(bytes, _mm_and_si128(marks, high_bit)));
       n += 16;
       j += 16;
     }
@@ -186,7 +188,7 @@ void FeedPieces(WordStarEncoder& encoder, std::string_view bytes, TextWriter& ou
 
 }  // namespace
 
-int ConvertToWordStar(Run& run) {
+Outcome ConvertToWordStar(Run& run, const OperationArgs&) {
   TextReader& input = run.input;
   TextWriter& output = run.output;
   input.Rewind();
@@ -222,20 +224,14 @@ int ConvertToWordStar(Run& run) {
     }
     std::memcpy(out, from, static_cast<size_t>(end - from));
     out += end - from;
-    FeedPieces(encoder, std::string_view(with_cr.data(), static_cast<size_t>(out - with_cr.data())), output);
+    FeedPieces(encoder, std::string_view(with_cr.data(), static_cast<size_t>(out - with_cr.data())),
+               output);
   }
   output.Commit(encoder.Finish(output.Reserve(WordStarEncoder::kMaxFinish)));
-  input.Close();
-  output.Close();
   const std::string name = UpperAsciiName(run.output_name);
-  if (run.Interactive()) {
-    ShowStatus(" File " + name + " has been converted to WordStar format.");
-  } else {
-    console::SetTextColour(15);
-    console::SetBackColour(1);
-    console::WriteText("File " + name + " has been converted to WordStar format.");
-  }
-  return kExitSuccess;
+  return Finished(" File " + name + " has been converted to WordStar format.",
+                  "File " + name + " has been converted to WordStar format.",
+                  TextColours::kWhiteOnBlue);
 }
 
 }  // namespace zev

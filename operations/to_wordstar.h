@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "session/run.h"
+#include "session/outcome.h"
 
 namespace zev {
 
@@ -41,9 +41,8 @@ class WordStarEncoder {
   size_t waiting_ = 0;  // bytes in window_[2..3]
 };
 
-// Rewrites the whole input, read again from its first byte. Returns the exit
-// code.
-int ConvertToWordStar(Run& run);
+// Rewrites the whole input, read again from its first byte.
+Outcome ConvertToWordStar(Run& run, const OperationArgs& args);
 
 }  // namespace zev
 

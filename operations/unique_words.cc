@@ -68,8 +68,8 @@ inline bool SameWord(const WordNode& node, std::string_view word, uint64_t head)
 
 // The node of `word` in the open-addressed `slots` (a power of two of
 // them), or null; `slot` comes out as the free slot that ended the probe.
-inline WordNode* FindWord(WordNode* const* slots, size_t count, std::string_view word, uint64_t head,
-                          size_t& slot) {
+inline WordNode* FindWord(WordNode* const* slots, size_t count, std::string_view word,
+                          uint64_t head, size_t& slot) {
   slot = HashWord(word, head) & (count - 1);
   for (WordNode* seen; (seen = slots[slot]) != nullptr; slot = (slot + 1) & (count - 1)) {
     if (SameWord(*seen, word, head)) return seen;
@@ -79,9 +79,7 @@ inline WordNode* FindWord(WordNode* const* slots, size_t count, std::string_view
 
 }  // namespace
 
-WordTree::WordTree() { sentinel_ = MakeNode("root"); }
-
-WordTree::~WordTree() {
+WordSet::~WordSet() {
   for (WordNode* node = last_made_; node != nullptr;) {
     WordNode* before = node->made_before;
     delete node;
@@ -89,7 +87,7 @@ WordTree::~WordTree() {
   }
 }
 
-WordNode* WordTree::MakeNode(std::string_view word) {
+WordNode* WordSet::MakeNode(std::string_view word) {
   // No memory for it ends the run with the error stop 203 (the program's
   // new-handler).
   WordNode* node = new WordNode;
@@ -101,45 +99,25 @@ WordNode* WordTree::MakeNode(std::string_view word) {
   return node;
 }
 
-bool InsertWord(WordTree& tree, SortTable& table, std::string_view word) {
+bool InsertWord(WordSet& words, SortTable& table, std::string_view word) {
   if (word.size() > SortTable::kEntryLength) word = word.substr(0, SortTable::kEntryLength);
-  return tree.Insert(table, word, WordHead(word));
+  return words.Insert(table, word, WordHead(word));
 }
 
-bool WordTree::Insert(SortTable& table, std::string_view word, uint64_t head) {
-  WordTree& tree = *this;
+bool WordSet::Insert(SortTable& table, std::string_view word, uint64_t head) {
   size_t slot;
   if (WordNode* seen = FindWord(slots_, kSlots, word, head, slot)) {
     ++seen->occurrences;
     return true;
   }
-  // A new word: the tree finds its place.
-  WordNode* node = tree.sentinel_;
-  for (;;) {
-    WordNode** link;
-    if (node == tree.sentinel_) {
-      // The sentinel's text only steers: a word equal to it goes on down.
-      link = word < node->View() ? &node->smaller : &node->greater;
-    } else {
-      std::string_view text = node->View();
-      if (word == text) {
-        ++node->occurrences;
-        return true;
-      }
-      link = word > text ? &node->greater : &node->smaller;
-    }
-    if (*link == nullptr) {
-      if (tree.distinct_ == SortTable::kEntries) return false;
-      WordNode* made = tree.MakeNode(word);
-      made->occurrences = 1;
-      made->head = head;
-      *link = made;
-      tree.slots_[slot] = made;
-      table.Set(++tree.distinct_, made->View());
-      return true;
-    }
-    node = *link;
-  }
+  // A new word, in the free slot that ended the probe.
+  if (distinct_ == SortTable::kEntries) return false;
+  WordNode* made = MakeNode(word);
+  made->occurrences = 1;
+  made->head = head;
+  slots_[slot] = made;
+  table.Set(++distinct_, made->View());
+  return true;
 }
 
 namespace {
@@ -161,7 +139,8 @@ struct WordBuffer {
     const __m128i lower_bit = _mm_set1_epi8(0x20);
     for (size_t i = 0; i < n; i += 16) {
       __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(text + length + i), _mm_or_si128(block, lower_bit));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(text + length + i),
+                       _mm_or_si128(block, lower_bit));
     }
     length += n;
   }
@@ -193,7 +172,8 @@ inline void WordMasks(const char* p, uint64_t& letters, uint64_t& word_chars) {
     // Only A-Z and a-z fold into a-z; bytes of 128 and more are negative
     // to the signed compares.
     __m128i folded = _mm_or_si128(block, lower_bit);
-    __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(folded, before_a), _mm_cmplt_epi8(folded, after_z));
+    __m128i letter =
+        _mm_and_si128(_mm_cmpgt_epi8(folded, before_a), _mm_cmplt_epi8(folded, after_z));
     __m128i word = _mm_or_si128(letter, _mm_cmpeq_epi8(block, apostrophe));
     letters |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(letter))) << (16 * k);
     word_chars |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(word))) << (16 * k);
@@ -216,8 +196,8 @@ inline bool FinishWord(const WordBuffer& word, Insert& insert) {
 // given their masks; `in_word` says that a word runs on from the block
 // before, and comes out saying whether one runs on into the next.
 template <typename Insert>
-bool ScanWordBlock(const char* p, uint64_t letters, uint64_t word_chars, WordBuffer& word, bool& in_word,
-                   Insert& insert) {
+bool ScanWordBlock(const char* p, uint64_t letters, uint64_t word_chars, WordBuffer& word,
+                   bool& in_word, Insert& insert) {
   unsigned at = 0;
   if (in_word) {
     const uint64_t ends = ~word_chars;
@@ -251,7 +231,7 @@ bool ScanWordBlock(const char* p, uint64_t letters, uint64_t word_chars, WordBuf
 
 }  // namespace
 
-bool ScanLineWords(std::string_view line, WordTree& tree, SortTable& table) {
+bool ScanLineWords(std::string_view line, WordSet& words, SortTable& table) {
 #if defined(__SSE2__)
   // The text goes by in 64-byte blocks, each as two masks: where the
   // letters are and where the word characters are. The words are the runs
@@ -260,11 +240,11 @@ bool ScanLineWords(std::string_view line, WordTree& tree, SortTable& table) {
   // to Insert.
   auto insert = [&](std::string_view word, uint64_t head) {
     size_t slot;
-    if (WordNode* seen = FindWord(tree.slots_, WordTree::kSlots, word, head, slot)) {
+    if (WordNode* seen = FindWord(words.slots_, WordSet::kSlots, word, head, slot)) {
       ++seen->occurrences;
       return true;
     }
-    return tree.Insert(table, word, head);
+    return words.Insert(table, word, head);
   };
   WordBuffer word;
   bool in_word = false;
@@ -310,13 +290,13 @@ bool ScanLineWords(std::string_view line, WordTree& tree, SortTable& table) {
       --length;
       if (length < 8) head &= ~(uint64_t{0xFF} << (8 * length));
     }
-    if (length >= 2 && !tree.Insert(table, std::string_view(word, length), head)) return false;
+    if (length >= 2 && !words.Insert(table, std::string_view(word, length), head)) return false;
   }
   return true;
 #endif
 }
 
-bool ScanUnicodeLineWords(std::string_view line, WordTree& tree, SortTable& table) {
+bool ScanUnicodeLineWords(std::string_view line, WordSet& words, SortTable& table) {
   const char* p = line.data();
   const char* const e = p + line.size();
   char word[SortTable::kEntryBytes];
@@ -359,17 +339,17 @@ bool ScanUnicodeLineWords(std::string_view line, WordTree& tree, SortTable& tabl
     }
     if (chars >= 2) {
       const std::string_view found(word, bytes);
-      if (!tree.Insert(table, found, WordHead(found))) return false;
+      if (!words.Insert(table, found, WordHead(found))) return false;
     }
   }
   return true;
 }
 
-int ListUniqueWords(Run& run) {
+Outcome ListUniqueWords(Run& run, const OperationArgs&) {
   SortTable& table = ProgramSortTable();
   if (run.Interactive()) ClearStatusRow();
   ShowProgress(" Reading...");
-  WordTree tree;
+  WordSet words;
   TextReader& input = run.input;
   input.Rewind();
   // A text whose lines end with LF has no regular (CR LF) lines to look for.
@@ -377,35 +357,27 @@ int ListUniqueWords(Run& run) {
   while (!input.AtEnd()) {
     // Regular lines are scanned as one text: their line ends end words as
     // any other separator does, and none of them is cut.
-    std::string_view text = blocks ? input.ReadRegularLines(TextReader::kBufferSize) : std::string_view();
+    std::string_view text =
+        blocks ? input.ReadRegularLines(TextReader::kBufferSize) : std::string_view();
     if (text.empty()) text = input.ReadLine(ShortString::kMaxLength);
-    const bool scanned = input.Utf8() ? ScanUnicodeLineWords(text, tree, table)
-                                      : ScanLineWords(text, tree, table);
+    const bool scanned =
+        input.Utf8() ? ScanUnicodeLineWords(text, words, table) : ScanLineWords(text, words, table);
     if (!scanned) {
-      if (run.Interactive()) {
-        ShowStatus(" Error. More than 625 unique words found. Unable to continue.");
-      } else {
-        console::WriteText("Error. More than 625 unique words found. Exiting.");
-        console::WriteLineEnd();
-      }
-      run.input.Close();
-      run.output.Close();
-      return kExitReportedFailure;
+      return Refused(" Error. More than 625 unique words found. Unable to continue.",
+                     "Error. More than 625 unique words found. Exiting.\n");
     }
   }
-  int count = tree.distinct();
+  int count = words.distinct();
   console::WriteText(NumberToText(count));
   ShowProgress(" Unique Words found. Sorting...");
+  // The set keeps no order of its own: the table holds the words in the
+  // order they were first seen, and this sort alone puts them in byte order.
   QuickSortLines(table, 1, count);
   ShowProgress("Writing...");
   for (int k = 1; k <= count; ++k) run.output.WriteLine(table.View(k));
-  // Closed before "done!": a failure to write the last block stops the run
-  // without it.
-  run.input.Close();
-  run.output.Close();
-  console::WriteText("done!");
-  if (run.Interactive()) ShowStatus(" Unique word list in: " + UpperAsciiName(run.output_name));
-  return kExitSuccess;
+  Outcome outcome = FinishedAtCursor("done!");
+  outcome.status = " Unique word list in: " + UpperAsciiName(run.output_name);
+  return outcome;
 }
 
 }  // namespace zev

@@ -25,7 +25,8 @@ void ThrowIoError(int err, std::string_view step, std::string_view name) {
 std::string SystemReason(int err) {
   // The reason reads the same whatever the user's locale: the C locale's.
   static const locale_t c_locale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-  const char* text = c_locale != static_cast<locale_t>(0) ? ::strerror_l(err, c_locale) : ::strerror(err);
+  const char* text =
+      c_locale != static_cast<locale_t>(0) ? ::strerror_l(err, c_locale) : ::strerror(err);
   return text != nullptr ? std::string(text) : std::string();
 }
 

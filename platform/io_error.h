@@ -16,9 +16,9 @@ inline constexpr int kErrorDiskFull = 101;
 inline constexpr int kErrorOutOfMemory = 203;
 
 struct IoError {
-  int number;           // exit code and the three digits of the report
-  std::string where;    // the failing step and the file, e.g. "writing out.txt"
-  int system_error = 0; // the errno behind it, 0 if none
+  int number;            // exit code and the three digits of the report
+  std::string where;     // the failing step and the file, e.g. "writing out.txt"
+  int system_error = 0;  // the errno behind it, 0 if none
 };
 
 // The system's words for errno `err`, as the C locale has them ("No such

@@ -217,7 +217,8 @@ bool ReadPlainLine(std::string& line) {
     const char* start = block + block_next;
     size_t available = block_end - block_next;
     const void* newline = std::memchr(start, '\n', available);
-    size_t length = newline ? static_cast<size_t>(static_cast<const char*>(newline) - start) : available;
+    size_t length =
+        newline ? static_cast<size_t>(static_cast<const char*>(newline) - start) : available;
     // Control characters are ignored as the terminal's line editor ignores
     // them: a piped answer can neither cut a file name short with a NUL nor
     // carry a CR into it.

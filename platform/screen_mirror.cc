@@ -55,8 +55,8 @@ ScreenMirror::Cell* ScreenMirror::Row(int row) {
 }
 
 void ScreenMirror::ClearRow(Cell* row) {
-  for (int c = 0; c < kColumns; ++c) row[c] = Cell{{' ', 0, 0, 0}, 0, screen_ ? fg_ : uint8_t{0},
-                                                  screen_ ? bg_ : uint8_t{0}};
+  for (int c = 0; c < kColumns; ++c)
+    row[c] = Cell{{' ', 0, 0, 0}, 0, screen_ ? fg_ : uint8_t{0}, screen_ ? bg_ : uint8_t{0}};
 }
 
 void ScreenMirror::LineFeed() {
@@ -82,7 +82,8 @@ void ScreenMirror::LineFeed() {
 void ScreenMirror::Put(unsigned char byte) {
   if ((byte & 0xC0) == 0x80) {
     // A continuation byte belongs to the character in the cell before.
-    if (last_ != nullptr && last_->length < 4) last_->bytes[last_->length++] = static_cast<char>(byte);
+    if (last_ != nullptr && last_->length < 4)
+      last_->bytes[last_->length++] = static_cast<char>(byte);
     return;
   }
   if (wrap_pending_) {

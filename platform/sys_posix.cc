@@ -1,9 +1,9 @@
-#include "platform/sys.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "platform/sys.h"
 
 #ifdef ZEV_FAULT_SEAM
 #include <cstdlib>
@@ -35,7 +35,8 @@ FaultPlan& Plan() {
       if (std::strncmp(spec, names[c], len) == 0 && spec[len] == ':') {
         char* end = nullptr;
         p.nth = std::strtol(spec + len + 1, &end, 10);
-        if (end != nullptr && *end == ':') p.err = static_cast<int>(std::strtol(end + 1, nullptr, 10));
+        if (end != nullptr && *end == ':')
+          p.err = static_cast<int>(std::strtol(end + 1, nullptr, 10));
         p.call = c;
       }
     }

@@ -9,11 +9,8 @@
 #include "platform/io_error.h"
 #include "platform/sys.h"
 #include "platform/text_file.h"
+#include "platform/vector_ops.h"
 #include "toolkit/utf8.h"
-
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
 
 namespace zev {
 
@@ -156,13 +153,16 @@ bool TextReader::RestOfFileFrom(uint64_t offset, utf8::Validator& check) {
     bool mapped = true;
     while (mapped && offset < size) {
       const uint64_t base = offset & ~static_cast<uint64_t>(kCheckBlock - 1);
-      const size_t length = static_cast<size_t>(size - base < kCheckBlock ? size - base : kCheckBlock);
-      void* map = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_, static_cast<off_t>(base));
+      const size_t length =
+          static_cast<size_t>(size - base < kCheckBlock ? size - base : kCheckBlock);
+      void* map = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_,
+                         static_cast<off_t>(base));
       if (map == MAP_FAILED) {
         mapped = false;
         break;
       }
-      std::string_view piece(static_cast<const char*>(map) + (offset - base), length - (offset - base));
+      std::string_view piece(static_cast<const char*>(map) + (offset - base),
+                             length - (offset - base));
       const size_t mark = piece.find(kEndOfFileMark);
       bool go_on;
       bool result = false;
@@ -325,7 +325,8 @@ std::string_view TextReader::ReadLineSlow(size_t max_length) {
           }
         }
       }
-      return std::string_view(start, segment <= max_length ? segment : CutLength(start, segment, max_length));
+      return std::string_view(
+          start, segment <= max_length ? segment : CutLength(start, segment, max_length));
     }
     // Characters of UTF-8 text are gathered as bytes and counted at the
     // end; the encoding may be decided by a refill in the middle of the line.
@@ -350,88 +351,26 @@ std::string_view TextReader::ReadLineSlow(size_t max_length) {
 
 namespace {
 
-// Length of the longest prefix of [begin, begin + n) made of whole regular
-// lines, or a little less: the run ends at the last LF before the first
-// 64-byte block that breaks a rule (a 26; an LF not after a CR or a CR not
-// before an LF), or that is the second block in a row without an LF (a line
-// of more than 255 characters spans at least three such blocks; a shorter
-// one that spans two merely goes the general way). The lines after it, and
-// the tail after the last whole block, are left for ReadLine.
-#if defined(__x86_64__) && defined(__GNUC__)
-// The same rule with 32-byte vectors, for processors that have them: the
-// same 64-byte blocks, so the same answer.
-__attribute__((target("avx2"))) size_t RegularLinesLengthAvx2(const char* begin, size_t n) {
-  size_t at = 0;
-  const __m256i cr = _mm256_set1_epi8('\r');
-  const __m256i lf = _mm256_set1_epi8('\n');
-  const __m256i eof = _mm256_set1_epi8(kEndOfFileMark);
-  bool no_lf_before = false;
-  for (; at + 64 <= n; at += 64) {
-    __m256i bad = _mm256_setzero_si256();
-    __m256i lfs = _mm256_setzero_si256();
-    for (int k = 0; k < 2; ++k) {
-      const char* p = begin + at + 32 * k;
-      __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-      __m256i is_lf = _mm256_cmpeq_epi8(block, lf);
-      __m256i before_cr;
-      if (at + 32 * k == 0) {
-        // The first byte of the run is a line start: no CR before it.
-        alignas(32) char shifted[32];
-        shifted[0] = 0;
-        std::memcpy(shifted + 1, p, 31);
-        before_cr = _mm256_cmpeq_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(shifted)), cr);
-      } else {
-        before_cr = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 1)), cr);
-      }
-      bad = _mm256_or_si256(bad, _mm256_or_si256(_mm256_xor_si256(is_lf, before_cr), _mm256_cmpeq_epi8(block, eof)));
-      lfs = _mm256_or_si256(lfs, is_lf);
-    }
-    const bool no_lf = _mm256_movemask_epi8(lfs) == 0;
-    if (_mm256_movemask_epi8(bad) != 0 || (no_lf && no_lf_before)) break;
-    no_lf_before = no_lf;
-  }
-  while (at != 0 && begin[at - 1] != '\n') --at;
-  return at;
-}
+#if defined(__SSE2__)
+namespace sse2 {
+using V = Vec16;
+#include "platform/regular_lines_scan.inc"
+}  // namespace sse2
+#endif
+#if defined(ZEV_HAVE_AVX2_BUILD)
+ZEV_AVX2_BEGIN
+namespace avx2 {
+using V = Vec32;
+#include "platform/regular_lines_scan.inc"
+}  // namespace avx2
+ZEV_AVX2_END
 #endif
 
-size_t RegularLinesLengthSse2(const char* begin, size_t n) {
-  size_t at = 0;
-#if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i eof = _mm_set1_epi8(kEndOfFileMark);
-  bool no_lf_before = false;
-  for (; at + 64 <= n; at += 64) {
-    __m128i bad = _mm_setzero_si128();
-    __m128i lfs = _mm_setzero_si128();
-    for (int k = 0; k < 4; ++k) {
-      const char* p = begin + at + 16 * k;
-      __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      __m128i is_lf = _mm_cmpeq_epi8(block, lf);
-      // Byte i is an LF exactly when byte i - 1 is a CR. The first byte of
-      // the run is a line start, so its "byte before" counts as no CR.
-      __m128i before_cr;
-      if (at + 16 * k == 0) {
-        before_cr = _mm_slli_si128(_mm_cmpeq_epi8(block, cr), 1);
-      } else {
-        before_cr = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1)), cr);
-      }
-      bad = _mm_or_si128(bad, _mm_or_si128(_mm_xor_si128(is_lf, before_cr), _mm_cmpeq_epi8(block, eof)));
-      lfs = _mm_or_si128(lfs, is_lf);
-    }
-    // A CR in the block's last byte is judged with the next block; the run
-    // never ends after it, so an LF missing there is caught in time.
-    const bool no_lf = _mm_movemask_epi8(lfs) == 0;
-    if (_mm_movemask_epi8(bad) != 0 || (no_lf && no_lf_before)) break;
-    no_lf_before = no_lf;
-  }
-  // Up to the last LF before the block that ended the run.
-  while (at != 0 && begin[at - 1] != '\n') --at;
-  return at;
-#else
+// The exact length, line by line: every whole regular line up to the first
+// that is not one.
+size_t RegularLinesLengthPlain(const char* begin, size_t n) {
   size_t regular = 0;
-  for (; at < n; ++at) {
+  for (size_t at = 0; at < n; ++at) {
     char c = begin[at];
     if (c == kEndOfFileMark) break;
     if (c == '\n') break;  // a lone LF
@@ -441,15 +380,21 @@ size_t RegularLinesLengthSse2(const char* begin, size_t n) {
     ++at;
   }
   return regular;
-#endif
 }
 
 size_t RegularLinesLength(const char* begin, size_t n) {
-#if defined(__x86_64__) && defined(__GNUC__)
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) return RegularLinesLengthAvx2(begin, n);
+  switch (VectorLevel()) {
+#if defined(ZEV_HAVE_AVX2_BUILD)
+    case Vectors::kAvx2:
+      return avx2::RegularLinesLength(begin, n);
 #endif
-  return RegularLinesLengthSse2(begin, n);
+#if defined(__SSE2__)
+    case Vectors::kSse2:
+      return sse2::RegularLinesLength(begin, n);
+#endif
+    default:
+      return RegularLinesLengthPlain(begin, n);
+  }
 }
 
 }  // namespace

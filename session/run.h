@@ -1,15 +1,13 @@
-// The state of one run: what the parameters or the menu chose, the two files
-// and the counters that the options share. The driver owns it; option
-// routines read and write it.
+// The state of one run: the run mode, what the parameters or the menu chose,
+// and the two files. The driver owns it; the options read it and use its
+// files.
 #ifndef ZEV_SESSION_RUN_H_
 #define ZEV_SESSION_RUN_H_
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/text_file.h"
-#include "toolkit/short_string.h"
 
 namespace zev {
 
@@ -34,13 +32,6 @@ struct Run {
   std::string output_name;
   TextReader input;
   TextWriter output;
-  // The first line, read by the line loop before it hands the run to a
-  // whole-file operation.
-  std::string current_line;
-  // Option N's running number.
-  int64_t line_counter = 0;
-  // Set by a line filter that ends the run early.
-  int exit_code = kExitSuccess;
 
   bool Interactive() const { return mode == RunMode::kInteractive; }
   bool CommandLine() const { return mode == RunMode::kCommandLine; }

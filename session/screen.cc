@@ -41,18 +41,4 @@ void StopOutOfMemory() {
   EndProgram(kErrorOutOfMemory);
 }
 
-int ReportKeyboardInputEnded(const Run& run) {
-  static constexpr std::string_view kText = "Error. Keyboard input ended before an answer was given.";
-  if (run.Interactive()) {
-    ClearStatusRow();
-    console::WriteText(" ");
-    console::WriteText(kText);
-  } else {
-    if (console::Column() != 1) console::WriteLineEnd();
-    console::WriteText(kText);
-    console::WriteLineEnd();
-  }
-  return kExitReportedFailure;
-}
-
 }  // namespace zev

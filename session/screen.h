@@ -1,12 +1,12 @@
 // Screen texts that several parts of the program share: the status row of
-// the menu, the failure signal, and the common ends of a run.
+// the menu, the command-line texts, the failure signal and the input/output
+// error stop.
 #ifndef ZEV_SESSION_SCREEN_H_
 #define ZEV_SESSION_SCREEN_H_
 
 #include <string_view>
 
 #include "platform/io_error.h"
-#include "session/run.h"
 
 namespace zev {
 
@@ -34,10 +34,6 @@ int ReportIoError(const IoError& error);
 // allocating memory: Cannot allocate memory." without taking memory itself
 // and ends the program. A new-handler (std::set_new_handler).
 [[noreturn]] void StopOutOfMemory();
-
-// Keyboard input ended at a prompt: a report on the status row (menu) or at
-// the cursor (command line). Returns the exit code, 1.
-int ReportKeyboardInputEnded(const Run& run);
 
 }  // namespace zev
 

@@ -49,7 +49,9 @@ TEST(CaseMap, StringOperations) {
   EXPECT_EQ(UpperNational("caf\x82"), "CAFE");
   EXPECT_EQ(LowerNational("\x8E\x90\xA5"), "\x84\x82\xA4");
   // The tables are not inverses: e-acute comes back as a plain e.
-  EXPECT_EQ(LowerNational(UpperNational("\x81\x82")), "\x81" "e");
+  EXPECT_EQ(LowerNational(UpperNational("\x81\x82")),
+            "\x81"
+            "e");
   EXPECT_EQ(UpperAscii("caf\x82"), "CAF\x82");
   EXPECT_EQ(LowerAscii("\x90X"), "\x90x");
   EXPECT_EQ(UpperAscii(""), "");

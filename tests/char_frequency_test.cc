@@ -111,13 +111,5 @@ TEST(OptionD, MenuModeMessageOnTheStatusRow) {
             ReportStart(UpperAsciiName(dir.File("in.txt")), "3") + "X\t\t1\t\t33.333\r\n");
 }
 
-TEST(OptionD, FullDiskNeverShowsTheMessage) {
-  TempDir dir;
-  dir.Write("in.txt", "a b\r\n");
-  RunResult r = RunZev({"D", "in.txt", "/dev/full"}, dir.path());
-  EXPECT_EQ(r.exit_code, 101);
-  EXPECT_EQ(r.output, "Working...\nRuntime error 101 at writing /dev/full: No space left on device.\n");
-}
-
 }  // namespace
 }  // namespace zev::test

@@ -1,9 +1,8 @@
 // File names that hold control characters: every screen text that shows a
 // name shows them in caret notation and never sends them to the terminal,
 // while the file system gets the name unchanged.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -29,8 +28,10 @@ const std::vector<Name> kNames = {
      "^[[2J^[]0;TITLE^G"},
     {"clipboard write", "x\x1b]52;c;aGk=\x1b\\y", "x^[]52;c;aGk=^[\\y", "X^[]52;C;AGK=^[\\Y"},
     {"tab, CR, DEL and code 31", "a\tb\rc\x7f\x1f", "a^Ib^Mc^?^_", "A^IB^MC^?^_"},
-    {"UTF-8 CSI and NEL", "\xc3\xa9t\xc3\xa9\xc2\x9b" "2J\xc2\x85", "\xc3\xa9t\xc3\xa9M-^[2JM-^E",
-     "\xc3\xa9T\xc3\xa9M-^[2JM-^E"},
+    {"UTF-8 CSI and NEL",
+     "\xc3\xa9t\xc3\xa9\xc2\x9b"
+     "2J\xc2\x85",
+     "\xc3\xa9t\xc3\xa9M-^[2JM-^E", "\xc3\xa9T\xc3\xa9M-^[2JM-^E"},
     {"UTF-8 letters stay as they are", "na\xc3\xafve\xc2\xa0x", "na\xc3\xafve\xc2\xa0x",
      "NA\xc3\xafVE\xc2\xa0X"},
 };
@@ -47,9 +48,10 @@ TEST(ControlNames, EveryReportShowsThemInCaretNotation) {
 
     RunResult bad = RunZev({"K" + n.raw, n.raw, n.raw}, dir.path());
     EXPECT_EQ(bad.exit_code, 1);
-    EXPECT_EQ(bad.output, "  ZEV K" + n.upper + " " + n.shown + " " + n.shown +
-                              "\n      ^-- unknown or missing option.\n"
-                              "Use LUFAPNCEZRSIHBGWQD or T.  Enter ZEV /H at DOS prompt for help.\n");
+    EXPECT_EQ(bad.output,
+              "  ZEV K" + n.upper + " " + n.shown + " " + n.shown +
+                  "\n      ^-- unknown or missing option.\n"
+                  "Use LUFAPNCEZRSIHBGWQD or T.  Enter ZEV /H at DOS prompt for help.\n");
 
     RunResult error = RunZev({"U", "in.txt", "no-dir/" + n.raw}, dir.path());
     EXPECT_EQ(error.exit_code, 2);
@@ -80,14 +82,19 @@ TEST(ControlNames, MenuNamesAreShownTheSameWay) {
   dir.Write("in.txt", "some text\r\n");
   // Piped answers lose their control characters (as the line editor ignores
   // them); UTF-8 controls reach the name and the reports.
-  const std::string name = "\xc2\x9b" "2Jx";
+  const std::string name =
+      "\xc2\x9b"
+      "2Jx";
   RunResult r = RunZev({}, dir.path(), "in.txt\n" + name + "\nu\n");
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_NE(r.output.find(" Done. Option performed: U"), std::string::npos);
   EXPECT_EQ(dir.Read(name), "SOME TEXT\r\n");
-  RunResult missing = RunZev({}, dir.path(), "\xc2\x9b" "2Jy\nout.txt\nu\n");
+  RunResult missing = RunZev({}, dir.path(),
+                             "\xc2\x9b"
+                             "2Jy\nout.txt\nu\n");
   EXPECT_EQ(missing.exit_code, 1);
-  EXPECT_NE(missing.output.find(" ZEV Error. Input file [M-^[2Jy] was not found."), std::string::npos);
+  EXPECT_NE(missing.output.find(" ZEV Error. Input file [M-^[2Jy] was not found."),
+            std::string::npos);
   EXPECT_EQ(missing.output.find("\xc2\x9b"), std::string::npos);
 }
 

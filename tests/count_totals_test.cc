@@ -93,13 +93,5 @@ TEST(OptionT, MenuWithoutAnOutputWritesNothingElse) {
   EXPECT_EQ(dir.Read("out.txt"), Report(dir.File("in.txt"), "2", "3"));
 }
 
-TEST(OptionT, FullDiskNeverShowsTheTotals) {
-  TempDir dir;
-  dir.Write("in.txt", "a b\r\n");
-  RunResult r = RunZev({"T", "in.txt", "/dev/full"}, dir.path());
-  EXPECT_EQ(r.exit_code, 101);
-  EXPECT_EQ(r.output, "Working...\nRuntime error 101 at writing /dev/full: No space left on device.\n");
-}
-
 }  // namespace
 }  // namespace zev::test

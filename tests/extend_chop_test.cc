@@ -234,7 +234,8 @@ TEST(OptionE, LongLinesKeepEveryWordInOrder) {
     }
     full += text + "\r\n";
     text.clear();
-    for (int w = static_cast<int>(rng() % 41); w > 0; --w) text += word(1 + rng() % 5) + std::string(1 + rng() % 2, ' ');
+    for (int w = static_cast<int>(rng() % 41); w > 0; --w)
+      text += word(1 + rng() % 5) + std::string(1 + rng() % 2, ' ');
     prose += text + "\r\n";
   }
   for (const std::string* input : {&full, &prose}) {
@@ -242,7 +243,8 @@ TEST(OptionE, LongLinesKeepEveryWordInOrder) {
     const std::vector<std::string> in_lines = SplitLines(*input);
     const Words in = WordsOf(in_lines);
     for (size_t length : {1, 2, 40, 80, 254}) {
-      SCOPED_TRACE(std::string(input == &full ? "full lines" : "prose") + ", length " + std::to_string(length));
+      SCOPED_TRACE(std::string(input == &full ? "full lines" : "prose") + ", length " +
+                   std::to_string(length));
       RunResult r = RunZev({"E", "in.txt", "out.txt"}, dir.path(), std::to_string(length) + "\n");
       ASSERT_EQ(r.exit_code, 0);
       const std::vector<std::string> out_lines = SplitLines(dir.Read("out.txt"));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
@@ -12,11 +13,11 @@
 
 #include "filters/soundex.h"
 #include "platform/text_file.h"
-#include "toolkit/case_map.h"
-#include "toolkit/words.h"
 #include "tests/generated_text.h"
 #include "tests/models.h"
 #include "tests/test_util.h"
+#include "toolkit/case_map.h"
+#include "toolkit/words.h"
 
 namespace zev::test {
 namespace {
@@ -105,7 +106,7 @@ TEST(FastPaths, UniqueWordsMatchTheLineByLineScan) {
     for (const std::string& word : ReferenceWordList(bytes)) expected += word + "\r\n";
     ASSERT_LE(ReferenceWordList(bytes).size(), 625u);
     EXPECT_EQ(RunZev({"W", "in.txt", "out.txt"}, dir.path()).exit_code, 0);
-    EXPECT_TRUE(dir.Read("out.txt") == expected);
+    EXPECT_TRUE(SameBytes(dir.Read("out.txt"), expected));
   }
 }
 
@@ -113,7 +114,8 @@ TEST(FastPaths, UniqueWordsMatchTheLineByLineScan) {
 
 std::string ReferenceExtendChop(std::string_view bytes, size_t length) {
   std::string out;
-  for (const std::string& line : ExtendChopModel(ReferenceLines(bytes), length)) out += line + "\r\n";
+  for (const std::string& line : ExtendChopModel(ReferenceLines(bytes), length))
+    out += line + "\r\n";
   return out;
 }
 
@@ -128,7 +130,7 @@ TEST(FastPaths, ExtendChopMatchesTheStringModel) {
       SCOPED_TRACE(length);
       RunResult r = RunZev({"E", "in.txt", "out.txt"}, dir.path(), std::to_string(length) + "\n");
       EXPECT_EQ(r.exit_code, 0);
-      EXPECT_TRUE(dir.Read("out.txt") == ReferenceExtendChop(bytes, length));
+      EXPECT_TRUE(SameBytes(dir.Read("out.txt"), ReferenceExtendChop(bytes, length)));
     }
   }
 }
@@ -161,54 +163,139 @@ TEST(FastPaths, ReverseCentreAndFlushRightMatchThePlainRules) {
     const std::string bytes = MixedText(rng, 3 * kRead + 99, kRead, pattern);
     dir.Write("in.txt", bytes);
     EXPECT_EQ(RunZev({"R", "in.txt", "out.txt"}, dir.path()).exit_code, 0);
-    EXPECT_TRUE(dir.Read("out.txt") == EachLine(bytes, Reversed, 0));
+    EXPECT_TRUE(SameBytes(dir.Read("out.txt"), EachLine(bytes, Reversed, 0)));
     for (size_t margin : {size_t{1}, size_t{60}, size_t{99}}) {
       SCOPED_TRACE(margin);
-      EXPECT_EQ(RunZev({"A", "in.txt", "out.txt"}, dir.path(), std::to_string(margin) + "\n").exit_code, 0);
-      EXPECT_TRUE(dir.Read("out.txt") == EachLine(bytes, FlushedRight, margin));
+      EXPECT_EQ(
+          RunZev({"A", "in.txt", "out.txt"}, dir.path(), std::to_string(margin) + "\n").exit_code,
+          0);
+      EXPECT_TRUE(SameBytes(dir.Read("out.txt"), EachLine(bytes, FlushedRight, margin)));
     }
     // Option C takes lines of at most 80 characters.
     std::string short_lines;
-    for (const std::string& line : ReferenceLines(bytes)) short_lines += line.substr(0, rng() % 81) + "\r\n";
+    for (const std::string& line : ReferenceLines(bytes))
+      short_lines += line.substr(0, rng() % 81) + "\r\n";
     Plant(short_lines, kRead, pattern.size() > 80 ? "\r\n" : pattern);
     dir.Write("in.txt", short_lines);
     EXPECT_EQ(RunZev({"C", "in.txt", "out.txt"}, dir.path()).exit_code, 0);
-    EXPECT_TRUE(dir.Read("out.txt") == EachLine(short_lines, Centred, 80));
+    EXPECT_TRUE(SameBytes(dir.Read("out.txt"), EachLine(short_lines, Centred, 80)));
   }
 }
 
-// ---- S and N: the code of the word TakeWord gives, then the line; the
-// line number.
+// ---- S and N.
 
-std::string WithSoundex(const std::string& line, size_t) {
-  if (line.size() <= 1) return "     ";
-  ShortString word = TakeWord(1, line, kSoundexDelimiters);
-  return std::string(SoundexCode(word.View().substr(0, 15)).View()) + " " + line.substr(0, 250);
-}
+std::string WithSoundex(const std::string& line, size_t) { return SoundexModel(line); }
 
 TEST(FastPaths, SoundexAndNumbersMatchTheirRules) {
   TempDir dir;
-  InitNationalCase();
   std::mt19937_64 rng(57);
   for (const std::string& pattern : BoundaryPatterns()) {
     SCOPED_TRACE(testing::Message() << "pattern of " << pattern.size());
     const std::string bytes = MixedText(rng, 3 * kRead + 55, kRead, pattern);
     dir.Write("in.txt", bytes);
     EXPECT_EQ(RunZev({"S", "in.txt", "out.txt"}, dir.path()).exit_code, 0);
-    EXPECT_TRUE(dir.Read("out.txt") == EachLine(bytes, WithSoundex, 0));
-    // N: the running number of each non-empty line, a filler, the line.
+    EXPECT_TRUE(SameBytes(dir.Read("out.txt"), EachLine(bytes, WithSoundex, 0)));
     std::string numbered;
-    size_t count = 0;
-    for (const std::string& line : ReferenceLines(bytes)) {
-      if (!line.empty()) {
-        std::string number = std::to_string(++count);
-        number += std::string(count < 10 ? 3 : count < 100 ? 2 : 1, ' ');
-        numbered += (number + line).substr(0, 255);
-      }
-      numbered += "\r\n";
-    }
+    int64_t count = 0;
+    for (const std::string& line : ReferenceLines(bytes))
+      numbered += NumberModel(line, count) + "\r\n";
     EXPECT_EQ(RunZev({"N", "in.txt", "out.txt"}, dir.path()).exit_code, 0);
-    EXPECT_TRUE(dir.Read("out.txt") == numbered);
+    EXPECT_TRUE(SameBytes(dir.Read("out.txt"), numbered));
+  }
+}
+
+// ---- A 26 inside a run of regular lines ends the text there, for every
+// option that reads through the block reader: nothing after it may reach
+// the output, however the run around it is scanned.
+
+// Regular lines of every kind the filters treat apart (blanks at either
+// end, runs of spaces, empty lines, tabs, high bytes, apostrophes), each
+// with a word of its own, so that any line after the 26 shows.
+std::string RegularText(size_t lines) {
+  const std::string shapes[] = {"  Leading blanks and %, here.  ",
+                                "",
+                                "plain %   with  runs  of spaces",
+                                "\tTabbed % start; Mixed CASE \x82\x85\x81\x90",
+                                "don't stop: O'Brien's % (test) [x] {y}",
+                                "%",
+                                "x"};
+  std::string text;
+  for (size_t n = 0; n < lines; ++n) {
+    std::string word = "w";
+    for (char digit : std::to_string(n)) word += static_cast<char>('a' + (digit - '0'));
+    std::string line = shapes[n % 7];
+    const size_t mark = line.find('%');
+    if (mark != std::string::npos) line.replace(mark, 1, word);
+    text += line + "\r\n";
+  }
+  return text;
+}
+
+TEST(FastPaths, ACtrlZInsideARunOfRegularLinesEndsTheText) {
+  TempDir dir;
+  const std::string text = RegularText(400);
+  // Where the 26 goes, counted from the start of line 200 (which has text).
+  size_t line_start = 0;
+  for (int n = 0; n < 200; ++n) line_start = text.find("\r\n", line_start) + 2;
+  const size_t line_end = text.find('\r', line_start);
+  ASSERT_GT(line_end - line_start, size_t{4});
+  struct Place {
+    const char* name;
+    size_t at;
+  };
+  const Place places[] = {{"at a line start", line_start},
+                          {"inside a line", line_start + 3},
+                          {"before a CR", line_end},
+                          {"between CR and LF", line_end + 1}};
+  auto each_line = [](auto rule) {
+    return [rule](const std::string& bytes) { return EachLineModel(bytes, rule); };
+  };
+  using Model = std::function<std::string(const std::string&)>;
+  const std::vector<std::pair<std::string, Model>> options = {
+      {"U", each_line(UpperModel)},
+      {"L", each_line(LowerModel)},
+      {"F", each_line(CapitaliseModel)},
+      {"H", each_line(TrimEndModel)},
+      {"J", each_line(CollapseModel)},
+      {"P", each_line(TrimStartModel)},
+      {"S", each_line(SoundexModel)},
+      {"N",
+       [](const std::string& bytes) {
+         int64_t counter = 0;
+         return EachLineModel(
+             bytes, [&counter](const std::string& line) { return NumberModel(line, counter); });
+       }},
+      {"Z",
+       [](const std::string& bytes) {
+         std::string out;
+         for (const std::string& line : LinesModel(bytes)) {
+           if (!line.empty()) out += line + "\r\n";
+         }
+         return out;
+       }},
+      {"W",
+       [](const std::string& bytes) {
+         std::string out;
+         for (const std::string& word : ReferenceWordList(bytes)) out += word + "\r\n";
+         return out;
+       }},
+  };
+  for (const Place& place : places) {
+    SCOPED_TRACE(place.name);
+    std::string bytes = text;
+    bytes.insert(place.at, 1, '\x1a');
+    dir.Write("in.txt", bytes);
+    for (const auto& [option, model] : options) {
+      SCOPED_TRACE(option);
+      EXPECT_EQ(RunZev({option, "in.txt", "out.txt"}, dir.path()).exit_code, 0);
+      EXPECT_TRUE(SameBytes(dir.Read("out.txt"), model(bytes)));
+    }
+    size_t words = 0;
+    const std::vector<std::string> lines = LinesModel(bytes);
+    for (const std::string& line : lines) words += WordCountModel(line);
+    RunResult totals = RunZev({"T", "in.txt", "out.txt"}, dir.path());
+    EXPECT_EQ(totals.output, "Working...done.  Number of lines: " + std::to_string(lines.size()) +
+                                 ".  Number of words: " + std::to_string(words) + "\n");
   }
 }
 

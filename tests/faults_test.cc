@@ -2,22 +2,21 @@
 // and close (test builds compile a seam into the platform layer), a full
 // disk, unusual file names, signals and a screen that goes away.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/text_file.h"
 #include "tests/test_util.h"
 
 namespace zev::test {
 namespace {
-
 
 const std::string kInput =
     "The quick brown fox\r\n\r\n  jumps over\tthe lazy dog.\r\nAnd again, and again!\r\n";
@@ -42,9 +41,10 @@ void CheckInjectedFailures(const std::string& input, int calls, int error, bool 
       bool failed_once = false;
       for (int n = 1; n <= calls; ++n) {
         SCOPED_TRACE(std::string(option.letter) + " " + call + " #" + std::to_string(n));
-        std::string fault =
-            std::string("ZEV_FAULT=") + call + ":" + std::to_string(n) + ":" + std::to_string(error);
-        RunResult r = RunZev({option.letter, "in.txt", "out.txt"}, dir.path(), option.keyboard, {fault});
+        std::string fault = std::string("ZEV_FAULT=") + call + ":" + std::to_string(n) + ":" +
+                            std::to_string(error);
+        RunResult r =
+            RunZev({option.letter, "in.txt", "out.txt"}, dir.path(), option.keyboard, {fault});
         if (r.exit_code == clean.exit_code && r.output == clean.output) {
           // The n-th call of this kind never came: the run is the clean one.
           EXPECT_EQ(dir.Read("out.txt"), expected);
@@ -53,12 +53,13 @@ void CheckInjectedFailures(const std::string& input, int calls, int error, bool 
         failed_once = true;
         EXPECT_FALSE(SaysDone(r.output)) << r.output;
         if (std::string(option.letter) == "I" &&
-            r.output.find("ZEV error during INVERT function. Error Code: " + std::to_string(error)) !=
-                std::string::npos) {
+            r.output.find("ZEV error during INVERT function. Error Code: " +
+                          std::to_string(error)) != std::string::npos) {
           EXPECT_EQ(r.exit_code, 1);
         } else {
           EXPECT_EQ(r.exit_code, error) << r.output;
-          EXPECT_NE(r.output.find(std::string("Runtime error ") + number + " at "), std::string::npos)
+          EXPECT_NE(r.output.find(std::string("Runtime error ") + number + " at "),
+                    std::string::npos)
               << r.output;
         }
       }
@@ -82,19 +83,59 @@ TEST(InjectedFailures, FailuresInTheMiddleOfALargerFile) {
     input += "Line " + std::to_string(i % 50) + " of a somewhat longer text, ";
     input += std::string(200 + i % 40, 'x') + " and the end\r\n";
   }
-  ASSERT_GT(input.size(), size_t{2} * 64 * 1024);
+  ASSERT_GT(input.size(), TextReader::kBufferSize);
   CheckInjectedFailures(input, 3, 4, false);  // EINTR, as a number of its own
 }
 
+// A full disk: the error stop with 101 after what the option shows before
+// its output is written, never its "done".
 TEST(FullDisk, EveryOptionStopsWithError101) {
+  const std::string kStop = "\nRuntime error 101 at writing /dev/full: No space left on device.\n";
+  const std::string kShort = "a b\r\nsome text\r\n";
+  struct Case {
+    const char* letter;
+    std::string input;
+    const char* keyboard;
+    std::string shown;  // on the screen before the stop
+  };
+  const std::string kWorking = "Working...";
+  const std::vector<Case> cases = {
+      {"A", kShort, "40\n",
+       kWorking + "\nChar position for right margin (all lines will be flush right): "},
+      {"B", kShort, "", kWorking},
+      {"C", kShort, "", kWorking},
+      // C's stop at a long line still closes the output, and that fails.
+      {"C", "short\r\n" + std::string(90, 'y') + "\r\n", "",
+       kWorking + "Error. Input file has lines longer than 80 characters.\n"
+                  "You may not use the C option on this file."},
+      {"D", kShort, "", kWorking},
+      {"E", kShort, "40\n", "Enter desired length for lines in output file (1-254): "},
+      {"F", kShort, "", kWorking},
+      {"G", kShort, "", kWorking},
+      {"H", kShort, "", kWorking},
+      {"I", kShort, "", kWorking},
+      {"J", kShort, "", kWorking},
+      {"L", kShort, "", kWorking},
+      {"N", kShort, "", kWorking},
+      {"P", kShort, "", kWorking},
+      {"Q", kShort, "", kWorking + " Reading...sorting...writing..."},
+      {"R", kShort, "", kWorking},
+      {"S", kShort, "", kWorking},
+      {"T", kShort, "", kWorking},
+      {"U", kShort, "", kWorking},
+      {"W", kShort, "", kWorking + " Reading...2 Unique Words found. Sorting...Writing..."},
+      {"Z", kShort, "", kWorking},
+      // Blocks of regular lines and long lines take other write paths.
+      {"U", std::string(300 * 1024, 'u') + "\r\n" + kInput, "", kWorking},
+      {"Z", kInput + kInput + kInput, "", kWorking},
+  };
   TempDir dir;
-  dir.Write("in.txt", kInput);
-  for (const OptionRun& option : kEveryOption) {
-    SCOPED_TRACE(option.letter);
-    RunResult r = RunZev({option.letter, "in.txt", "/dev/full"}, dir.path(), option.keyboard);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.letter);
+    dir.Write("in.txt", c.input);
+    RunResult r = RunZev({c.letter, "in.txt", "/dev/full"}, dir.path(), c.keyboard);
     EXPECT_EQ(r.exit_code, 101);
-    EXPECT_NE(r.output.find("Runtime error 101 at "), std::string::npos) << r.output;
-    EXPECT_FALSE(SaysDone(r.output)) << r.output;
+    EXPECT_EQ(r.output, c.shown + kStop);
   }
 }
 
@@ -166,8 +207,9 @@ TEST(Output, ADirectoryOrAMissingDirectoryStopsEveryOption) {
     int exit_code;
   };
   const std::vector<Case> cases = {
-      {"sub", "Runtime error 021 at creating sub: Is a directory.", 21},                        // EISDIR
-      {"missing/out.txt", "Runtime error 002 at creating missing/out.txt: No such file or directory.", 2},  // ENOENT
+      {"sub", "Runtime error 021 at creating sub: Is a directory.", 21},  // EISDIR
+      {"missing/out.txt",
+       "Runtime error 002 at creating missing/out.txt: No such file or directory.", 2},  // ENOENT
   };
   for (const OptionRun& option : kEveryOption) {
     for (const Case& c : cases) {
@@ -204,7 +246,8 @@ TEST(Input, AFifoNeverHangsTheRun) {
         if (writer_stays) ::usleep(500 * 1000);
         _exit(0);
       }
-      BoundedRunResult r = RunZevBounded({option.letter, "fifo", "out.txt"}, dir.path(), option.keyboard, 20);
+      BoundedRunResult r =
+          RunZevBounded({option.letter, "fifo", "out.txt"}, dir.path(), option.keyboard, 20);
       ::kill(writer, SIGKILL);
       ::waitpid(writer, nullptr, 0);
       ASSERT_FALSE(r.timed_out);
@@ -213,11 +256,14 @@ TEST(Input, AFifoNeverHangsTheRun) {
         EXPECT_EQ(dir.Read("out.txt"), expected);
       } else if (std::string(option.letter) == "I") {
         EXPECT_EQ(r.exit_code, 1);
-        EXPECT_NE(r.output.find("ZEV error during INVERT function. Error Code: 29"), std::string::npos)
+        EXPECT_NE(r.output.find("ZEV error during INVERT function. Error Code: 29"),
+                  std::string::npos)
             << r.output;
       } else {
         EXPECT_EQ(r.exit_code, 29);
-        EXPECT_NE(r.output.find("Runtime error 029 at rewinding fifo: Illegal seek."), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("Runtime error 029 at rewinding fifo: Illegal seek."),
+                  std::string::npos)
+            << r.output;
       }
       EXPECT_FALSE(r.exit_code != 0 && SaysDone(r.output)) << r.output;
     }
@@ -240,8 +286,8 @@ TEST(Input, InvertRefusesEveryInputThatIsNotARegularFile) {
 TEST(Names, OpenedExactlyAsGiven) {
   TempDir dir;
   const std::vector<std::string> names = {
-      "with space.txt", "-leading-dash.txt", "$(touch pwned).txt", "`touch pwned2`;x.txt",
-      "*.txt", "\xc3\xbcnicode.txt", "\x81\x82\xe9 cp437.txt", "semi;colon&amp|pipe.txt",
+      "with space.txt", "-leading-dash.txt",  "$(touch pwned).txt",     "`touch pwned2`;x.txt",
+      "*.txt",          "\xc3\xbcnicode.txt", "\x81\x82\xe9 cp437.txt", "semi;colon&amp|pipe.txt",
   };
   for (const std::string& name : names) {
     SCOPED_TRACE(name);

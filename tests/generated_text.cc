@@ -23,7 +23,8 @@ std::vector<std::string> ReferenceLines(std::string_view bytes) {
   return lines;
 }
 
-std::string MixedText(std::mt19937_64& rng, size_t size, size_t period, std::string_view at_boundary) {
+std::string MixedText(std::mt19937_64& rng, size_t size, size_t period,
+                      std::string_view at_boundary) {
   auto below = [&rng](uint64_t n) { return static_cast<size_t>(rng() % n); };
   const std::string alphabet = "abcXYZ  \t.,!?()[]{}:;\"'";
   std::string bytes;

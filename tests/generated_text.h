@@ -17,7 +17,8 @@ std::vector<std::string> ReferenceLines(std::string_view bytes);
 // Mostly regular CR LF text with runs of spaces, empty lines, high bytes and
 // punctuation; now and then a long line, a lone CR or LF; `at_boundary`
 // planted across every multiple of `period`.
-std::string MixedText(std::mt19937_64& rng, size_t size, size_t period, std::string_view at_boundary);
+std::string MixedText(std::mt19937_64& rng, size_t size, size_t period,
+                      std::string_view at_boundary);
 
 }  // namespace zev::test
 

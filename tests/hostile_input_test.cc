@@ -19,11 +19,9 @@
 #include "tests/models.h"
 #include "tests/test_util.h"
 #include "toolkit/case_map.h"
-#include "toolkit/words.h"
 
 namespace zev::test {
 namespace {
-
 
 bool SanitizerBuild() {
 #if defined(__SANITIZE_ADDRESS__)
@@ -141,13 +139,11 @@ TEST(BinaryInput, EveryOptionEndsSoundlyAndFollowsItsRules) {
        }},
       {"L",
        [](const std::string& bytes) {
-         return EachLine(ForwardLines(bytes),
-                         [](const std::string& l) { return std::string(LowerNational(l).View()); });
+         return EachLine(ForwardLines(bytes), [](const std::string& l) { return LowerModel(l); });
        }},
       {"U",
        [](const std::string& bytes) {
-         return EachLine(ForwardLines(bytes),
-                         [](const std::string& l) { return std::string(UpperNational(l).View()); });
+         return EachLine(ForwardLines(bytes), [](const std::string& l) { return UpperModel(l); });
        }},
       {"R",
        [](const std::string& bytes) {
@@ -193,7 +189,7 @@ TEST(BinaryInput, EveryOptionEndsSoundlyAndFollowsItsRules) {
        [](const std::string& bytes) {
          std::vector<std::string> lines = ForwardLines(bytes);
          int64_t words = 0;
-         for (const std::string& l : lines) words += CountWords(l, kTotalsDelimiters);
+         for (const std::string& l : lines) words += static_cast<int64_t>(WordCountModel(l));
          return TotalsReport("in.bin", static_cast<int64_t>(lines.size()),
                              static_cast<int64_t>(words));
        }},
@@ -234,8 +230,7 @@ TEST(BinaryInput, EveryOptionEndsSoundlyAndFollowsItsRules) {
         // byte, and I's model writes the run's line end itself.
         const std::string expected = model->second(input.bytes);
         const bool as_written = model->first == "B" || model->first == "I";
-        EXPECT_TRUE(out == (as_written ? expected : WithLineEndFor(input.bytes, expected)))
-            << "output differs from the model";
+        EXPECT_TRUE(SameBytes(out, as_written ? expected : WithLineEndFor(input.bytes, expected)));
       }
     }
   }
@@ -268,8 +263,8 @@ TEST(HugeLine, AGibibyteLineIsNeverHeldInMemory) {
   const std::string line_end_part = "zeta eta theta";
   const std::map<std::string, std::string> expected = {
       {"Z", first255 + "\r\nlast line here\r\n"},
-      {"U", std::string(UpperNational(first255).View()) + "\r\nLAST LINE HERE\r\n"},
-      {"L", std::string(LowerNational(first255).View()) + "\r\nlast line here\r\n"},
+      {"U", UpperModel(first255) + "\r\nLAST LINE HERE\r\n"},
+      {"L", LowerModel(first255) + "\r\nlast line here\r\n"},
       {"T", TotalsReport("big.txt", 2, 5 + 3)},
       {"D", FrequencyReport(
                 "BIG.TXT",
@@ -296,7 +291,7 @@ TEST(HugeLine, AGibibyteLineIsNeverHeldInMemory) {
     auto it = expected.find(option.letter);
     if (it != expected.end()) {
       EXPECT_EQ(r.exit_code, 0);
-      EXPECT_TRUE(dir.Read("out.txt") == it->second) << "output differs from the model";
+      EXPECT_TRUE(SameBytes(dir.Read("out.txt"), it->second));
     }
     ::unlink(dir.File("out.txt").c_str());  // G's output is a gibibyte too
   }

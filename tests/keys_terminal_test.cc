@@ -16,15 +16,24 @@ namespace {
 // character: the cursor block, the editing block, F1-F12, with and without
 // modifiers, in normal and application mode.
 const std::vector<std::string> kSequenceKeys = {
-    "\x1b[D",    "\x1b[C",    "\x1b[A",    "\x1b[B",     // Left Right Up Down
-    "\x1bOD",    "\x1bOC",    "\x1bOA",    "\x1bOB",     // the same in application mode
-    "\x1b[H",    "\x1b[F",    "\x1b[1~",   "\x1b[4~",    // Home End, two ways
-    "\x1b[2~",   "\x1b[3~",   "\x1b[5~",   "\x1b[6~",    // Insert Delete PageUp PageDown
-    "\x1bOP",    "\x1bOQ",    "\x1bOR",    "\x1bOS",     // F1-F4
-    "\x1b[15~",  "\x1b[17~",  "\x1b[18~",  "\x1b[19~",   // F5-F8
-    "\x1b[20~",  "\x1b[21~",  "\x1b[23~",  "\x1b[24~",   // F9-F12
-    "\x1b[1;2A", "\x1b[1;5D", "\x1b[1;3C", "\x1b[3;5~",  // Shift-Up Ctrl-Left Alt-Right Ctrl-Delete
-    "\x1b[1;2P", "\x1bO2Q",   "\x1b[15;5~", "\x1b[[A",   // Shift-F1, Shift-F2, Ctrl-F5, console F1
+    "\x1b[D",     "\x1b[C",
+    "\x1b[A",     "\x1b[B",  // Left Right Up Down
+    "\x1bOD",     "\x1bOC",
+    "\x1bOA",     "\x1bOB",  // the same in application mode
+    "\x1b[H",     "\x1b[F",
+    "\x1b[1~",    "\x1b[4~",  // Home End, two ways
+    "\x1b[2~",    "\x1b[3~",
+    "\x1b[5~",    "\x1b[6~",  // Insert Delete PageUp PageDown
+    "\x1bOP",     "\x1bOQ",
+    "\x1bOR",     "\x1bOS",  // F1-F4
+    "\x1b[15~",   "\x1b[17~",
+    "\x1b[18~",   "\x1b[19~",  // F5-F8
+    "\x1b[20~",   "\x1b[21~",
+    "\x1b[23~",   "\x1b[24~",  // F9-F12
+    "\x1b[1;2A",  "\x1b[1;5D",
+    "\x1b[1;3C",  "\x1b[3;5~",  // Shift-Up Ctrl-Left Alt-Right Ctrl-Delete
+    "\x1b[1;2P",  "\x1bO2Q",
+    "\x1b[15;5~", "\x1b[[A",  // Shift-F1, Shift-F2, Ctrl-F5, console F1
 };
 
 // The keys in bursts of six, each key followed by a digit that is typed:
@@ -50,9 +59,9 @@ struct PromptCase {
   std::vector<std::string> args;
   std::vector<std::string> before;  // answers that lead to the prompt
   std::string answer;
-  std::vector<std::string> after;   // the answers that follow it
-  int row, column;                  // where the echo starts
-  std::string output;               // out.txt afterwards
+  std::vector<std::string> after;  // the answers that follow it
+  int row, column;                 // where the echo starts
+  std::string output;              // out.txt afterwards
 };
 
 class TerminalKeysAtPrompt : public testing::TestWithParam<PromptCase> {};
@@ -92,9 +101,21 @@ INSTANTIATE_TEST_SUITE_P(
         PromptCase{"InputName", {}, {}, "notes.txt", {"out.txt\r", "u\r"}, 22, 23, "A\r\nB\r\n"},
         PromptCase{"OutputName", {}, {"notes.txt\r"}, "out.txt", {"u\r"}, 22, 50, "A\r\nB\r\n"},
         PromptCase{"OptionLetter", {}, {"notes.txt\r", "out.txt\r"}, "u", {}, 23, 73, "A\r\nB\r\n"},
-        PromptCase{"MarginInTheMenu", {}, {"notes.txt\r", "out.txt\r", "a\r"}, "3", {}, 23, 67,
+        PromptCase{"MarginInTheMenu",
+                   {},
+                   {"notes.txt\r", "out.txt\r", "a\r"},
+                   "3",
+                   {},
+                   23,
+                   67,
                    "  a\r\n  b\r\n"},
-        PromptCase{"MarginOnTheCommandLine", {"A", "notes.txt", "out.txt"}, {}, "3", {}, 3, 66,
+        PromptCase{"MarginOnTheCommandLine",
+                   {"A", "notes.txt", "out.txt"},
+                   {},
+                   "3",
+                   {},
+                   3,
+                   66,
                    "  a\r\n  b\r\n"}),
     [](const testing::TestParamInfo<PromptCase>& info) { return std::string(info.param.name); });
 
@@ -120,12 +141,14 @@ TEST(TerminalKeys, BackspaceErasesAndTheDeleteKeyDoesNot) {
 // thirteenth character is cut whole, never a byte inside one.
 TEST(TerminalKeys, ANameIsCutAtTwelveCharactersNotBytes) {
   TempDir dir;
-  const std::string kept = "a\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9.tx";  // aéééééééé.tx
+  const std::string kept =
+      "a\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9.tx";  // aéééééééé.tx
   dir.Write(kept, "one\r\n");
   TerminalSession term({}, dir.path());
   term.Type(kept + "t\r");  // 13 characters typed, all of them echoed
   Screen s = term.Snapshot();
-  EXPECT_EQ(s.Text(22, 23, 13), "a\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9.txt");
+  EXPECT_EQ(s.Text(22, 23, 13),
+            "a\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9.txt");
   term.Type("out.txt\r");
   term.Type("u\r");
   s = term.Finish();

@@ -17,7 +17,8 @@ std::vector<std::string> FixtureLines(const char* name) {
   const std::string text = ReadFile(FixturePath(name));
   std::vector<std::string> lines;
   size_t start = 0;
-  for (size_t lf = text.find('\n'); lf != std::string::npos; start = lf + 1, lf = text.find('\n', start)) {
+  for (size_t lf = text.find('\n'); lf != std::string::npos;
+       start = lf + 1, lf = text.find('\n', start)) {
     lines.push_back(text.substr(start, lf - start));
   }
   EXPECT_EQ(start, text.size());
@@ -26,7 +27,8 @@ std::vector<std::string> FixtureLines(const char* name) {
 }
 
 // The lines, the first ended by `first`, every other one by `rest`.
-std::string Join(const std::vector<std::string>& lines, const std::string& first, const std::string& rest) {
+std::string Join(const std::vector<std::string>& lines, const std::string& first,
+                 const std::string& rest) {
   std::string text;
   for (size_t k = 0; k < lines.size(); ++k) text += lines[k] + (k == 0 ? first : rest);
   return text;
@@ -60,7 +62,8 @@ Output RunOn(const TempDir& dir, const OptionRun& option, const std::string& byt
 std::vector<std::string> LabelsAndCounts(const std::string& report) {
   std::vector<std::string> rows;
   size_t start = 0;
-  for (size_t lf = report.find('\n'); lf != std::string::npos; start = lf + 1, lf = report.find('\n', start)) {
+  for (size_t lf = report.find('\n'); lf != std::string::npos;
+       start = lf + 1, lf = report.find('\n', start)) {
     std::string row = report.substr(start, lf - start);
     if (!row.empty() && row.back() == '\r') row.pop_back();
     const size_t tabs = row.find("\t\t");
@@ -124,8 +127,8 @@ TEST(LineEnds, EveryOptionKeepsTheStyleOfTheFirstLineEnd) {
         // The line ends count in the total and the shares; the rows of
         // the characters are the same.
         EXPECT_EQ(LabelsAndCounts(got.file), LabelsAndCounts(want.file));
-        EXPECT_NE(got.file.find(twin.line_end + "# of Characters read: " + std::to_string(twin.bytes.size()) +
-                                twin.line_end),
+        EXPECT_NE(got.file.find(twin.line_end + "# of Characters read: " +
+                                std::to_string(twin.bytes.size()) + twin.line_end),
                   std::string::npos);
         EXPECT_TRUE(EveryLineEndIs(got.file, twin.line_end));
       } else {

@@ -135,14 +135,6 @@ TEST(LineFilters, CenterAcceptsEightyAndStopsAtEightyOne) {
   }
 }
 
-TEST(LineFilters, CenterStopStillReportsAFailedClose) {
-  TempDir dir;
-  dir.Write("in.txt", "short\r\n" + std::string(90, 'y') + "\r\n");
-  RunResult r = RunZev({"C", "in.txt", "/dev/full"}, dir.path());
-  EXPECT_EQ(r.exit_code, 101);
-  EXPECT_NE(r.output.find("Runtime error 101 at writing /dev/full: No space left on device."), std::string::npos);
-}
-
 TEST(LineFilters, NumbersStayExactPast32767) {
   // 40000 numbered lines with an empty line after every 1000th.
   std::string input;

@@ -218,7 +218,8 @@ TEST(MenuOptionsPlain, FailuresAreReportedOnTheStatusRowWithExitCode1) {
        "in.txt\n/dev/full\na 40\n",
        {},
        101,
-       {kWorking, kMarginPrompt, "Runtime error 101 at writing /dev/full: No space left on device."},
+       {kWorking, kMarginPrompt,
+        "Runtime error 101 at writing /dev/full: No space left on device."},
        std::nullopt},
       {"a missing input is reported after the option, before the margin prompt",
        notes,
@@ -330,7 +331,8 @@ TEST(MenuOptionsPlain, StandardOutputThatIsTheInputIsRefused) {
   EXPECT_EQ(WEXITSTATUS(status), 1);
   const std::string after = dir.Read("in.txt");
   EXPECT_EQ(after.substr(0, original.size()), original);
-  EXPECT_NE(after.find(" ZEV Error. Output file [] is the input file."), std::string::npos) << after;
+  EXPECT_NE(after.find(" ZEV Error. Output file [] is the input file."), std::string::npos)
+      << after;
   EXPECT_EQ(after.find("Number of lines"), std::string::npos) << after;
 }
 

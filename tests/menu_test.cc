@@ -218,7 +218,8 @@ class Pty {
   }
   // Starts zev with `args` (none: the menu); `stdin_fd`, when given,
   // replaces the terminal as its standard input.
-  pid_t Start(const std::string& cwd, int stdin_fd = -1, const std::vector<std::string>& args = {}) {
+  pid_t Start(const std::string& cwd, int stdin_fd = -1,
+              const std::vector<std::string>& args = {}) {
     pid_t pid = ::fork();
     if (pid == 0) {
       ::setsid();

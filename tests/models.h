@@ -3,10 +3,11 @@
 #ifndef ZEV_TESTS_MODELS_H_
 #define ZEV_TESTS_MODELS_H_
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zev::test {
@@ -22,7 +23,8 @@ inline std::vector<std::string> InvertedLines(std::string bytes) {
   size_t start = 0;
   for (;;) {
     size_t lf = bytes.find('\n', start);
-    std::string piece = bytes.substr(start, lf == std::string::npos ? std::string::npos : lf - start);
+    std::string piece =
+        bytes.substr(start, lf == std::string::npos ? std::string::npos : lf - start);
     if (lf != std::string::npos && !piece.empty() && piece.back() == '\r') piece.pop_back();
     pieces.push_back(piece.size() > 254 ? piece.substr(piece.size() - 254) : piece);
     if (lf == std::string::npos) break;
@@ -164,6 +166,181 @@ inline std::vector<std::string> ExtendChopModel(const std::vector<std::string>& 
   };
   for (const std::string& line : lines) handle(pending ? carry + " " + line : line);
   while (pending) handle(carry);
+  return out;
+}
+
+// ---- Line filters: each takes one line as the reader gives it (any
+// length) and returns the output line, without its CR LF.
+
+// The national case of code page 437: A-Z and a-z, and codes 128-165
+// through the two 38-entry tables of the case rules (entry k is code
+// 128 + k); every other code stays.
+inline unsigned char UpperModelChar(unsigned char c) {
+  static const unsigned char kUpper[38] = {
+      128, 154, 69, 65, 142, 65, 143, 128, 69,  69,  69,  73,  73,  73, 142, 143, 144, 146, 146,
+      79,  153, 79, 85, 85,  89, 153, 154, 155, 156, 157, 158, 159, 65, 73,  79,  85,  165, 165};
+  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
+  return c >= 128 && c <= 165 ? kUpper[c - 128] : c;
+}
+inline unsigned char LowerModelChar(unsigned char c) {
+  static const unsigned char kLower[38] = {135, 129, 130, 131, 132, 133, 134, 135, 136, 137,
+                                           138, 139, 140, 141, 132, 134, 130, 145, 145, 147,
+                                           148, 149, 150, 151, 152, 148, 129, 155, 156, 157,
+                                           158, 159, 160, 161, 162, 163, 164, 164};
+  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
+  return c >= 128 && c <= 165 ? kLower[c - 128] : c;
+}
+
+inline std::string Cut255(std::string_view line) { return std::string(line.substr(0, 255)); }
+
+inline std::string UpperModel(std::string_view line) {
+  std::string text = Cut255(line);
+  for (char& c : text) c = static_cast<char>(UpperModelChar(static_cast<unsigned char>(c)));
+  return text;
+}
+inline std::string LowerModel(std::string_view line) {
+  std::string text = Cut255(line);
+  for (char& c : text) c = static_cast<char>(LowerModelChar(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// F: A-Z lowered, then the first a-z after the line start or after a space
+// raised.
+inline std::string CapitaliseModel(std::string_view line) {
+  std::string text = Cut255(line);
+  bool pending = true;
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    if (c == ' ') {
+      pending = true;
+    } else if (c >= 'a' && c <= 'z') {
+      if (pending) c = static_cast<char>(c - 32);
+      pending = false;
+    }
+  }
+  return text;
+}
+
+// H and P: the characters of code 32 or less taken away one by one at the
+// end (H) or the start (P) of the line.
+inline std::string TrimEndModel(std::string_view line) {
+  std::string text = Cut255(line);
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.pop_back();
+  return text;
+}
+inline std::string TrimStartModel(std::string_view line) {
+  std::string text = Cut255(line);
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32) text.erase(0, 1);
+  return text;
+}
+
+// J: "  " replaced by " " until there is none.
+inline std::string CollapseModel(std::string_view line) {
+  std::string text = Cut255(line);
+  for (size_t p = text.find("  "); p != std::string::npos; p = text.find("  ")) text.erase(p, 1);
+  return text;
+}
+
+// N: a non-empty line gets the next number, a filler of three spaces below
+// 10, two below 100 and one from then on, all cut at 255; an empty line
+// stays empty and is not counted.
+inline std::string NumberModel(std::string_view line, int64_t& counter) {
+  if (line.empty()) return "";
+  ++counter;
+  std::string text = std::to_string(counter) + std::string(counter < 10    ? 3
+                                                           : counter < 100 ? 2
+                                                                           : 1,
+                                                           ' ');
+  return Cut255(text + std::string(line.substr(0, 255)));
+}
+
+// S: the code of the first word (words end at space ! , . ; ?), cut to 15
+// characters: its first character upper-cased, then the digits of the
+// letters after it, a digit equal to the one before (or to the first
+// character) skipped, letters without a digit skipped without breaking
+// that; 0s to fill four places. Lines of 0 or 1 characters give five
+// spaces.
+inline std::string SoundexModel(std::string_view line) {
+  const std::string text = Cut255(line);
+  if (text.size() <= 1) return "     ";
+  auto delimiter = [](char c) {
+    return std::string_view(" !,.;?").find(c) != std::string_view::npos;
+  };
+  auto digit = [](char c) -> char {
+    const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+    const std::string_view groups[] = {"BFPV", "CGJKQSXZ", "DT", "L", "MN", "R"};
+    for (int g = 0; g < 6; ++g) {
+      if (upper >= 'A' && upper <= 'Z' && groups[g].find(upper) != std::string_view::npos) {
+        return static_cast<char>('1' + g);
+      }
+    }
+    return 0;
+  };
+  size_t start = 0;
+  while (start < text.size() && delimiter(text[start])) ++start;
+  std::string word;
+  for (size_t i = start; i < text.size() && !delimiter(text[i]) && word.size() < 15; ++i)
+    word += text[i];
+  std::string code = "0000";
+  if (!word.empty()) {
+    code[0] = static_cast<char>(UpperModelChar(static_cast<unsigned char>(word[0])));
+    char reference = word[0];
+    size_t filled = 1;
+    for (size_t i = 1; i < word.size() && filled < 4; ++i) {
+      const char d = digit(word[i]);
+      if (d == 0 || d == reference) continue;
+      code[filled++] = d;
+      reference = d;
+    }
+  }
+  return Cut255(code + " " + text);
+}
+
+// T: the words of a line, runs of characters that are not one of T's
+// delimiters (the control codes 0-31, space, ! " ( ) . : ; ? [ ] { }).
+inline size_t WordCountModel(std::string_view line) {
+  auto delimiter = [](unsigned char c) {
+    return c < 32 ||
+           std::string_view(" !\"().:;?[]{}").find(static_cast<char>(c)) != std::string_view::npos;
+  };
+  size_t words = 0;
+  bool in_word = false;
+  for (char c : line.substr(0, 255)) {
+    const bool d = delimiter(static_cast<unsigned char>(c));
+    if (!d && !in_word) ++words;
+    in_word = !d;
+  }
+  return words;
+}
+
+// The reading rules byte by byte: the lines before the first 26, each cut
+// to 255; a line ends at CR LF, a lone CR or a lone LF, and a last line
+// needs no line end.
+inline std::vector<std::string> LinesModel(std::string_view bytes) {
+  bytes = bytes.substr(0, bytes.find('\x1a'));
+  std::vector<std::string> lines;
+  size_t i = 0;
+  while (i < bytes.size()) {
+    std::string line;
+    while (i < bytes.size() && bytes[i] != '\r' && bytes[i] != '\n') {
+      if (line.size() < 255) line += bytes[i];
+      ++i;
+    }
+    if (i < bytes.size()) {
+      if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+      ++i;
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The output file of a line filter: `rule` applied to every line, each
+// result followed by CR LF.
+template <typename Rule>
+std::string EachLineModel(std::string_view bytes, Rule rule) {
+  std::string out;
+  for (const std::string& line : LinesModel(bytes)) out += rule(line) + "\r\n";
   return out;
 }
 

@@ -53,7 +53,7 @@ class StandardOutputCapture {
 }  // namespace
 
 OperationResult RunOperation(WholeFileOperation operation, RunMode mode, const std::string& input,
-                             const std::string& output) {
+                             const std::string& output, int32_t number) {
   InitNationalCase();
   console::StartPlain();
   Run run;
@@ -69,10 +69,12 @@ OperationResult RunOperation(WholeFileOperation operation, RunMode mode, const s
     run.output.Create(output);
   }
   // As the driver does: the first line decides the output's line end.
-  run.current_line = run.input.ReadFirstLine(ShortString::kMaxLength);
+  OperationArgs args;
+  args.first_line = run.input.ReadFirstLine(ShortString::kMaxLength);
   run.output.SetLineEnd(run.input.first_line_end());
+  args.number = number;
   OperationResult result;
-  result.exit_code = operation(run);
+  result.exit_code = EndRun(run, operation(run, args));
   // Whatever the operation left in the console is part of what it showed.
   console::Finish();
   result.screen = capture.Finish();

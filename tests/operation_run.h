@@ -1,14 +1,16 @@
 // Running a whole-file operation inside the test process, the way the driver
-// hands it a run: both files open, the first line read, the run mode set.
-// What the operation shows on the screen (plain form) and writes to standard
-// output is captured. This reaches the menu-mode message paths without the
-// menu.
+// hands it a run and ends it: both files open, the first line read, the run
+// mode set; then both files closed and the outcome shown. What the run shows
+// on the screen (plain form) and writes to standard output is captured. This
+// reaches the menu-mode message paths without the menu.
 #ifndef ZEV_TESTS_OPERATION_RUN_H_
 #define ZEV_TESTS_OPERATION_RUN_H_
 
+#include <cstdint>
 #include <string>
 
 #include "driver/options.h"
+#include "session/outcome.h"
 #include "session/run.h"
 
 namespace zev::test {
@@ -19,10 +21,11 @@ struct OperationResult {
 };
 
 // Opens `input` and creates `output` (binds standard output when `output` is
-// empty), reads the first line, calls `operation` in `mode` and returns its
-// exit code and captured screen text. The input must not be empty.
+// empty), reads the first line, calls `operation` in `mode` with `number` as
+// the reply to its prompt, ends the run as the driver does and returns the
+// exit code and the captured screen text. The input must not be empty.
 OperationResult RunOperation(WholeFileOperation operation, RunMode mode, const std::string& input,
-                             const std::string& output);
+                             const std::string& output, int32_t number = 0);
 
 }  // namespace zev::test
 

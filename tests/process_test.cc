@@ -30,9 +30,9 @@ struct ProcessResult {
 // pipe's end (made there, so that the program's memory figure holds only
 // its own); then `setup` runs (closing descriptors, setting limits), then
 // zev starts.
-ProcessResult RunZevWith(const std::vector<std::string>& args, const std::string& cwd,
-                         const std::function<void()>& setup,
-                         const std::function<void(int)>& feed = [](int) {}) {
+ProcessResult RunZevWith(
+    const std::vector<std::string>& args, const std::string& cwd,
+    const std::function<void()>& setup, const std::function<void(int)>& feed = [](int) {}) {
   int out[2], in[2];
   if (::pipe(out) != 0 || ::pipe(in) != 0) throw std::runtime_error("pipe failed");
   pid_t pid = ::fork();
@@ -127,15 +127,31 @@ TEST(RuntimeError, ReasonInWords) {
   dir.Write("in.txt", "a\r\n");
   ASSERT_EQ(::mkdir(dir.File("sub").c_str(), 0755), 0);
   const std::vector<Case> cases = {
-      {"missing directory", {"U", "in.txt", "no/such/dir/out.txt"}, {},
-       "Runtime error 002 at creating no/such/dir/out.txt: No such file or directory.\n", 2},
-      {"a directory", {"U", "in.txt", "sub"}, {}, "Runtime error 021 at creating sub: Is a directory.\n", 21},
-      {"full disk", {"U", "in.txt", "/dev/full"}, {},
-       "Working...\nRuntime error 101 at writing /dev/full: No space left on device.\n", 101},
-      {"refused open", {"U", "in.txt", "out.txt"}, {"ZEV_FAULT=open:2:13"},
-       "Runtime error 013 at creating out.txt: Permission denied.\n", 13},
-      {"user locale", {"U", "in.txt", "sub"}, {"LC_ALL=de_DE.UTF-8", "LANG=fr_FR.UTF-8"},
-       "Runtime error 021 at creating sub: Is a directory.\n", 21},
+      {"missing directory",
+       {"U", "in.txt", "no/such/dir/out.txt"},
+       {},
+       "Runtime error 002 at creating no/such/dir/out.txt: No such file or directory.\n",
+       2},
+      {"a directory",
+       {"U", "in.txt", "sub"},
+       {},
+       "Runtime error 021 at creating sub: Is a directory.\n",
+       21},
+      {"full disk",
+       {"U", "in.txt", "/dev/full"},
+       {},
+       "Working...\nRuntime error 101 at writing /dev/full: No space left on device.\n",
+       101},
+      {"refused open",
+       {"U", "in.txt", "out.txt"},
+       {"ZEV_FAULT=open:2:13"},
+       "Runtime error 013 at creating out.txt: Permission denied.\n",
+       13},
+      {"user locale",
+       {"U", "in.txt", "sub"},
+       {"LC_ALL=de_DE.UTF-8", "LANG=fr_FR.UTF-8"},
+       "Runtime error 021 at creating sub: Is a directory.\n",
+       21},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -160,8 +176,10 @@ TEST(PipedReply, AHugeLineStreamsByInFlatMemory) {
       if (::write(fd, "x\n3\n", 4) != 4) return;
     };
   };
-  ProcessResult small = RunZevWith({"A", "in.txt", "out.txt"}, dir.path(), [] {}, reply(0));
-  ProcessResult r = RunZevWith({"A", "in.txt", "out.txt"}, dir.path(), [] {}, reply(50));
+  ProcessResult small = RunZevWith(
+      {"A", "in.txt", "out.txt"}, dir.path(), [] {}, reply(0));
+  ProcessResult r = RunZevWith(
+      {"A", "in.txt", "out.txt"}, dir.path(), [] {}, reply(50));
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(dir.Read("out.txt"), " ab\r\n");
   // The same memory as for a one-character reply, give or take a little.

@@ -33,7 +33,8 @@ TEST(TerminalPrompts, MarginAskedOnTheLineBelowAgainAfterABadReply) {
     SCOPED_TRACE(replies[i]);
     const int row = 3 + i;
     const std::string reply = replies[i];
-    EXPECT_EQ(s.Text(row, 1, 80), " " + prompt + reply + std::string(79 - prompt.size() - reply.size(), ' '));
+    EXPECT_EQ(s.Text(row, 1, 80),
+              " " + prompt + reply + std::string(79 - prompt.size() - reply.size(), ' '));
     ExpectColours(s, row, 2, 75, kWhite, kBlack);
     EXPECT_EQ(s.At(1, row).bg, -1);
     EXPECT_EQ(s.At(76, row).bg, -1);

@@ -94,13 +94,14 @@ TEST_P(EndingSignalAtAPrompt, RestoresTheTerminalAndEndsWithoutCore) {
 
 INSTANTIATE_TEST_SUITE_P(
     EverySignalThatEndsTheRun, EndingSignalAtAPrompt,
-    testing::Values(EndingSignal{"CtrlBackslash", SIGQUIT, "\x1c"}, EndingSignal{"CtrlC", SIGINT, "\x03"},
-                    EndingSignal{"Term", SIGTERM, nullptr}, EndingSignal{"Hup", SIGHUP, nullptr},
-                    EndingSignal{"Quit", SIGQUIT, nullptr}, EndingSignal{"Usr1", SIGUSR1, nullptr},
-                    EndingSignal{"Usr2", SIGUSR2, nullptr}, EndingSignal{"Alrm", SIGALRM, nullptr},
-                    EndingSignal{"Vtalrm", SIGVTALRM, nullptr}, EndingSignal{"Prof", SIGPROF, nullptr},
-                    EndingSignal{"Xcpu", SIGXCPU, nullptr}, EndingSignal{"Abrt", SIGABRT, nullptr},
-                    EndingSignal{"Pwr", SIGPWR, nullptr}),
+    testing::Values(EndingSignal{"CtrlBackslash", SIGQUIT, "\x1c"},
+                    EndingSignal{"CtrlC", SIGINT, "\x03"}, EndingSignal{"Term", SIGTERM, nullptr},
+                    EndingSignal{"Hup", SIGHUP, nullptr}, EndingSignal{"Quit", SIGQUIT, nullptr},
+                    EndingSignal{"Usr1", SIGUSR1, nullptr}, EndingSignal{"Usr2", SIGUSR2, nullptr},
+                    EndingSignal{"Alrm", SIGALRM, nullptr},
+                    EndingSignal{"Vtalrm", SIGVTALRM, nullptr},
+                    EndingSignal{"Prof", SIGPROF, nullptr}, EndingSignal{"Xcpu", SIGXCPU, nullptr},
+                    EndingSignal{"Abrt", SIGABRT, nullptr}, EndingSignal{"Pwr", SIGPWR, nullptr}),
     [](const testing::TestParamInfo<EndingSignal>& info) { return std::string(info.param.name); });
 
 TEST(RealTimeSignal, EndsTheRunLikeTheOthers) {
@@ -151,7 +152,9 @@ TEST(CtrlZ, AtTheCommandLineMarginPromptRedrawsThePrompt) {
   term.Type("\x1a");
   ASSERT_TRUE(term.WaitStopped());
   ExpectSaneMode(term.Mode());
-  term.Continue("[1]+  Stopped                 zev A notes.txt out.txt\r\n$ fg\r\nzev A notes.txt out.txt\r\n");
+  term.Continue(
+      "[1]+  Stopped                 zev A notes.txt out.txt\r\n$ fg\r\nzev A notes.txt "
+      "out.txt\r\n");
   ExpectKeyMode(term.Mode());
   Screen s = term.Snapshot();
   const std::string prompt = " Char position for right margin (all lines will be flush right): 1";

@@ -36,7 +36,8 @@ TEST(TerminalSize, EightyByTwentyFourDrawsTheWholeBoxWithoutScrolling) {
   EXPECT_EQ(dir.Read("out.txt"), "a\r\nb\r\n");
   ASSERT_EQ(s.cells.size(), 24u);
   const std::string h = "\xe2\x94\x80";
-  EXPECT_EQ(s.Text(1, 1, 80), "\xe2\x94\x8c" + Repeat(h, 5) + "\xe2\x94\xac" + Repeat(h, 71) + "\xe2\x94\x90" + " ");
+  EXPECT_EQ(s.Text(1, 1, 80),
+            "\xe2\x94\x8c" + Repeat(h, 5) + "\xe2\x94\xac" + Repeat(h, 71) + "\xe2\x94\x90" + " ");
   EXPECT_EQ(s.Text(2, 2, 5), " ZEV ");
   EXPECT_EQ(s.At(2, 2).fg, kYellow);
   EXPECT_EQ(s.Text(22, 2, 30), " Name of Input file: notes.txt");
@@ -63,7 +64,8 @@ TEST(TerminalSize, SmallerTerminalGetsTheNoticeAndPlainPrompts) {
   // The notice is the first line; the plain box that follows scrolls it
   // away on 20 rows.
   const std::string notice =
-      "ZEV needs a terminal of at least 80 columns and 24 rows (this one has 70 x 20); the prompts follow as lines.";
+      "ZEV needs a terminal of at least 80 columns and 24 rows (this one has 70 x 20); the prompts "
+      "follow as lines.";
   EXPECT_EQ(s.raw.substr(0, notice.size() + 2), notice + "\r\n");
   // Plain lines: no cursor moves, no colours.
   EXPECT_EQ(s.raw.find('\x1b'), std::string::npos);
@@ -127,7 +129,8 @@ TEST(TerminalSize, TallTerminalNumberPromptGoesBelowTheCursor) {
   EXPECT_EQ(s.exit_code, 0);
   EXPECT_EQ(dir.Read("out.txt"), "  ab\r\n");
   EXPECT_EQ(s.Text(32, 1, 10), "Working...");
-  EXPECT_EQ(s.Text(33, 1, 66), " Char position for right margin (all lines will be flush right): 4");
+  EXPECT_EQ(s.Text(33, 1, 66),
+            " Char position for right margin (all lines will be flush right): 4");
   EXPECT_EQ(s.Text(23, 1, 24), "earlier output line 23  ");
   EXPECT_EQ(s.cursor_row, 34);
 }

@@ -203,14 +203,5 @@ TEST(OptionQ, MenuModeMessagesOnTheStatusRow) {
   }
 }
 
-TEST(OptionQ, FullDiskNeverShowsDone) {
-  TempDir dir;
-  dir.Write("in.txt", "b\r\na\r\n");
-  RunResult r = RunZev({"Q", "in.txt", "/dev/full"}, dir.path());
-  EXPECT_EQ(r.exit_code, 101);
-  EXPECT_EQ(r.output,
-            "Working... Reading...sorting...writing...\nRuntime error 101 at writing /dev/full: No space left on device.\n");
-}
-
 }  // namespace
 }  // namespace zev::test

@@ -1,9 +1,8 @@
 // The binary in a pseudo-terminal, its output read back through libvterm:
 // positions and colours as a user sees them.
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "tests/test_util.h"
 

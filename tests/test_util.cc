@@ -3,16 +3,16 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -46,6 +46,37 @@ std::string TempDir::Read(std::string_view name) const { return ReadFile(File(na
 
 bool TempDir::Exists(std::string_view name) const { return fs::exists(File(name)); }
 
+namespace {
+
+std::string Escaped(std::string_view bytes) {
+  std::string out;
+  for (char c : bytes) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u >= 32 && u < 127 && u != '\\') {
+      out += c;
+    } else {
+      static const char kHex[] = "0123456789abcdef";
+      out += "\\x";
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+testing::AssertionResult SameBytes(std::string_view got, std::string_view want) {
+  if (got == want) return testing::AssertionSuccess();
+  size_t i = 0;
+  while (i < got.size() && i < want.size() && got[i] == want[i]) ++i;
+  const size_t from = i < 16 ? 0 : i - 16;
+  return testing::AssertionFailure()
+         << "sizes " << got.size() << " and " << want.size() << ", first difference at byte " << i
+         << "\n  got:  \"" << Escaped(got.substr(from, 48)) << "\"\n  want: \""
+         << Escaped(want.substr(from, 48)) << "\"";
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);
@@ -60,7 +91,9 @@ void WriteFile(const std::string& path, std::string_view bytes) {
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-std::string FixturePath(std::string_view name) { return std::string(ZEV_FIXTURES) + "/" + std::string(name); }
+std::string FixturePath(std::string_view name) {
+  return std::string(ZEV_FIXTURES) + "/" + std::string(name);
+}
 
 namespace {
 
@@ -153,8 +186,8 @@ RunResult RunZevWith(const std::vector<std::string>& args, const std::string& cw
 
 }  // namespace
 
-RunResult RunZev(const std::vector<std::string>& args, const std::string& cwd, std::string_view input,
-                 const std::vector<std::string>& env) {
+RunResult RunZev(const std::vector<std::string>& args, const std::string& cwd,
+                 std::string_view input, const std::vector<std::string>& env) {
   return RunZevWith(args, cwd, input, env, 0);
 }
 
@@ -187,7 +220,8 @@ BoundedRunResult RunZevBounded(const std::vector<std::string>& args, const std::
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   char buf[4096];
   for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       result.timed_out = true;
       ::kill(pid, SIGKILL);
@@ -237,7 +271,8 @@ int PcOfAnsi(int index) {
 }
 
 int ColourOf(const VTermColor& colour, bool foreground) {
-  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) return -1;
+  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour))
+    return -1;
   if (VTERM_COLOR_IS_INDEXED(&colour)) return PcOfAnsi(colour.indexed.idx & 15);
   return -2;  // an RGB colour: the program never sets one
 }
@@ -289,7 +324,8 @@ void ReadScreen(VTerm* vt, int rows, int columns, Screen& screen) {
       vterm_screen_get_cell(vscreen, VTermPos{row, col}, &cell);
       Cell& out = screen.cells[row][col];
       out.text.clear();
-      for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) AppendUtf8(out.text, cell.chars[i]);
+      for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i)
+        AppendUtf8(out.text, cell.chars[i]);
       if (out.text.empty()) out.text = " ";
       out.fg = ColourOf(cell.fg, true);
       out.bg = ColourOf(cell.bg, false);
@@ -329,8 +365,8 @@ bool ReadAllFrom(int fd, void* data, size_t count) {
 // on `command_fd` (a length and the text to show), then shows the text,
 // continues zev in the foreground and says 'C'; at zev's end it says 'E' and
 // the wait status.
-[[noreturn]] void RunJobShell(const std::vector<std::string>& args, const std::string& cwd, int command_fd,
-                              int status_fd) {
+[[noreturn]] void RunJobShell(const std::vector<std::string>& args, const std::string& cwd,
+                              int command_fd, int status_fd) {
   for (int sig : {SIGTTOU, SIGTTIN, SIGTSTP, SIGINT, SIGQUIT}) ::signal(sig, SIG_IGN);
   pid_t pid = ::fork();
   if (pid == 0) {
@@ -380,7 +416,8 @@ TerminalSession::TerminalSession(const std::vector<std::string>& args, const std
   struct winsize size = {};
   size.ws_row = static_cast<unsigned short>(rows_);
   size.ws_col = static_cast<unsigned short>(columns_);
-  if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
+  if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0)
+    throw std::runtime_error("openpty");
   int command[2], status[2];
   if (::pipe(command) != 0 || ::pipe(status) != 0) throw std::runtime_error("pipe failed");
   vt_ = vterm_new(rows_, columns_);
@@ -430,7 +467,9 @@ void TerminalSession::Feed(const char* bytes, size_t count) {
   unfed_.append(bytes, count);
   size_t end = unfed_.size();
   size_t start = end;
-  while (start > 0 && end - start < 3 && (static_cast<unsigned char>(unfed_[start - 1]) & 0xC0) == 0x80) --start;
+  while (start > 0 && end - start < 3 &&
+         (static_cast<unsigned char>(unfed_[start - 1]) & 0xC0) == 0x80)
+    --start;
   if (start > 0) {
     unsigned char lead = static_cast<unsigned char>(unfed_[start - 1]);
     size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;

@@ -4,6 +4,7 @@
 #ifndef ZEV_TESTS_TEST_UTIL_H_
 #define ZEV_TESTS_TEST_UTIL_H_
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 #include <termios.h>
 
@@ -42,6 +43,11 @@ class TempDir {
   std::string path_;
 };
 
+// Equal bytes, or a failure that says where the first difference lies and
+// shows a few bytes around it, escaped (printing megabytes of bytes helps
+// nobody).
+testing::AssertionResult SameBytes(std::string_view got, std::string_view want);
+
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, std::string_view bytes);
 std::string FixturePath(std::string_view name);
@@ -59,8 +65,8 @@ inline const std::vector<OptionRun> kEveryOption = {
 };
 
 struct RunResult {
-  int exit_code = -1;   // the exit status, or 128 + signal
-  std::string output;   // everything written to standard output
+  int exit_code = -1;  // the exit status, or 128 + signal
+  std::string output;  // everything written to standard output
 };
 
 // Runs the zev binary with `args` in directory `cwd`, standard input fed from
@@ -98,9 +104,9 @@ struct Cell {
 // pseudo-terminal.
 struct Screen {
   int exit_code = -1;
-  int cursor_column = 0;  // 1-based
-  int cursor_row = 0;     // 1-based
-  std::string raw;        // every byte the program wrote
+  int cursor_column = 0;                 // 1-based
+  int cursor_row = 0;                    // 1-based
+  std::string raw;                       // every byte the program wrote
   std::vector<std::vector<Cell>> cells;  // [row - 1][column - 1]
 
   const Cell& At(int column, int row) const { return cells[row - 1][column - 1]; }
@@ -113,8 +119,7 @@ struct Screen {
 // at column 1 of row 2. Each entry of `keys` is typed once the program's
 // output has settled.
 Screen RunInTerminal(const std::vector<std::string>& args, const std::string& cwd,
-                     const std::vector<std::string>& keys = {},
-                     std::string_view prompt = "$ zev");
+                     const std::vector<std::string>& keys = {}, std::string_view prompt = "$ zev");
 
 struct TerminalOptions {
   int columns = 80;

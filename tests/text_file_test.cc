@@ -37,8 +37,14 @@ TEST(TextReader, LineEndsLengthsAndEndOfFile) {
       {"cr cr lf is two line ends", "a\r\r\nb", {"a", "", "b"}},
       {"lf cr is two line ends", "a\n\rb", {"a", "", "b"}},
       {"empty lines", "\r\n\r\n", {"", ""}},
-      {"26 ends the input", "a\r\nb\x1A" "c\r\nd\r\n", {"a", "b"}},
-      {"26 first", "\x1A" "abc", {}},
+      {"26 ends the input",
+       "a\r\nb\x1A"
+       "c\r\nd\r\n",
+       {"a", "b"}},
+      {"26 first",
+       "\x1A"
+       "abc",
+       {}},
       {"26 after line end", "a\r\n\x1A\r\n", {"a"}},
       {"long line cut, next intact", long_line + "\r\nnext\r\n", {std::string(255, 'x'), "next"}},
   };
@@ -76,14 +82,19 @@ TEST(TextReader, DecidesUtf8AtTheFirstByteOf128OrMore) {
   const std::string ascii(5000, 'a');
   const std::vector<Case> cases = {
       {"plain ASCII", "ab\r\ncd\r\n", false, false, {"ab", "cd"}},
-      {"UTF-8 with a long line", "x\r\n" + e300 + "\r\nend", true, false,
-       {"x", e255, "end"}},
+      {"UTF-8 with a long line", "x\r\n" + e300 + "\r\nend", true, false, {"x", e255, "end"}},
       {"byte-order mark", "\xEF\xBB\xBFhi\r\n\xC3\xA9", true, true, {"hi", "\xC3\xA9"}},
       {"only a byte-order mark", "\xEF\xBB\xBF", true, true, {}},
-      {"byte-order mark, then code page 437", "\xEF\xBB\xBFhi\x82", false, false,
+      {"byte-order mark, then code page 437",
+       "\xEF\xBB\xBFhi\x82",
+       false,
+       false,
        {"\xEF\xBB\xBFhi\x82"}},
-      {"UTF-8 far on, broken at the end", ascii + "\r\n\xC3\xA9\r\n" + ascii + "\xC3",
-       false, false, {ascii.substr(0, 255), "\xC3\xA9", ascii.substr(0, 255)}},
+      {"UTF-8 far on, broken at the end",
+       ascii + "\r\n\xC3\xA9\r\n" + ascii + "\xC3",
+       false,
+       false,
+       {ascii.substr(0, 255), "\xC3\xA9", ascii.substr(0, 255)}},
       {"bad byte after the 26", "\xC3\xA9\x1A\x82", true, false, {"\xC3\xA9"}},
       {"26 before the first high byte", "ab\x1A\xC3\xA9", false, false, {"ab"}},
   };
@@ -119,8 +130,10 @@ TEST(TextReader, FileReadingMatchesMemoryAcrossBufferBoundaries) {
       {"cr at end of buffer, lf after", std::string(b - 1, 'a') + "\r\nnext\r\n"},
       {"crlf ends exactly at boundary", std::string(b - 2, 'a') + "\r\n\nafter"},
       {"lone cr at boundary", std::string(b - 1, 'a') + "\rnext"},
-      {"26 right after boundary", std::string(b, 'a') + "\x1A" "rest"},
-      {"long line across boundary", std::string(b - 100, 'a') + "\r\n" + std::string(400, 'b') + "\r\nz"},
+      {"26 right after boundary", std::string(b, 'a') + "\x1A"
+                                                        "rest"},
+      {"long line across boundary",
+       std::string(b - 100, 'a') + "\r\n" + std::string(400, 'b') + "\r\nz"},
       {"a megabyte line", std::string(1 << 20, 'q') + "\nend"},
   };
   for (const auto& [name, bytes] : cases) {
@@ -171,7 +184,9 @@ std::string RandomInput(std::mt19937_64& rng, size_t size, std::string_view at_b
       size_t n = below(20) == 0 ? 200 + below(400) : below(90);
       for (size_t k = 0; k < n; ++k) {
         size_t c = below(40);
-        bytes += c == 0 ? '\t' : c == 1 ? static_cast<char>(128 + below(128)) : static_cast<char>('a' + below(26));
+        bytes += c == 0   ? '\t'
+                 : c == 1 ? static_cast<char>(128 + below(128))
+                          : static_cast<char>('a' + below(26));
       }
     } else if (kind < 85) {
       bytes += "\r\n";
@@ -186,7 +201,8 @@ std::string RandomInput(std::mt19937_64& rng, size_t size, std::string_view at_b
   bytes.resize(size);
   // In one input of three a 26 ends the text somewhere in its second half.
   if (size > 1 && below(3) == 0) bytes[size / 2 + below(size - size / 2)] = kEndOfFileMark;
-  for (size_t b = TextReader::kBufferSize; b + at_boundary.size() <= bytes.size(); b += TextReader::kBufferSize) {
+  for (size_t b = TextReader::kBufferSize; b + at_boundary.size() <= bytes.size();
+       b += TextReader::kBufferSize) {
     // The pattern straddles the boundary: "\r\n" puts the CR last in one
     // read and the LF first in the next; "\r" and "\x1A" end a read.
     bytes.replace(b - (at_boundary.size() + 1) / 2, at_boundary.size(), at_boundary);
@@ -197,8 +213,9 @@ std::string RandomInput(std::mt19937_64& rng, size_t size, std::string_view at_b
 TEST(TextReader, MatchesTheReferenceOnRandomInputs) {
   test::TempDir dir;
   const size_t b = TextReader::kBufferSize;
-  const std::vector<std::string> boundaries = {"",       "\r\n", "\r",     "\n",        "x\r\ny",
-                                               "\x1A",  "\r\x1A", "\x1A\n", "\r\n\r\n", std::string(300, 'w')};
+  const std::vector<std::string> boundaries = {
+      "",     "\r\n",   "\r",     "\n",       "x\r\ny",
+      "\x1A", "\r\x1A", "\x1A\n", "\r\n\r\n", std::string(300, 'w')};
   std::mt19937_64 rng(20240607);
   int cases = 0;
   for (const std::string& pattern : boundaries) {
@@ -218,7 +235,8 @@ TEST(TextReader, MatchesTheReferenceOnRandomInputs) {
         // Raw chunks are the bytes before the first 26, whatever the lines.
         from_file.Rewind();
         std::string chunks;
-        for (std::string_view c = from_file.ReadChunk(); !c.empty(); c = from_file.ReadChunk()) chunks += c;
+        for (std::string_view c = from_file.ReadChunk(); !c.empty(); c = from_file.ReadChunk())
+          chunks += c;
         EXPECT_EQ(chunks, bytes.substr(0, bytes.find(kEndOfFileMark)));
         from_file.Close();
       }
@@ -228,9 +246,12 @@ TEST(TextReader, MatchesTheReferenceOnRandomInputs) {
 
 TEST(TextReader, ChunksStopAtTheEndOfFileMark) {
   TextReader reader;
-  reader.OpenMemory("ab\r\ncd\x1A" "ef");
+  reader.OpenMemory(
+      "ab\r\ncd\x1A"
+      "ef");
   std::string all;
-  for (std::string_view chunk = reader.ReadChunk(); !chunk.empty(); chunk = reader.ReadChunk()) all += chunk;
+  for (std::string_view chunk = reader.ReadChunk(); !chunk.empty(); chunk = reader.ReadChunk())
+    all += chunk;
   EXPECT_EQ(all, "ab\r\ncd");
   EXPECT_TRUE(reader.AtEnd());
 }
@@ -265,9 +286,10 @@ TEST(TextReader, FirstLineEndIsNoted) {
       {"26 before any line end", "ab\x1a\n", "ab", LineEnd::kCrLf},
       {"empty first line, LF", "\nab\r\n", "", LineEnd::kLf},
       {"empty first line, CR LF", "\r\nab\n", "", LineEnd::kCrLf},
-      {"first line longer than 255, LF", std::string(300, 'x') + "\n", std::string(255, 'x'), LineEnd::kLf},
-      {"first line longer than 255, CR LF", std::string(300, 'x') + "\r\ny\n", std::string(255, 'x'),
-       LineEnd::kCrLf},
+      {"first line longer than 255, LF", std::string(300, 'x') + "\n", std::string(255, 'x'),
+       LineEnd::kLf},
+      {"first line longer than 255, CR LF", std::string(300, 'x') + "\r\ny\n",
+       std::string(255, 'x'), LineEnd::kCrLf},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -276,7 +298,8 @@ TEST(TextReader, FirstLineEndIsNoted) {
     EXPECT_EQ(memory.ReadFirstLine(255), c.first_line);
     EXPECT_EQ(memory.first_line_end(), c.end);
     const std::string path = dir.Write("in.txt", c.bytes);
-    for (size_t buffer_size : {size_t{1}, size_t{2}, size_t{3}, c.first_line.size() + 1, c.bytes.size()}) {
+    for (size_t buffer_size :
+         {size_t{1}, size_t{2}, size_t{3}, c.first_line.size() + 1, c.bytes.size()}) {
       SCOPED_TRACE(buffer_size);
       TextReader file(buffer_size);
       file.Open(path);

@@ -1,4 +1,4 @@
-// Option W: the word scan, the tree with its sentinel, the 625-word table and
+// Option W: the word scan, the set of distinct words, the 625-word table and
 // the messages.
 #include "operations/unique_words.h"
 
@@ -17,11 +17,11 @@ namespace {
 
 // The words of `text` in order of first appearance, as the table holds them.
 std::vector<std::string> ScannedWords(const std::string& text) {
-  WordTree tree;
+  WordSet set;
   SortTable& table = ProgramSortTable();
-  EXPECT_TRUE(ScanLineWords(text, tree, table));
+  EXPECT_TRUE(ScanLineWords(text, set, table));
   std::vector<std::string> words;
-  for (int k = 1; k <= tree.distinct(); ++k) words.emplace_back(table.View(k));
+  for (int k = 1; k <= set.distinct(); ++k) words.emplace_back(table.View(k));
   return words;
 }
 
@@ -45,7 +45,7 @@ TEST(ScanLineWords, FoldingApostrophesAndSeparators) {
       {"codes above 127 separate", "caf\x82 na\xefve", {"caf", "na", "ve"}},
       {"punctuation separates", "(one),two;three.", {"one", "two", "three"}},
       {"first appearance order, duplicates once", "b a bb aa bb b aa", {"bb", "aa"}},
-      {"the sentinel's text is an ordinary word", "root roots roo root", {"root", "roots", "roo"}},
+      {"root is an ordinary word", "root roots roo root", {"root", "roots", "roo"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -80,7 +80,8 @@ Words WordsModel(const std::string& text) {
     }
     std::string word;
     for (; i < text.size() && (letter(text[i]) || text[i] == '\''); ++i) {
-      if (word.size() < 85) word += static_cast<char>(text[i] >= 'A' && text[i] <= 'Z' ? text[i] + 32 : text[i]);
+      if (word.size() < 85)
+        word += static_cast<char>(text[i] >= 'A' && text[i] <= 'Z' ? text[i] + 32 : text[i]);
     }
     if (word.back() == '\'') word.pop_back();
     bool seen = false;
@@ -95,10 +96,19 @@ Words WordsModel(const std::string& text) {
 // kind of byte, on texts of every length up to a few blocks and on long
 // ones.
 TEST(ScanLineWords, EveryPlaceInTheBlocksAgainstThePlainRule) {
-  const char* const pieces[] = {"a", "Zed", "don't", "o'", "'tis", "X", "well", "KNOWN", "rock''",
-                                "abcdefghijklmnop", "Abcdefghijklmnopq"};
-  const char separators[] = {' ', '\r', '\n', '-', '0', '9', '@', '[', '`', '{', '\x7f', '\x80',
-                             '\xc1', '\xe1', '\xff', '\0', '\x1a', '\t'};
+  const char* const pieces[] = {"a",
+                                "Zed",
+                                "don't",
+                                "o'",
+                                "'tis",
+                                "X",
+                                "well",
+                                "KNOWN",
+                                "rock''",
+                                "abcdefghijklmnop",
+                                "Abcdefghijklmnopq"};
+  const char separators[] = {' ', '\r',   '\n',   '-',    '0',    '9',    '@',  '[',    '`',
+                             '{', '\x7f', '\x80', '\xc1', '\xe1', '\xff', '\0', '\x1a', '\t'};
   uint32_t seed = 17;
   auto next = [&seed](uint32_t n) {
     seed = seed * 1103515245u + 12345u;
@@ -130,15 +140,15 @@ TEST(ScanLineWords, EveryPlaceInTheBlocksAgainstThePlainRule) {
 }
 
 TEST(InsertWord, TheTableHoldsAtMost625Words) {
-  WordTree tree;
+  WordSet set;
   SortTable& table = ProgramSortTable();
   std::vector<std::string> words;
   for (char a = 'a'; a <= 'z'; ++a)
     for (char b = 'a'; b <= 'z'; ++b) words.push_back(std::string{a, b});
-  for (int k = 0; k < 625; ++k) ASSERT_TRUE(InsertWord(tree, table, words[k]));
-  EXPECT_TRUE(InsertWord(tree, table, words[3]));  // a known word is only counted
-  EXPECT_FALSE(InsertWord(tree, table, words[625]));
-  EXPECT_EQ(tree.distinct(), 625);
+  for (int k = 0; k < 625; ++k) ASSERT_TRUE(InsertWord(set, table, words[k]));
+  EXPECT_TRUE(InsertWord(set, table, words[3]));  // a known word is only counted
+  EXPECT_FALSE(InsertWord(set, table, words[625]));
+  EXPECT_EQ(set.distinct(), 625);
   EXPECT_EQ(table.View(625), words[624]);
 }
 

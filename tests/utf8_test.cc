@@ -137,8 +137,15 @@ TEST(Utf8, LongTextsAgreeWithTheModelWhereverTheFaultLies) {
   // with now and then a stray byte, so that faults fall at every offset of
   // the 32-byte blocks and across their edges.
   std::mt19937 random(12);
-  const std::string pieces[] = {"a", "Z", " ", "\xC3\xA9", "\xCE\xA9", "\xE4\xB8\xAD",
-                                "\xED\x9F\xBF", "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF"};
+  const std::string pieces[] = {"a",
+                                "Z",
+                                " ",
+                                "\xC3\xA9",
+                                "\xCE\xA9",
+                                "\xE4\xB8\xAD",
+                                "\xED\x9F\xBF",
+                                "\xF0\x9F\x98\x80",
+                                "\xF4\x8F\xBF\xBF"};
   for (int round = 0; round < 20000; ++round) {
     std::string text;
     const size_t length = random() % 300;
@@ -237,18 +244,17 @@ TEST(Utf8, SimpleCaseMapping) {
   struct Row {
     char32_t code, upper, lower;
   } rows[] = {
-      {U'a', U'A', U'a'},       {U'Z', U'Z', U'z'},         {U'1', U'1', U'1'},
-      {0xE9, 0xC9, 0xE9},       // é
-      {0xC4, 0xC4, 0xE4},       // Ä
-      {0x3C9, 0x3A9, 0x3C9},    // ω
-      {0x3A9, 0x3A9, 0x3C9},    // Ω
-      {0xDF, 0xDF, 0xDF},       // ß has no one-character capital
-      {0xFF, 0x178, 0xFF},      // ÿ
-      {0x434, 0x414, 0x434},    // д
-      {0x130, 0x130, U'i'},     // İ
-      {0x1C5, 0x1C4, 0x1C6},    // ǅ
-      {0x4E2D, 0x4E2D, 0x4E2D}, // 中
-      {0x2014, 0x2014, 0x2014}, // —
+      {U'a', U'A', U'a'},       {U'Z', U'Z', U'z'}, {U'1', U'1', U'1'}, {0xE9, 0xC9, 0xE9},  // é
+      {0xC4, 0xC4, 0xE4},                                                                    // Ä
+      {0x3C9, 0x3A9, 0x3C9},                                                                 // ω
+      {0x3A9, 0x3A9, 0x3C9},                                                                 // Ω
+      {0xDF, 0xDF, 0xDF},        // ß has no one-character capital
+      {0xFF, 0x178, 0xFF},       // ÿ
+      {0x434, 0x414, 0x434},     // д
+      {0x130, 0x130, U'i'},      // İ
+      {0x1C5, 0x1C4, 0x1C6},     // ǅ
+      {0x4E2D, 0x4E2D, 0x4E2D},  // 中
+      {0x2014, 0x2014, 0x2014},  // —
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::to_string(row.code));
@@ -267,27 +273,27 @@ TEST(Utf8, CategoriesWidthsAndBaseLetters) {
       {U'a', true, false, false, true, 1, U'a'},
       {U'7', false, false, false, true, 1, U'7'},
       {U'\t', false, false, false, false, 1, U'\t'},
-      {0xE9, true, false, false, true, 1, U'e'},      // é
-      {0xC7, true, false, false, true, 1, U'C'},      // Ç
-      {0x1D6, true, false, false, true, 1, U'u'},     // ǖ: u, diaeresis, macron
-      {0xF8, true, false, false, true, 1, 0xF8},      // ø has no decomposition
-      {0xDF, true, false, false, true, 1, 0xDF},      // ß
-      {0x2B0, true, false, false, true, 1, 0x2B0},    // ʰ, a modifier letter
-      {0x4E2D, true, false, false, true, 2, 0x4E2D},  // 中
-      {0xD55C, true, false, false, true, 2, 0x1112},  // 한 starts with its first jamo
-      {0xFF46, true, false, false, true, 2, 0xFF46},  // fullwidth f
-      {0x3000, false, false, false, true, 2, 0x3000}, // ideographic space
-      {0x301, false, true, false, true, 0, 0x301},    // combining acute
-      {0x903, false, true, false, true, 0, 0x903},    // a spacing mark
-      {0x20DD, false, true, false, true, 0, 0x20DD},  // enclosing circle
-      {0x200D, false, false, true, false, 0, 0x200D}, // zero width joiner
-      {0xFEFF, false, false, true, false, 0, 0xFEFF}, // byte-order mark
-      {0xAD, false, false, true, false, 0, 0xAD},     // soft hyphen
-      {0x85, false, false, false, false, 1, 0x85},    // a C1 control
-      {0x2014, false, false, false, true, 1, 0x2014}, // —
-      {0xBD, false, false, false, true, 1, 0xBD},     // ½, ambiguous width
+      {0xE9, true, false, false, true, 1, U'e'},       // é
+      {0xC7, true, false, false, true, 1, U'C'},       // Ç
+      {0x1D6, true, false, false, true, 1, U'u'},      // ǖ: u, diaeresis, macron
+      {0xF8, true, false, false, true, 1, 0xF8},       // ø has no decomposition
+      {0xDF, true, false, false, true, 1, 0xDF},       // ß
+      {0x2B0, true, false, false, true, 1, 0x2B0},     // ʰ, a modifier letter
+      {0x4E2D, true, false, false, true, 2, 0x4E2D},   // 中
+      {0xD55C, true, false, false, true, 2, 0x1112},   // 한 starts with its first jamo
+      {0xFF46, true, false, false, true, 2, 0xFF46},   // fullwidth f
+      {0x3000, false, false, false, true, 2, 0x3000},  // ideographic space
+      {0x301, false, true, false, true, 0, 0x301},     // combining acute
+      {0x903, false, true, false, true, 0, 0x903},     // a spacing mark
+      {0x20DD, false, true, false, true, 0, 0x20DD},   // enclosing circle
+      {0x200D, false, false, true, false, 0, 0x200D},  // zero width joiner
+      {0xFEFF, false, false, true, false, 0, 0xFEFF},  // byte-order mark
+      {0xAD, false, false, true, false, 0, 0xAD},      // soft hyphen
+      {0x85, false, false, false, false, 1, 0x85},     // a C1 control
+      {0x2014, false, false, false, true, 1, 0x2014},  // —
+      {0xBD, false, false, false, true, 1, 0xBD},      // ½, ambiguous width
       {0x1F600, false, false, false, true, 2, 0x1F600},
-      {0x2126, true, false, false, true, 1, 0x3A9},   // the ohm sign is omega
+      {0x2126, true, false, false, true, 1, 0x3A9},  // the ohm sign is omega
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::to_string(row.code));
@@ -298,7 +304,9 @@ TEST(Utf8, CategoriesWidthsAndBaseLetters) {
     EXPECT_EQ(DisplayWidth(row.code), row.width);
     EXPECT_EQ(U(BaseLetter(row.code)), U(row.base));
   }
-  EXPECT_EQ(DisplayWidth(std::string_view("a\xE4\xB8\xAD" "e\xCC\x81\xFF")), 5u);  // a 中 e ́ bad
+  EXPECT_EQ(DisplayWidth(std::string_view("a\xE4\xB8\xAD"
+                                          "e\xCC\x81\xFF")),
+            5u);  // a 中 e ́ bad
 }
 
 TEST(Utf8, GraphemeClusters) {
@@ -311,8 +319,7 @@ TEST(Utf8, GraphemeClusters) {
       {"combining mark stays with its letter", "e\xCC\x81x", {3, 1}},
       {"two marks", "a\xCC\x81\xCC\xA3", {5}},
       {"emoji ZWJ sequence", "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBBx", {11, 1}},
-      {"flags pair up", "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA",
-       {8, 8}},
+      {"flags pair up", "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA", {8, 8}},
       {"hangul jamo", "\xE1\x84\x80\xE1\x85\xA1z", {6, 1}},
       {"emoji with skin tone", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD!", {8, 1}},
       {"ill-formed byte before a mark", "\xFF\xCC\x81", {1, 2}},

@@ -63,7 +63,8 @@ TEST(Utf8Text, CaseOptionsByCharacter) {
       {"U", "", "Élodie naïve", "ÉLODIE NAÏVE"},
       {"U", "", "ωμέγα дом", "ΩΜΈΓΑ ДОМ"},
       {"U", "", "𐐨𐐩 (four bytes)", "𐐀𐐁 (FOUR BYTES)"},
-      {"U", "", "nai\u0308ve 中文 👩‍💻 — “x”", "NAI\u0308VE 中文 👩‍💻 — “X”"},
+      {"U", "", "nai\u0308ve 中文 👩‍💻 — “x”",
+       "NAI\u0308VE 中文 👩‍💻 — “X”"},
       {"U", "", "ⱥ grows a byte", "Ⱥ GROWS A BYTE"},
       {"U", "", kLongE, Repeat("É", 255)},
       {"L", "", "CAFÉ ÄRGER ΩΜΈΓΑ 𐐀 Ⱥ", "café ärger ωμέγα 𐐨 ⱥ"},
@@ -141,15 +142,25 @@ TEST(Utf8Text, ExtendChopBreaksBetweenClusters) {
     std::vector<std::string> lines;
   };
   const std::vector<Case> cases = {
-      {"wide characters, no space", "3\n", "中文中文中\r\n",
+      {"wide characters, no space",
+       "3\n",
+       "中文中文中\r\n",
        {"中", "", "文", "", "中", "", "文", "", "中 "}},
-      {"a word cut between combining clusters", "2\n", "e\u0301e\u0301e\u0301\r\n",
+      {"a word cut between combining clusters",
+       "2\n",
+       "e\u0301e\u0301e\u0301\r\n",
        {"e\u0301e\u0301", "", "e\u0301 "}},
-      {"break at the last space that fits", "7\n", "ärger über öl\r\nünd\r\n",
+      {"break at the last space that fits",
+       "7\n",
+       "ärger über öl\r\nünd\r\n",
        {"ärger", "", "über öl", "", "ünd    "}},
-      {"a cluster wider than the length stays whole", "3\n", "👩‍💻ab\r\n",
+      {"a cluster wider than the length stays whole",
+       "3\n",
+       "👩‍💻ab\r\n",
        {"👩‍💻", "", "ab "}},
-      {"a carry of wide characters joined to the next line", "5\n", "中文 中\r\nx\r\n",
+      {"a carry of wide characters joined to the next line",
+       "5\n",
+       "中文 中\r\nx\r\n",
        {"中文", "", "中 x "}},
       {"a combining mark is no column", "4\n", "nai\u0308ve\r\n", {"nai\u0308v", "", "e   "}},
   };
@@ -162,30 +173,21 @@ TEST(Utf8Text, ExtendChopBreaksBetweenClusters) {
 }
 
 TEST(Utf8Text, UniqueWordsByUnicodeLetters) {
-  const std::string input =
-      "Café café CAFÉ naïve nai\u0308ve l'été Ärger ärger's 中文 x é\r\n" + Repeat("É", 90) +
-      " 1st-Ωmega\r\n";
-  EXPECT_EQ(RunOn("W", input),
-            CrLfLines({"café", "l'été", "nai\u0308ve", "naïve", "st", "ärger", "ärger's",
-                       Repeat("é", 85), "ωmega", "中文"}));
+  const std::string input = "Café café CAFÉ naïve nai\u0308ve l'été Ärger ärger's 中文 x é\r\n" +
+                            Repeat("É", 90) + " 1st-Ωmega\r\n";
+  EXPECT_EQ(RunOn("W", input), CrLfLines({"café", "l'été", "nai\u0308ve", "naïve", "st", "ärger",
+                                          "ärger's", Repeat("é", 85), "ωmega", "中文"}));
 }
 
 TEST(Utf8Text, FrequencyRowsForEveryPrintableCharacter) {
   // 16 characters: the byte-order mark is none, the joiner (a format
   // character) counts but has no row, ä counts under Ä.
   const std::string report = RunOn("D", kBom + "Äpfel äpfel €\u200D\r\n");
-  EXPECT_EQ(report, CrLfLines({"Character frequency for file: IN.TXT",
-                               "# of Characters read: 16",
-                               "",
-                               "Character    Frequency        % of file",
-                               "",
-                               "Space:\t\t2\t\t12.500",
-                               "E\t\t2\t\t12.500",
-                               "F\t\t2\t\t12.500",
-                               "L\t\t2\t\t12.500",
-                               "P\t\t2\t\t12.500",
-                               "Ä\t\t2\t\t12.500",
-                               "€\t\t1\t\t6.250"}));
+  EXPECT_EQ(report,
+            CrLfLines({"Character frequency for file: IN.TXT", "# of Characters read: 16", "",
+                       "Character    Frequency        % of file", "", "Space:\t\t2\t\t12.500",
+                       "E\t\t2\t\t12.500", "F\t\t2\t\t12.500", "L\t\t2\t\t12.500",
+                       "P\t\t2\t\t12.500", "Ä\t\t2\t\t12.500", "€\t\t1\t\t6.250"}));
 }
 
 TEST(Utf8Text, SortAndInvertCountCharacters) {
@@ -224,7 +226,10 @@ TEST(Utf8Text, CodePage437FilesKeepTheirBytes) {
   const std::string cp437 = "caf\x82 \x8Erger na\x8Bve\r\n";
   EXPECT_EQ(RunOn("U", cp437), "CAFE \x8ERGER NAIVE\r\n");
   EXPECT_EQ(RunOn("L", cp437), "caf\x82 \x84rger na\x8Bve\r\n");
-  EXPECT_EQ(RunOn("R", cp437), "ev\x8B" "an regr\x8E \x82" "fac\r\n");
+  EXPECT_EQ(RunOn("R", cp437),
+            "ev\x8B"
+            "an regr\x8E \x82"
+            "fac\r\n");
   // UTF-8 text up to a last byte that breaks it: code page 437 throughout,
   // so Ä (C3 84) has its second byte raised as the code page's ä.
   EXPECT_EQ(RunOn("U", "Ärger\r\nend \x82\r\n"), "\xC3\x8ERGER\r\nEND E\r\n");
@@ -247,7 +252,9 @@ TEST(Utf8Text, BrokenPastTheFirstMebibyte) {
   RunResult file = RunZev({"U", "in.txt", "file.txt"}, dir.path());
   EXPECT_EQ(file.exit_code, 0);
   const std::string file_out = dir.Read("file.txt");
-  EXPECT_EQ(file_out.substr(0, 20), "\xC3\x8ERGER \xC3\xBC" "BER ALLES\r\n");
+  EXPECT_EQ(file_out.substr(0, 20),
+            "\xC3\x8ERGER \xC3\xBC"
+            "BER ALLES\r\n");
   // A pipe is decided on its first MiB: UTF-8, and the bad byte past it is
   // copied unchanged.
   RunResult pipe = RunZev({"U", "/dev/stdin", "pipe.txt"}, dir.path(), input);

@@ -68,10 +68,14 @@ TEST(Words, CountStartAndTake) {
 
 TEST(NumberToText, Values) {
   const std::vector<std::pair<int64_t, std::string>> cases = {
-      {0, "0"},           {-5, "-5"},
-      {32767, "32767"},   {65535, "65535"},
-      {-32768, "-32768"}, {INT32_MIN, "-2147483648"},
-      {32768, "32768"},   {int64_t{1} << 32, "4294967296"},
+      {0, "0"},
+      {-5, "-5"},
+      {32767, "32767"},
+      {65535, "65535"},
+      {-32768, "-32768"},
+      {INT32_MIN, "-2147483648"},
+      {32768, "32768"},
+      {int64_t{1} << 32, "4294967296"},
       {INT64_MIN, "-9223372036854775808"},
   };
   for (const auto& [value, text] : cases) EXPECT_EQ(NumberToText(value), text) << value;

@@ -56,16 +56,6 @@ std::string ReferenceStrip(std::string_view all) {
   return out;
 }
 
-// Equal, or where the first difference lies (printing megabytes of bytes
-// helps nobody).
-::testing::AssertionResult SameBytes(const std::string& got, const std::string& want) {
-  if (got == want) return ::testing::AssertionSuccess();
-  size_t i = 0;
-  while (i < got.size() && i < want.size() && got[i] == want[i]) ++i;
-  return ::testing::AssertionFailure()
-         << "sizes " << got.size() << " and " << want.size() << ", first difference at byte " << i;
-}
-
 // Text-like bytes: runs of letters, spaces and high bytes of any length,
 // between line ends, form feeds and other controls, so that both the
 // eight-byte and the single-byte paths meet every rule at every place a
@@ -283,7 +273,8 @@ TEST(WholeFileRewrites, FullDiskNeverSaysDone) {
     SCOPED_TRACE(option);
     RunResult r = RunZev({option, "in.txt", "/dev/full"}, dir.path(), "20\n");
     EXPECT_EQ(r.exit_code, 101);
-    EXPECT_NE(r.output.find("Runtime error 101 at writing /dev/full: No space left on device.\n"), std::string::npos)
+    EXPECT_NE(r.output.find("Runtime error 101 at writing /dev/full: No space left on device.\n"),
+              std::string::npos)
         << r.output;
     for (const char* done : {"done", "Done", "converted", "stripped"}) {
       EXPECT_EQ(r.output.find(done), std::string::npos) << r.output;

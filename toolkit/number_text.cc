@@ -6,7 +6,8 @@ size_t FormatNumber(int64_t value, char* out) {
   char digits[20];
   size_t n = 0;
   // Work on the magnitude as unsigned so that the smallest value has one too.
-  uint64_t magnitude = value < 0 ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  uint64_t magnitude =
+      value < 0 ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
   do {
     digits[n++] = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;

@@ -34,15 +34,16 @@ utf8proc_category_t Category(char32_t code) {
 // sequences are checked against the lead bytes two and three back.
 namespace vector {
 
-constexpr uint8_t kTooShort = 1 << 0;   // a lead byte or ASCII, then a lead byte or ASCII after a lead
-constexpr uint8_t kTooLong = 1 << 1;    // ASCII, then a continuation byte
-constexpr uint8_t kOverlong3 = 1 << 2;  // E0, then 80-9F
-constexpr uint8_t kTooLarge = 1 << 3;   // F4, then 90-BF; F5-F7, then 90-BF
-constexpr uint8_t kSurrogate = 1 << 4;  // ED, then A0-BF
-constexpr uint8_t kOverlong2 = 1 << 5;  // C0 or C1, then a continuation byte
+constexpr uint8_t kTooShort =
+    1 << 0;  // a lead byte or ASCII, then a lead byte or ASCII after a lead
+constexpr uint8_t kTooLong = 1 << 1;       // ASCII, then a continuation byte
+constexpr uint8_t kOverlong3 = 1 << 2;     // E0, then 80-9F
+constexpr uint8_t kTooLarge = 1 << 3;      // F4, then 90-BF; F5-F7, then 90-BF
+constexpr uint8_t kSurrogate = 1 << 4;     // ED, then A0-BF
+constexpr uint8_t kOverlong2 = 1 << 5;     // C0 or C1, then a continuation byte
 constexpr uint8_t kTooLarge1000 = 1 << 6;  // F5-FF, then 80-8F
-constexpr uint8_t kOverlong4 = 1 << 6;  // F0, then 80-8F
-constexpr uint8_t kTwoConts = 1 << 7;   // a continuation byte, then another
+constexpr uint8_t kOverlong4 = 1 << 6;     // F0, then 80-8F
+constexpr uint8_t kTwoConts = 1 << 7;      // a continuation byte, then another
 constexpr uint8_t kCarry = kTooShort | kTooLong | kTwoConts;
 
 __attribute__((target("avx2"))) inline __m256i Table(const uint8_t (&t)[16]) {
@@ -65,37 +66,55 @@ struct State {
 };
 
 __attribute__((target("avx2"))) inline void Check(State& s, __m256i input) {
-  static constexpr uint8_t kByte1High[16] = {
-      kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong,
-      kTwoConts, kTwoConts, kTwoConts, kTwoConts,
-      kTooShort | kOverlong2,
-      kTooShort,
-      kTooShort | kOverlong3 | kSurrogate,
-      kTooShort | kTooLarge | kTooLarge1000 | kOverlong4};
-  static constexpr uint8_t kByte1Low[16] = {
-      kCarry | kOverlong3 | kOverlong2 | kOverlong4,
-      kCarry | kOverlong2,
-      kCarry,
-      kCarry,
-      kCarry | kTooLarge,
-      kCarry | kTooLarge | kTooLarge1000,
-      kCarry | kTooLarge | kTooLarge1000,
-      kCarry | kTooLarge | kTooLarge1000,
-      kCarry | kTooLarge | kTooLarge1000,
-      kCarry | kTooLarge | kTooLarge1000,
-      kCarry | kTooLarge | kTooLarge1000,
-      kCarry | kTooLarge | kTooLarge1000,
-      kCarry | kTooLarge | kTooLarge1000,
-      kCarry | kTooLarge | kTooLarge1000 | kSurrogate,
-      kCarry | kTooLarge | kTooLarge1000,
-      kCarry | kTooLarge | kTooLarge1000};
+  static constexpr uint8_t kByte1High[16] = {kTooLong,
+                                             kTooLong,
+                                             kTooLong,
+                                             kTooLong,
+                                             kTooLong,
+                                             kTooLong,
+                                             kTooLong,
+                                             kTooLong,
+                                             kTwoConts,
+                                             kTwoConts,
+                                             kTwoConts,
+                                             kTwoConts,
+                                             kTooShort | kOverlong2,
+                                             kTooShort,
+                                             kTooShort | kOverlong3 | kSurrogate,
+                                             kTooShort | kTooLarge | kTooLarge1000 | kOverlong4};
+  static constexpr uint8_t kByte1Low[16] = {kCarry | kOverlong3 | kOverlong2 | kOverlong4,
+                                            kCarry | kOverlong2,
+                                            kCarry,
+                                            kCarry,
+                                            kCarry | kTooLarge,
+                                            kCarry | kTooLarge | kTooLarge1000,
+                                            kCarry | kTooLarge | kTooLarge1000,
+                                            kCarry | kTooLarge | kTooLarge1000,
+                                            kCarry | kTooLarge | kTooLarge1000,
+                                            kCarry | kTooLarge | kTooLarge1000,
+                                            kCarry | kTooLarge | kTooLarge1000,
+                                            kCarry | kTooLarge | kTooLarge1000,
+                                            kCarry | kTooLarge | kTooLarge1000,
+                                            kCarry | kTooLarge | kTooLarge1000 | kSurrogate,
+                                            kCarry | kTooLarge | kTooLarge1000,
+                                            kCarry | kTooLarge | kTooLarge1000};
   static constexpr uint8_t kByte2High[16] = {
-      kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
+      kTooShort,
+      kTooShort,
+      kTooShort,
+      kTooShort,
+      kTooShort,
+      kTooShort,
+      kTooShort,
+      kTooShort,
       kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 | kOverlong4,
       kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge,
       kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
       kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
-      kTooShort, kTooShort, kTooShort, kTooShort};
+      kTooShort,
+      kTooShort,
+      kTooShort,
+      kTooShort};
   if (_mm256_movemask_epi8(input) == 0) {
     // Plain ASCII: only a sequence left open by the block before is wrong.
     s.error = _mm256_or_si256(s.error, s.incomplete);
@@ -103,18 +122,22 @@ __attribute__((target("avx2"))) inline void Check(State& s, __m256i input) {
     const __m256i before1 = Before<1>(input, s.previous);
     const __m256i special = _mm256_and_si256(
         _mm256_and_si256(_mm256_shuffle_epi8(Table(kByte1High), HighNibbles(before1)),
-                         _mm256_shuffle_epi8(Table(kByte1Low), _mm256_and_si256(before1, _mm256_set1_epi8(0x0F)))),
+                         _mm256_shuffle_epi8(Table(kByte1Low),
+                                             _mm256_and_si256(before1, _mm256_set1_epi8(0x0F)))),
         _mm256_shuffle_epi8(Table(kByte2High), HighNibbles(input)));
-    const __m256i third = _mm256_subs_epu8(Before<2>(input, s.previous), _mm256_set1_epi8(static_cast<char>(0xE0 - 0x80)));
-    const __m256i fourth = _mm256_subs_epu8(Before<3>(input, s.previous), _mm256_set1_epi8(static_cast<char>(0xF0 - 0x80)));
+    const __m256i third = _mm256_subs_epu8(Before<2>(input, s.previous),
+                                           _mm256_set1_epi8(static_cast<char>(0xE0 - 0x80)));
+    const __m256i fourth = _mm256_subs_epu8(Before<3>(input, s.previous),
+                                            _mm256_set1_epi8(static_cast<char>(0xF0 - 0x80)));
     const __m256i must_continue =
         _mm256_and_si256(_mm256_or_si256(third, fourth), _mm256_set1_epi8(static_cast<char>(0x80)));
     s.error = _mm256_or_si256(s.error, _mm256_xor_si256(must_continue, special));
     alignas(32) static constexpr uint8_t kMax[32] = {
-        255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
-        255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
-        0xF0 - 1, 0xE0 - 1, 0xC0 - 1};
-    s.incomplete = _mm256_subs_epu8(input, _mm256_load_si256(reinterpret_cast<const __m256i*>(kMax)));
+        255, 255, 255, 255, 255, 255, 255, 255,      255,      255,     255,
+        255, 255, 255, 255, 255, 255, 255, 255,      255,      255,     255,
+        255, 255, 255, 255, 255, 255, 255, 0xF0 - 1, 0xE0 - 1, 0xC0 - 1};
+    s.incomplete =
+        _mm256_subs_epu8(input, _mm256_load_si256(reinterpret_cast<const __m256i*>(kMax)));
   }
   s.previous = input;
 }
@@ -145,8 +168,7 @@ __attribute__((target("avx2"))) bool IsWellFormed(const char* p, size_t n) {
 
 bool IsWellFormed(std::string_view text) {
 #if defined(__x86_64__) && defined(__GNUC__)
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) return vector::IsWellFormed(text.data(), text.size());
+  if (VectorLevel() == Vectors::kAvx2) return vector::IsWellFormed(text.data(), text.size());
 #endif
   return WellFormedLength(text) == text.size();
 }
@@ -344,14 +366,16 @@ int BreakClass(const Char& c) {
   if (c.code < 0x80) {
     if (c.code == '\r') return UTF8PROC_BOUNDCLASS_CR;
     if (c.code == '\n') return UTF8PROC_BOUNDCLASS_LF;
-    return c.code < 0x20 || c.code == 0x7F ? UTF8PROC_BOUNDCLASS_CONTROL : UTF8PROC_BOUNDCLASS_OTHER;
+    return c.code < 0x20 || c.code == 0x7F ? UTF8PROC_BOUNDCLASS_CONTROL
+                                           : UTF8PROC_BOUNDCLASS_OTHER;
   }
   if (c.code < 0x800) {
     // The two-byte characters' classes, looked up once.
     static const std::array<uint8_t, 0x800> classes = [] {
       std::array<uint8_t, 0x800> t{};
       for (char32_t code = 0x80; code < 0x800; ++code) {
-        t[code] = static_cast<uint8_t>(utf8proc_get_property(static_cast<utf8proc_int32_t>(code))->boundclass);
+        t[code] = static_cast<uint8_t>(
+            utf8proc_get_property(static_cast<utf8proc_int32_t>(code))->boundclass);
       }
       return t;
     }();

@@ -20,6 +20,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/vector_level.h"
+
 namespace zev::utf8 {
 
 inline constexpr char32_t kByteOrderMark = 0xFEFF;
@@ -38,7 +40,7 @@ inline bool AsciiWord(const char* p) {
 inline size_t FirstNonAscii(const char* p, const char* e) {
   const char* const start = p;
 #if defined(__SSE2__)
-  while (e - p >= 64) {
+  while (VectorLevel() != Vectors::kPlain && e - p >= 64) {
     __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
     __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
@@ -47,7 +49,8 @@ inline size_t FirstNonAscii(const char* p, const char* e) {
     p += 64;
   }
   while (e - p >= 16) {
-    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
+    const unsigned high = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
     if (high != 0) return static_cast<size_t>(p - start) + static_cast<size_t>(__builtin_ctz(high));
     p += 16;
   }
@@ -112,9 +115,9 @@ char32_t SimpleUpper(char32_t code);
 char32_t SimpleLower(char32_t code);
 
 // General category tests.
-bool IsLetter(char32_t code);  // L: Lu Ll Lt Lm Lo
-bool IsMark(char32_t code);    // M: Mn Mc Me
-bool IsFormat(char32_t code);  // Cf
+bool IsLetter(char32_t code);   // L: Lu Ll Lt Lm Lo
+bool IsMark(char32_t code);     // M: Mn Mc Me
+bool IsFormat(char32_t code);   // Cf
 bool IsControl(char32_t code);  // Cc
 // Neither a control nor a format character nor unassigned, surrogate or
 // private use: a character that stands for something on the page.

@@ -35,6 +35,16 @@ extern const DelimiterSet kSoundexDelimiters;
 // The number of words of `text` (at most 128 for 255 characters).
 unsigned CountWords(std::string_view text, const DelimiterSet& delimiters);
 
+// Option T's count of a block of lines, line ends included: the lines (the
+// LFs) and the words by kTotalsDelimiters, of which CR and LF are two, so
+// the words of each line are counted as CountWords counts them. A block
+// starts a line.
+struct LineWordCount {
+  uint64_t lines = 0;
+  uint64_t words = 0;
+};
+LineWordCount CountLinesAndWordsInBlock(std::string_view lines);
+
 // The 1-based position of the first character of word `n`; 0 when there are
 // fewer than n words or n is 0.
 unsigned WordStartPosition(unsigned n, std::string_view text, const DelimiterSet& delimiters);

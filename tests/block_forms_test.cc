@@ -1,19 +1,20 @@
-// The block paths of U, L, Z, J and T against the line-by-line rules: the
-// reader's runs of regular lines, the block transforms, and whole runs of
-// the program on inputs whose line ends, long lines and 26s fall on the
-// read buffer's boundaries.
-#include "filters/line_block.h"
-
+// The block forms of the streaming filters against plain models of their
+// rules (tests/models.h): the reader's runs of regular lines, each block
+// form on random blocks, and whole runs of the program on inputs whose line
+// ends, long lines and 26s fall on the read buffer's boundaries.
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
+#include "filters/line_number.h"
 #include "filters/simple_transforms.h"
 #include "filters/soundex.h"
+#include "operations/pull_left.h"
 #include "platform/text_file.h"
 #include "tests/generated_text.h"
+#include "tests/models.h"
 #include "tests/test_util.h"
 #include "toolkit/case_map.h"
 #include "toolkit/words.h"
@@ -23,6 +24,7 @@ namespace {
 
 using test::MixedText;
 using test::ReferenceLines;
+using test::SameBytes;
 
 // Splits a run of regular lines; fails the test where a line is not one.
 std::vector<std::string> SplitRegular(std::string_view block) {
@@ -44,7 +46,8 @@ std::vector<std::string> SplitRegular(std::string_view block) {
 TEST(RegularLines, RunsAndLinesTogetherGiveEveryLine) {
   test::TempDir dir;
   std::mt19937_64 rng(77);
-  const std::vector<std::string> patterns = {"", "\r\n", "\r", "\n", "\x1A", std::string(300, 'w'), "\n\r\n"};
+  const std::vector<std::string> patterns = {
+      "", "\r\n", "\r", "\n", "\x1A", std::string(300, 'w'), "\n\r\n"};
   for (size_t buffer : {size_t{97}, size_t{4096}, TextReader::kBufferSize}) {
     for (const std::string& pattern : patterns) {
       std::string bytes = MixedText(rng, 3 * buffer + 500, buffer, pattern);
@@ -81,7 +84,9 @@ std::string RegularBlock(std::mt19937_64& rng, size_t count,
     size_t n = rng() % 8 == 0 ? 0 : rng() % 256;
     for (size_t k = 0; k < n; ++k) {
       size_t c = rng() % 50;
-      char b = c == 0 ? static_cast<char>(128 + rng() % 128) : c == 1 ? static_cast<char>(1 + rng() % 9) : alphabet[c % alphabet.size()];
+      char b = c == 0   ? static_cast<char>(128 + rng() % 128)
+               : c == 1 ? static_cast<char>(1 + rng() % 9)
+                        : alphabet[c % alphabet.size()];
       block += b;
     }
     block += "\r\n";
@@ -89,38 +94,7 @@ std::string RegularBlock(std::mt19937_64& rng, size_t count,
   return block;
 }
 
-// F's rule as written: A-Z lowered, then the first a-z after the line start
-// or after a space raised.
-std::string PlainCapitalise(std::string_view line) {
-  std::string text(line.substr(0, 255));
-  bool pending = true;
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    if (c == ' ') {
-      pending = true;
-    } else if (c >= 'a' && c <= 'z') {
-      if (pending) c = static_cast<char>(c - 32);
-      pending = false;
-    }
-  }
-  return text;
-}
-
-// H and P as written: the line cut to 255, then the characters of code 32
-// or less at its end (H) or its start (P) taken away one by one.
-std::string PlainTrimEnd(std::string_view line) {
-  std::string text(line.substr(0, 255));
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.pop_back();
-  return text;
-}
-
-std::string PlainTrimStart(std::string_view line) {
-  std::string text(line.substr(0, 255));
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32) text.erase(0, 1);
-  return text;
-}
-
-TEST(LineBlock, CapitalisingMatchesTheRuleOnEveryPairOfBytes) {
+TEST(BlockForms, CapitalisingMatchesTheRuleOnEveryPairOfBytes) {
   // Every byte after every byte, at every offset of a 64-byte stretch, as
   // one line and as a block of lines.
   for (int a = 0; a < 256; a += 1) {
@@ -134,102 +108,113 @@ TEST(LineBlock, CapitalisingMatchesTheRuleOnEveryPairOfBytes) {
     for (size_t at = 0; at < line.size(); at += 200) {
       std::string_view part = std::string_view(line).substr(at, 200 + a % 50);
       std::string block = std::string(part) + "\r\n" + std::string(part.substr(a % 7)) + "\r\n";
-      std::string expected = PlainCapitalise(part) + "\r\n" + PlainCapitalise(part.substr(a % 7)) + "\r\n";
+      std::string expected =
+          test::CapitaliseModel(part) + "\r\n" + test::CapitaliseModel(part.substr(a % 7)) + "\r\n";
       std::string out(block.size(), '\0');
-      CapitaliseLinesInBlock(block, out.data());
+      CapitaliseWordsInBlock(block, out.data());
       ASSERT_EQ(out, expected) << "byte " << a << " at " << at;
-      ASSERT_EQ(std::string(CapitaliseWords(part).View()), PlainCapitalise(part));
+      ASSERT_EQ(std::string(CapitaliseWords(part).View()), test::CapitaliseModel(part))
+          << "byte " << a;
     }
   }
 }
 
-TEST(LineBlock, TransformsMatchTheirLineForms) {
+TEST(BlockForms, TransformsMatchTheirLineForms) {
   InitNationalCase();
   std::mt19937_64 rng(5);
   for (int trial = 0; trial < 40; ++trial) {
     SCOPED_TRACE(trial);
     // Odd trials: lines mostly of blanks, for the trims.
     const std::string block = trial % 2 == 0 ? RegularBlock(rng, 1 + rng() % 60)
-                                             : RegularBlock(rng, 1 + rng() % 60, std::string("  \t\x1f" " a!", 7));
+                                             : RegularBlock(rng, 1 + rng() % 60,
+                                                            std::string("  \t\x1f"
+                                                                        " a!",
+                                                                        7));
     std::string upper, lower, zapped, collapsed, capitalised, end_trimmed, start_trimmed;
     uint64_t words = 0;
     std::vector<std::string> lines = SplitRegular(block);
     for (const std::string& line : lines) {
-      capitalised += PlainCapitalise(line) + "\r\n";
-      end_trimmed += PlainTrimEnd(line) + "\r\n";
-      start_trimmed += PlainTrimStart(line) + "\r\n";
-      upper += std::string(UpperNational(line).View()) + "\r\n";
-      lower += std::string(LowerNational(line).View()) + "\r\n";
+      capitalised += test::CapitaliseModel(line) + "\r\n";
+      end_trimmed += test::TrimEndModel(line) + "\r\n";
+      start_trimmed += test::TrimStartModel(line) + "\r\n";
+      upper += test::UpperModel(line) + "\r\n";
+      lower += test::LowerModel(line) + "\r\n";
       if (!line.empty()) zapped += line + "\r\n";
-      collapsed += std::string(CollapseSpaces(line).View()) + "\r\n";
-      words += CountWords(line, kTotalsDelimiters);
+      collapsed += test::CollapseModel(line) + "\r\n";
+      words += test::WordCountModel(line);
     }
     std::string out(block.size(), '\0');
-    MapLinesUpper(UpperNationalMap(), block, out.data());
+    MapUpperInBlock(UpperNationalMap(), block, out.data());
     EXPECT_EQ(out, upper);
-    MapLinesLower(LowerNationalMap(), block, out.data());
+    MapLowerInBlock(LowerNationalMap(), block, out.data());
     EXPECT_EQ(out, lower);
-    CapitaliseLinesInBlock(block, out.data());
+    CapitaliseWordsInBlock(block, out.data());
     EXPECT_EQ(out, capitalised);
-    EXPECT_EQ(out.substr(0, TrimLineEndsInBlock(block, out.data())), end_trimmed);
-    EXPECT_EQ(out.substr(0, TrimLineStartsInBlock(block, out.data())), start_trimmed);
-    EXPECT_EQ(out.substr(0, DropEmptyLines(block, out.data())), zapped);
-    EXPECT_EQ(out.substr(0, CollapseSpaceRuns(block, out.data())), collapsed);
+    EXPECT_EQ(out.substr(0, TrimTrailingInBlock(block, out.data())), end_trimmed);
+    EXPECT_EQ(out.substr(0, TrimLeadingInBlock(block, out.data())), start_trimmed);
+    EXPECT_EQ(out.substr(0, DropEmptyLinesInBlock(block, out.data())), zapped);
+    EXPECT_EQ(out.substr(0, CollapseSpacesInBlock(block, out.data())), collapsed);
     LineWordCount count = CountLinesAndWordsInBlock(block);
     EXPECT_EQ(count.lines, lines.size());
     EXPECT_EQ(count.words, words);
   }
 }
 
-TEST(LineBlock, NumbersCountOnAcrossEveryCarry) {
+TEST(BlockForms, NumbersCountOnAcrossEveryCarry) {
   // Counters that are about to gain a digit, with lines empty and full.
   std::mt19937_64 rng(8);
-  for (int64_t start : {int64_t{0}, int64_t{7}, int64_t{95}, int64_t{997}, int64_t{99995}, int64_t{999999999999999990}}) {
+  for (int64_t start : {int64_t{0}, int64_t{7}, int64_t{95}, int64_t{997}, int64_t{99995},
+                        int64_t{999999999999999990}}) {
     SCOPED_TRACE(start);
     const std::string block = RegularBlock(rng, 40);
     std::string expected;
     int64_t count = start;
-    for (const std::string& line : SplitRegular(block)) {
-      if (!line.empty()) {
-        ++count;
-        std::string number = std::to_string(count) + std::string(count < 10 ? 3 : count < 100 ? 2 : 1, ' ');
-        expected += (number + line).substr(0, 255);
-      }
-      expected += "\r\n";
-    }
+    for (const std::string& line : SplitRegular(block))
+      expected += test::NumberModel(line, count) + "\r\n";
     std::string out(block.size() * kNumberedGrowth, '\0');
     int64_t counter = start;
-    out.resize(NumberLinesInBlock(block, counter, out.data()));
+    out.resize(PrefixLineNumbersInBlock(block, counter, out.data()));
     EXPECT_EQ(out, expected);
     EXPECT_EQ(counter, count);
-    // S on the same lines, against the line form.
+    // S on the same lines.
     std::string coded;
-    for (const std::string& line : SplitRegular(block)) coded += std::string(PrefixSoundex(line).View()) + "\r\n";
+    for (const std::string& line : SplitRegular(block)) coded += test::SoundexModel(line) + "\r\n";
     out.assign(block.size() * kSoundexGrowth, '\0');
     out.resize(PrefixSoundexInBlock(block, out.data()));
     EXPECT_EQ(out, coded);
   }
 }
 
-TEST(LineBlock, EveryByteIsADelimiterExactlyWhenTheTableSaysSo) {
+TEST(BlockForms, EveryByteIsADelimiterExactlyWhenTheTableSaysSo) {
+  // Each byte between letters (one word or two) and after a space, at every
+  // place where a vector starts or ends, in the 32- and the 16-byte parts
+  // and in the byte-by-byte tail.
   for (int c = 0; c < 256; ++c) {
-    SCOPED_TRACE(c);
-    // A byte between two letters: one word or two.
-    const char text[] = {'a', static_cast<char>(c), 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p', 'q'};
-    std::string_view view(text, sizeof(text));
-    EXPECT_EQ(CountLinesAndWordsInBlock(view).words, CountWords(view, kTotalsDelimiters));
+    for (size_t at :
+         {size_t{1}, size_t{15}, size_t{16}, size_t{31}, size_t{32}, size_t{33}, size_t{47},
+          size_t{48}, size_t{63}, size_t{64}, size_t{79}, size_t{80}, size_t{98}}) {
+      SCOPED_TRACE(testing::Message() << "byte " << c << " at " << at);
+      std::string text(100, 'a');
+      text[at] = static_cast<char>(c);
+      text[at + 1 == 100 ? 0 : at + 1] = ' ';
+      EXPECT_EQ(CountLinesAndWordsInBlock(text).words, test::WordCountModel(text));
+      text[at - 1] = ' ';
+      EXPECT_EQ(CountLinesAndWordsInBlock(text).words, test::WordCountModel(text));
+      EXPECT_EQ(CountLinesAndWordsInBlock(text).lines, c == '\n' ? 1u : 0u);
+    }
   }
 }
 
 // The program end to end: output bytes (or totals) as the line rules give
 // them, on inputs that put line ends and long lines on the 64 KiB
 // boundaries of the reads.
-TEST(LineBlock, ProgramOutputsMatchTheLineRules) {
+TEST(BlockForms, ProgramOutputsMatchTheLineRules) {
   test::TempDir dir;
   InitNationalCase();
   std::mt19937_64 rng(11);
   const size_t b = TextReader::kBufferSize;
-  const std::vector<std::string> patterns = {"\r\n", "\r", std::string(280, 'x') + "\r\n", "  \r\n\r\n  "};
+  const std::vector<std::string> patterns = {"\r\n", "\r", std::string(280, 'x') + "\r\n",
+                                             "  \r\n\r\n  "};
   for (const std::string& pattern : patterns) {
     std::string bytes = MixedText(rng, 4 * b + 999, b, pattern);
     SCOPED_TRACE(testing::Message() << "pattern of " << pattern.size());
@@ -238,21 +223,22 @@ TEST(LineBlock, ProgramOutputsMatchTheLineRules) {
     int64_t words = 0;
     std::vector<std::string> lines = ReferenceLines(bytes);
     for (const std::string& line : lines) {
-      capitalised += PlainCapitalise(line) + "\r\n";
-      end_trimmed += PlainTrimEnd(line) + "\r\n";
-      start_trimmed += PlainTrimStart(line) + "\r\n";
-      upper += std::string(UpperNational(line).View()) + "\r\n";
-      lower += std::string(LowerNational(line).View()) + "\r\n";
+      capitalised += test::CapitaliseModel(line) + "\r\n";
+      end_trimmed += test::TrimEndModel(line) + "\r\n";
+      start_trimmed += test::TrimStartModel(line) + "\r\n";
+      upper += test::UpperModel(line) + "\r\n";
+      lower += test::LowerModel(line) + "\r\n";
       if (!line.empty()) zapped += line + "\r\n";
-      collapsed += std::string(CollapseSpaces(line).View()) + "\r\n";
-      words += CountWords(line, kTotalsDelimiters);
+      collapsed += test::CollapseModel(line) + "\r\n";
+      words += test::WordCountModel(line);
     }
     const std::vector<std::pair<std::string, std::string>> runs = {
-        {"U", upper}, {"L", lower}, {"Z", zapped}, {"J", collapsed}, {"F", capitalised}, {"H", end_trimmed}, {"P", start_trimmed}};
+        {"U", upper},       {"L", lower},       {"Z", zapped},       {"J", collapsed},
+        {"F", capitalised}, {"H", end_trimmed}, {"P", start_trimmed}};
     for (const auto& [option, expected] : runs) {
       SCOPED_TRACE(option);
       EXPECT_EQ(test::RunZev({option, "in.txt", "out.txt"}, dir.path()).exit_code, 0);
-      EXPECT_TRUE(dir.Read("out.txt") == expected);
+      EXPECT_TRUE(SameBytes(dir.Read("out.txt"), expected));
     }
     test::RunResult totals = test::RunZev({"T", "in.txt", "out.txt"}, dir.path());
     EXPECT_NE(totals.output.find("Number of lines: " + std::to_string(lines.size()) +

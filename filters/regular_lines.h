@@ -1,0 +1,78 @@
+// Blocks of regular lines, the form in which the streaming filters take most
+// of their input: whole lines that each end in CR LF, hold at most 255
+// characters and no 26, as TextReader::ReadRegularLines hands them out. For
+// such lines no line is cut and every line end is already the CR LF the
+// output gets, so several filters come down to one pass over the bytes, line
+// ends included. Each filter's block form ("...InBlock") stands beside its
+// line form and writes exactly what the line form writes for each of the
+// lines in turn, CR LF after each.
+#ifndef ZEV_FILTERS_REGULAR_LINES_H_
+#define ZEV_FILTERS_REGULAR_LINES_H_
+
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+#include "platform/vector_level.h"
+#include "platform/vector_ops.h"
+
+namespace zev {
+
+// Writes `transform(line, out)` and a CR LF for every line of a block of
+// regular lines; `transform` returns how many bytes it wrote. Returns the
+// bytes written in all.
+template <typename Transform>
+size_t ForEachRegularLine(std::string_view lines, char* out, Transform transform) {
+  const char* p = lines.data();
+  const char* e = p + lines.size();
+  size_t n = 0;
+  while (p != e) {
+    const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(e - p)));
+    n += transform(std::string_view(p, static_cast<size_t>(cr - p)), out + n);
+    out[n] = '\r';
+    out[n + 1] = '\n';
+    n += 2;
+    p = cr + 2;
+  }
+  return n;
+}
+
+// The blank test of H and P (code 32 or less) for a byte inside a regular
+// line: the CR and LF of the line ends are not part of any line.
+inline bool IsBlankInLine(unsigned char c) { return c <= 32 && c != '\r' && c != '\n'; }
+
+// First position in [p, e) of a pair (p[0], p[1]) lying wholly in [p, e)
+// where p[0] is an LF and p[1] a blank (P: a line that starts with one), or,
+// for `before_cr`, where p[0] is a blank and p[1] a CR (H: a line that ends
+// with one); e when there is none.
+inline const char* FindBlankPair(const char* p, const char* e, bool before_cr) {
+#if defined(__SSE2__)
+  if (VectorLevel() != Vectors::kPlain) {
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i space = _mm_set1_epi8(' ');
+    while (e - p >= 17) {
+      __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+      __m128i blank_byte = before_cr ? first : second;
+      __m128i blank = _mm_andnot_si128(
+          _mm_or_si128(_mm_cmpeq_epi8(blank_byte, cr), _mm_cmpeq_epi8(blank_byte, lf)),
+          _mm_cmpeq_epi8(_mm_min_epu8(blank_byte, space), blank_byte));
+      __m128i other = before_cr ? _mm_cmpeq_epi8(second, cr) : _mm_cmpeq_epi8(first, lf);
+      unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(blank, other)));
+      if (mask != 0) return p + __builtin_ctz(mask);
+      p += 16;
+    }
+  }
+#endif
+  for (; e - p >= 2; ++p) {
+    const unsigned char a = static_cast<unsigned char>(p[0]);
+    const unsigned char b = static_cast<unsigned char>(p[1]);
+    if (before_cr ? IsBlankInLine(a) && b == '\r' : a == '\n' && IsBlankInLine(b)) return p;
+  }
+  return e;
+}
+
+}  // namespace zev
+
+#endif  // ZEV_FILTERS_REGULAR_LINES_H_

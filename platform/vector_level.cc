@@ -1,0 +1,50 @@
+#include "platform/vector_level.h"
+
+#ifdef ZEV_VECTOR_SEAM
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#endif
+
+namespace zev {
+
+namespace {
+
+Vectors ProcessorLevel() {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (__builtin_cpu_supports("avx2")) return Vectors::kAvx2;
+#endif
+#if defined(__SSE2__)
+  return Vectors::kSse2;
+#else
+  return Vectors::kPlain;
+#endif
+}
+
+}  // namespace
+
+Vectors ChooseVectorLevel() {
+  const Vectors best = ProcessorLevel();
+#ifdef ZEV_VECTOR_SEAM
+  // A level that is misspelt or beyond the processor stops the run: a test
+  // that asked for it would otherwise pass on another path.
+  if (const char* name = std::getenv("ZEV_VECTORS")) {
+    static const char* const kNames[] = {"plain", "sse2", "avx2"};
+    for (int level = 0; level < 3; ++level) {
+      if (std::strcmp(name, kNames[level]) != 0) continue;
+      if (static_cast<Vectors>(level) <= best) return static_cast<Vectors>(level);
+      std::fprintf(stderr, "ZEV_VECTORS=%s: this processor does not have it\n", name);
+      std::abort();
+    }
+    std::fprintf(stderr, "ZEV_VECTORS=%s: not plain, sse2 or avx2\n", name);
+    std::abort();
+  }
+#endif
+  return best;
+}
+
+namespace internal {
+const Vectors vector_level = ChooseVectorLevel();
+}  // namespace internal
+
+}  // namespace zev

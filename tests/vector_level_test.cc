@@ -1,0 +1,25 @@
+// The vector level that a test build's ZEV_VECTORS forces is the one the
+// fast paths take: ./scripts/test runs every fast-path test once per level,
+// and this says that those runs are what they claim.
+#include "platform/vector_level.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace zev {
+namespace {
+
+TEST(VectorLevel, IsTheOneZevVectorsNames) {
+  const char* name = std::getenv("ZEV_VECTORS");
+  if (name == nullptr) GTEST_SKIP() << "ZEV_VECTORS is not set: the processor's best level";
+  const std::string level = name;
+  const Vectors expected = level == "plain"  ? Vectors::kPlain
+                           : level == "sse2" ? Vectors::kSse2
+                                             : Vectors::kAvx2;
+  EXPECT_EQ(VectorLevel(), expected) << level;
+}
+
+}  // namespace
+}  // namespace zev
