@@ -52,7 +52,8 @@ __attribute__((target("avx2"))) const char* SkipNoLoneLineFeedAvx2(const char* p
     for (int k = 0; k < 128; k += 32) {
       __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k));
       __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k - 1));
-      lone = _mm256_or_si256(lone, _mm256_andnot_si256(_mm256_cmpeq_epi8(before, cr), _mm256_cmpeq_epi8(bytes, lf)));
+      lone = _mm256_or_si256(
+          lone, _mm256_andnot_si256(_mm256_cmpeq_epi8(before, cr), _mm256_cmpeq_epi8(bytes, lf)));
     }
     if (!_mm256_testz_si256(lone, lone)) break;
     p += 128;
