@@ -47,27 +47,28 @@ inline uint64_t ZeroBytes(uint64_t v) {
 __attribute__((target("avx2"))) const char* SkipNoLoneLineFeedAvx2(const char* p, const char* end) {
   const __m256i cr = _mm256_set1_epi8('\r');
   const __m256i lf = _mm256_set1_epi8('\n');
-  while (end - p >= 64) {
-    __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-    __m256i a_before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 1));
-    __m256i b_before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 31));
-    __m256i lone = _mm256_or_si256(
-        _mm256_andnot_si256(_mm256_cmpeq_epi8(a_before, cr), _mm256_cmpeq_epi8(a, lf)),
-        _mm256_andnot_si256(_mm256_cmpeq_epi8(b_before, cr), _mm256_cmpeq_epi8(b, lf)));
+  while (end - p >= 128) {
+    __m256i lone = _mm256_setzero_si256();
+    for (int k = 0; k < 128; k += 32) {
+      __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k));
+      __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k - 1));
+      lone = _mm256_or_si256(
+          lone, _mm256_andnot_si256(_mm256_cmpeq_epi8(before, cr), _mm256_cmpeq_epi8(bytes, lf)));
+    }
     if (!_mm256_testz_si256(lone, lone)) break;
-    p += 64;
+    p += 128;
   }
   return p;
 }
 #endif
 
 const char* SkipNoLoneLineFeed(const char* p, const char* end) {
+  [[maybe_unused]] const Vectors level = VectorLevel();
 #if defined(__x86_64__) && defined(__GNUC__)
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) return SkipNoLoneLineFeedAvx2(p, end);
+  if (level == Vectors::kAvx2) return SkipNoLoneLineFeedAvx2(p, end);
 #endif
 #if defined(__SSE2__)
+  if (level == Vectors::kPlain) return p;
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i lf = _mm_set1_epi8('\n');
   while (end - p >= 16) {
