@@ -244,9 +244,19 @@ class TextWriter {
   void SetLineEnd(LineEnd end) { line_end_ = end == LineEnd::kLf ? kLfEnd : kCrLfEnd; }
   LineEnd line_end() const { return line_end_ == kLfEnd ? LineEnd::kLf : LineEnd::kCrLf; }
 
+  // Bytes that begin the output only if anything follows them (the
+  // byte-order mark of a UTF-8 text): called first, before any other write.
+  // Flush holds them back while nothing else is written; Close drops them
+  // then, so an output that is otherwise empty stays empty.
+  void WriteLeadIn(std::string_view bytes) {
+    Write(bytes);
+    lead_in_ = used_;
+  }
+
   void WriteLine(std::string_view line) {
     if (line.size() + 2 > kBufferSize - used_) Flush();
     if (line.size() + 2 > kBufferSize) {
+      Drain();
       WriteDirect(line);
       Write(line_end_ == kLfEnd ? "\n" : "\r\n");
       return;
@@ -258,6 +268,7 @@ class TextWriter {
   void Write(std::string_view bytes) {
     if (bytes.size() > kBufferSize - used_) Flush();
     if (bytes.size() > kBufferSize) {
+      Drain();
       WriteDirect(bytes);
       return;
     }
@@ -267,7 +278,10 @@ class TextWriter {
   // Room for `n` bytes (n <= kBufferSize) to be filled in place; Commit says
   // how many were used.
   char* Reserve(size_t n) {
-    if (n > kBufferSize - used_) Flush();
+    if (n > kBufferSize - used_) {
+      Flush();
+      if (n > kBufferSize - used_) Drain();  // the lead-in alone was held back
+    }
     return buffer_.get() + used_;
   }
   void Commit(size_t n) { used_ += n; }
@@ -284,12 +298,18 @@ class TextWriter {
     return line + size;
   }
 
-  void Flush();
-  // Flushes and closes; a failure of either throws IoError.
+  // Writes out what the buffer holds, unless that is the lead-in alone.
+  void Flush() {
+    if (used_ != lead_in_) Drain();
+  }
+  // Flushes and closes; a failure of either throws IoError. A lead-in that
+  // nothing followed is not written.
   void Close();
   const std::string& name() const { return name_; }
 
  private:
+  // Writes out everything the buffer holds, a lead-in too.
+  void Drain();
   void WriteDirect(std::string_view bytes);
 
   // A line end as its two bytes and, above them, how many of them count.
@@ -302,6 +322,7 @@ class TextWriter {
   std::string name_;
   IoBuffer buffer_;
   size_t used_ = 0;
+  size_t lead_in_ = 0;  // bytes of a lead-in at the start of the buffer, not yet written
 };
 
 }  // namespace zev
