@@ -16,8 +16,8 @@ if(NOT ZEV_SANITIZE AND NOT ZEV_FUZZ)
   target_link_options(zev PRIVATE "LINKER:-z,relro" "LINKER:-z,now")
 endif()
 
-set(ZEV_RELEASE_DATE "2026-12-23")
-set(ZEV_RELEASE_DATE_RFC2822 "Wed, 23 Dec 2026 12:00:00 +0000")
+set(ZEV_RELEASE_DATE "2026-12-24")
+set(ZEV_RELEASE_DATE_RFC2822 "Thu, 24 Dec 2026 00:30:00 +0000")
 set(ZEV_MAINTAINER "The ZEV developers <zev@example.org>" CACHE STRING
     "Maintainer named in the Debian package and its changelog")
 

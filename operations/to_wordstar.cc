@@ -63,11 +63,12 @@ __attribute__((target("avx2"))) const char* SkipNoLoneLineFeedAvx2(const char* p
 #endif
 
 const char* SkipNoLoneLineFeed(const char* p, const char* end) {
+  [[maybe_unused]] const Vectors level = VectorLevel();
 #if defined(__x86_64__) && defined(__GNUC__)
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) return SkipNoLoneLineFeedAvx2(p, end);
+  if (level == Vectors::kAvx2) return SkipNoLoneLineFeedAvx2(p, end);
 #endif
 #if defined(__SSE2__)
+  if (level == Vectors::kPlain) return p;
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i lf = _mm_set1_epi8('\n');
   while (end - p >= 16) {
