@@ -254,9 +254,8 @@ class TextWriter {
   }
 
   void WriteLine(std::string_view line) {
-    if (line.size() + 2 > kBufferSize - used_) Flush();
+    if (line.size() + 2 > kBufferSize - used_) Drain();
     if (line.size() + 2 > kBufferSize) {
-      Drain();
       WriteDirect(line);
       Write(line_end_ == kLfEnd ? "\n" : "\r\n");
       return;
@@ -266,9 +265,8 @@ class TextWriter {
     CommitLine(out, line.size());
   }
   void Write(std::string_view bytes) {
-    if (bytes.size() > kBufferSize - used_) Flush();
+    if (bytes.size() > kBufferSize - used_) Drain();
     if (bytes.size() > kBufferSize) {
-      Drain();
       WriteDirect(bytes);
       return;
     }
@@ -278,10 +276,7 @@ class TextWriter {
   // Room for `n` bytes (n <= kBufferSize) to be filled in place; Commit says
   // how many were used.
   char* Reserve(size_t n) {
-    if (n > kBufferSize - used_) {
-      Flush();
-      if (n > kBufferSize - used_) Drain();  // the lead-in alone was held back
-    }
+    if (n > kBufferSize - used_) Drain();
     return buffer_.get() + used_;
   }
   void Commit(size_t n) { used_ += n; }
@@ -308,7 +303,8 @@ class TextWriter {
   const std::string& name() const { return name_; }
 
  private:
-  // Writes out everything the buffer holds, a lead-in too.
+  // Writes out everything the buffer holds, a lead-in too: the writes that
+  // need room call it, as bytes follow.
   void Drain();
   void WriteDirect(std::string_view bytes);
 
