@@ -224,9 +224,11 @@ bool AskOption(Run& run) {
 std::optional<int> ShowMenu(Run& run) {
   const int columns = console::TerminalColumns();
   const int rows = console::TerminalRows();
-  if (console::IsTerminal() && (columns < kMenuColumns || rows < kMenuRows)) {
+  const bool too_small = console::IsTerminal() && (columns < kMenuColumns || rows < kMenuRows);
+  if (too_small) {
     // The box would wrap into an unreadable screen: the dialogue goes on in
-    // lines, with the terminal's own line editing.
+    // lines without it, with the terminal's own line editing, and the
+    // notice stays in sight above the prompts.
     console::StartPlain();
     console::WriteText("ZEV needs a terminal of at least 80 columns and 24 rows (this one has " +
                        std::to_string(columns) + " x " + std::to_string(rows) +
@@ -235,7 +237,7 @@ std::optional<int> ShowMenu(Run& run) {
   }
   keyboard::HoldKeys();
   console::ClearScreen();
-  DrawBox();
+  if (!too_small) DrawBox();
 
   console::MoveCursor(2, 22);
   console::WriteText(" Name of Input file: ");

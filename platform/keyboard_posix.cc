@@ -81,28 +81,34 @@ int ReadKey(int timeout_ms) {
   }
 }
 
-// Called after an Esc: reads the rest of the key if the Esc began a key's
-// escape sequence (CSI "ESC [ parameters final", SS3 "ESC O final", their
-// parameterised forms, or Alt with a key) and returns true; false for an Esc
-// typed on its own.
-bool SkipEscapeSequence() {
-  int b = ReadKey(kSequenceGapMs);
+// Called after an Esc: takes the rest of the key from `next` (a byte, or -1
+// when none comes) if the Esc began a key's escape sequence (CSI "ESC [
+// parameters final", SS3 "ESC O final", their parameterised forms, or Alt
+// with a key) and returns true; false for an Esc followed by nothing. Keys
+// read one by one and lines the terminal edited itself go by this one rule.
+template <typename NextByte>
+bool TakeEscapeSequence(NextByte next) {
+  int b = next();
   if (b < 0) return false;
   if (b == '[' || b == 'O') {
     bool csi = b == '[';
-    b = ReadKey(kSequenceGapMs);
+    b = next();
     // The Linux console sends F1-F5 as "ESC [ [ letter".
     if (csi && b == '[') {
-      ReadKey(kSequenceGapMs);
+      next();
       return true;
     }
     // Parameter and intermediate bytes, up to the final byte.
-    while (b >= 0x20 && b <= 0x3F) b = ReadKey(kSequenceGapMs);
+    while (b >= 0x20 && b <= 0x3F) b = next();
     return true;
   }
   // Alt with a key that sends an escape sequence of its own.
-  if (b == 0x1B) SkipEscapeSequence();
+  if (b == 0x1B) TakeEscapeSequence(next);
   return true;
+}
+
+bool SkipEscapeSequence() {
+  return TakeEscapeSequence([] { return ReadKey(kSequenceGapMs); });
 }
 
 // Bytes of the UTF-8 character that starts with `lead` (1 for a byte that
@@ -206,32 +212,60 @@ bool FillBlock() {
   }
 }
 
+// The next byte of the plain line being read: -1 once its line end has
+// been taken, or at the end of the input.
+bool plain_line_open = false;
+int NextPlainByte() {
+  if (!plain_line_open) return -1;
+  if (block_next == block_end && !FillBlock()) {
+    plain_line_open = false;
+    return -1;
+  }
+  const char c = block[block_next++];
+  if (c == '\n') {
+    plain_line_open = false;
+    return -1;
+  }
+  return static_cast<unsigned char>(c);
+}
+
+// Lets the rest of the plain line stream by, its line end included.
+void SkipPlainLine() {
+  while (plain_line_open) {
+    if (block_next == block_end && !FillBlock()) break;
+    const char* start = block + block_next;
+    size_t available = block_end - block_next;
+    const void* newline = std::memchr(start, '\n', available);
+    if (newline) {
+      block_next += static_cast<size_t>(static_cast<const char*>(newline) - start) + 1;
+      break;
+    }
+    block_next = block_end;
+  }
+  plain_line_open = false;
+}
+
 // Reads one line from standard input when keys are not read one by one.
 // What the line holds beyond its capacity streams by without being kept.
 bool ReadPlainLine(std::string& line) {
   console::Flush();
-  bool any = false;
-  for (;;) {
-    if (block_next == block_end && !FillBlock()) break;
-    any = true;
-    const char* start = block + block_next;
-    size_t available = block_end - block_next;
-    const void* newline = std::memchr(start, '\n', available);
-    size_t length =
-        newline ? static_cast<size_t>(static_cast<const char*>(newline) - start) : available;
-    // Control characters are ignored as the terminal's line editor ignores
-    // them: a piped answer can neither cut a file name short with a NUL nor
-    // carry a CR into it.
-    for (size_t i = 0; i < length && line.size() < kLineCapacity; ++i) {
-      if (static_cast<unsigned char>(start[i]) >= 32) line += start[i];
+  if (block_next == block_end && !FillBlock()) return false;
+  plain_line_open = true;
+  for (int c = NextPlainByte(); c >= 0; c = NextPlainByte()) {
+    if (c == 0x1B) {
+      // A cursor or function key typed into a line the terminal edits
+      // arrives as its escape sequence: the whole key is dropped.
+      TakeEscapeSequence(NextPlainByte);
+      continue;
     }
-    block_next += length;
-    if (newline) {
-      ++block_next;
-      break;
-    }
+    // Other control characters are ignored as the terminal's line editor
+    // ignores them: a piped answer can neither cut a file name short with a
+    // NUL nor carry a CR into it.
+    if (c < 32) continue;
+    line += static_cast<char>(c);
+    if (line.size() == kLineCapacity) break;
   }
-  if (!any) return false;
+  SkipPlainLine();
   DropCutCharacter(line);
   // Answers piped into a run that draws on a terminal are shown where the
   // user would have typed them; plain output stays a record of the program's

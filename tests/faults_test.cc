@@ -223,10 +223,14 @@ TEST(Output, ADirectoryOrAMissingDirectoryStopsEveryOption) {
 }
 
 // A FIFO as input never hangs the run: options that read forward only work
-// as on a file; those that start again from the beginning cannot seek
+// as on a file; those that start again from the beginning (A, E, P, B, D,
+// W, Q and G) cannot seek
 // (ESPIPE, 29), and I, which opens the file again by name after its writer
 // may be gone, reports that in its own words.
 TEST(Input, AFifoNeverHangsTheRun) {
+  // The options that the README and the manual page name as needing a file
+  // that can be read again.
+  const std::string kReadAgain = "AEPBDWQG";
   TempDir dir;
   const std::string text = "first\r\n\r\n  second line\r\nthird\r\n";
   TempDir plain;  // the same text in a plain file of the same name
@@ -251,19 +255,21 @@ TEST(Input, AFifoNeverHangsTheRun) {
       ::kill(writer, SIGKILL);
       ::waitpid(writer, nullptr, 0);
       ASSERT_FALSE(r.timed_out);
-      if (r.exit_code == 0) {
-        EXPECT_EQ(r.output, clean.output);
-        EXPECT_EQ(dir.Read("out.txt"), expected);
-      } else if (std::string(option.letter) == "I") {
+      const std::string letter = option.letter;
+      if (letter == "I") {
         EXPECT_EQ(r.exit_code, 1);
         EXPECT_NE(r.output.find("ZEV error during INVERT function. Error Code: 29"),
                   std::string::npos)
             << r.output;
-      } else {
+      } else if (kReadAgain.find(letter) != std::string::npos) {
         EXPECT_EQ(r.exit_code, 29);
         EXPECT_NE(r.output.find("Runtime error 029 at rewinding fifo: Illegal seek."),
                   std::string::npos)
             << r.output;
+      } else {
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(r.output, clean.output);
+        EXPECT_EQ(dir.Read("out.txt"), expected);
       }
       EXPECT_FALSE(r.exit_code != 0 && SaysDone(r.output)) << r.output;
     }

@@ -389,6 +389,38 @@ TEST(MenuPlain, ControlCharactersInPipedAnswersAreIgnored) {
   EXPECT_EQ(dir.Read("out.txt"), "a\r\nb\r\n");
 }
 
+// A key's escape sequence in an answer line is dropped whole, by the rule
+// the key-by-key reader uses; what is not a sequence stays.
+TEST(MenuPlain, EscapeSequencesInPipedAnswersAreDroppedWhole) {
+  struct SequenceCase {
+    const char* name;
+    const char* typed;  // the input name as typed
+  };
+  const std::vector<SequenceCase> cases = {
+      {"Left at the end", "notes.txt\x1b[D"},
+      {"Right inside", "no\x1b[Ctes.txt"},
+      {"Ctrl-Right, with parameters", "notes\x1b[1;5C.txt"},
+      {"Delete", "\x1b[3~notes.txt"},
+      {"F1 from SS3", "notes.\x1bOPtxt"},
+      {"Shift-F1 from SS3 with parameters", "notes.\x1bO2Ptxt"},
+      {"F1 from the Linux console", "notes.t\x1b[[Axt"},
+      {"Alt with a cursor key", "notes.txt\x1b\x1b[A"},
+      {"Alt with a letter", "notes.t\x1bqxt"},
+      {"two keys in a row", "notes\x1b[A\x1b[B.txt"},
+      {"Esc at the end of the line", "notes.txt\x1b"},
+      {"a sequence cut by the line end", "notes.txt\x1b[1;"},
+  };
+  for (const SequenceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.Write("notes.txt", kNotes);
+    RunResult r = RunZev({}, dir.path(), std::string(c.typed) + "\nout.txt\x1b[D\nz\n");
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"notes.txt", "out.txt"}));
+    EXPECT_EQ(dir.Read("out.txt"), "a\r\nb\r\n");
+  }
+}
+
 TEST(MenuPlain, EmptyInputNameEndsQuietlyAndAMissingInputIsReportedAfterTheOption) {
   TempDir dir;
   RunResult quit = RunZev({}, dir.path(), "\nout.txt\nz\n");

@@ -50,8 +50,23 @@ TEST(TerminalSize, EightyByTwentyFourDrawsTheWholeBoxWithoutScrolling) {
   EXPECT_EQ(s.cursor_column, 1);
 }
 
+// The screen a plain dialogue leaves on a terminal `columns` wide: each
+// line from column 1, wrapped at the right edge.
+std::vector<std::string> WrappedRows(const std::vector<std::string>& lines, size_t columns) {
+  std::vector<std::string> rows;
+  for (const std::string& line : lines) {
+    for (size_t at = 0; at == 0 || at < line.size(); at += columns) {
+      std::string row = line.substr(at, columns);
+      rows.push_back(row + std::string(columns - row.size(), ' '));
+    }
+  }
+  return rows;
+}
+
 // Smaller than 80 x 24: one line says why, then the dialogue goes on as
-// plain lines edited by the terminal itself, and the run completes.
+// plain lines without the box, edited by the terminal itself, so the notice
+// stays on the screen; a cursor key typed into an answer is dropped whole,
+// and the run completes.
 TEST(TerminalSize, SmallerTerminalGetsTheNoticeAndPlainPrompts) {
   TempDir dir;
   dir.Write("notes.txt", "a\r\n\r\nb\r\n");
@@ -60,34 +75,37 @@ TEST(TerminalSize, SmallerTerminalGetsTheNoticeAndPlainPrompts) {
   size.rows = 20;
   size.before = "";
   TerminalSession term({}, dir.path(), size);
-  Screen s = term.Snapshot();
-  // The notice is the first line; the plain box that follows scrolls it
-  // away on 20 rows.
   const std::string notice =
       "ZEV needs a terminal of at least 80 columns and 24 rows (this one has 70 x 20); the prompts "
       "follow as lines.";
-  EXPECT_EQ(s.raw.substr(0, notice.size() + 2), notice + "\r\n");
-  // Plain lines: no cursor moves, no colours.
+  const std::string hint =
+      " Press [RETURN] if you want option 'T' run WITHOUT creating output file.";
+  const std::string option =
+      " Enter processing option (L,U,F,A,J,P,N,C,H,E,Z,R,S,I,B,G,W,Q,D or T): ";
+  Screen s = term.Snapshot();
+  // Plain lines: no cursor moves, no colours, no frame.
   EXPECT_EQ(s.raw.find('\x1b'), std::string::npos);
-  EXPECT_EQ(s.Text(20, 1, 21), " Name of Input file: ");
+  EXPECT_EQ(s.raw, notice + "\r\n Name of Input file: ");
   // The terminal edits the line itself: Backspace is its own, Enter too.
-  term.Type("notes.txx\x7ft\r");
-  term.Type("out.txt\r");
+  // Left arrives as its escape sequence; the terminal echoes it as "^[[D".
+  term.Type("notes.txx\x7ft\x1b[D\r");
+  term.Type("out.txt\x1bOH\r");
   term.Type("z\r");
   s = term.Finish();
   EXPECT_EQ(s.exit_code, 0);
   EXPECT_EQ(dir.Read("out.txt"), "a\r\nb\r\n");
-  std::vector<std::string> rows;
-  for (int r = 1; r <= 20; ++r) rows.push_back(s.Text(r, 1, 70));
-  auto has_row_starting = [&](const std::string& text) {
-    for (const std::string& row : rows) {
-      if (row.compare(0, text.size(), text) == 0) return true;
-    }
-    return false;
-  };
-  EXPECT_TRUE(has_row_starting(" Name of Input file: notes.txt "));
-  EXPECT_TRUE(has_row_starting("Output file? out.txt "));
-  EXPECT_TRUE(has_row_starting(" Done. Option performed: Z"));
+  const std::vector<std::string> want =
+      WrappedRows({notice, " Name of Input file: notes.txt^[[D", hint, "Output file? out.txt^[OH",
+                   option + "z", " Working...", " Done. Option performed: Z", ""},
+                  70);
+  ASSERT_LE(want.size(), 20u);
+  for (int r = 1; r <= 20; ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(s.Text(r, 1, 70),
+              r <= static_cast<int>(want.size()) ? want[r - 1] : std::string(70, ' '));
+  }
+  EXPECT_EQ(s.cursor_row, static_cast<int>(want.size()));
+  EXPECT_EQ(s.cursor_column, 1);
 }
 
 // Command-line mode on a 40-row terminal after 30 lines of output: the
