@@ -129,7 +129,7 @@ int Dispatch(Run& run, int argc, char** argv) {
   // Knowing it reads the input's first block (and, at a byte of 128 or
   // more, decides the encoding), so the notice comes first.
   if (entry.writes_text && run.input.HasByteOrderMark())
-    run.output.Write(utf8::kByteOrderMarkBytes);
+    run.output.WriteLeadIn(utf8::kByteOrderMarkBytes);
   return EndRun(run, LineLoop(run, entry));
 }
 

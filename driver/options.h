@@ -76,7 +76,8 @@ struct OptionEntry {
   ProgressNotice progress = ProgressNotice::kWorking;
   NumberPrompt prompt = {};
   // The output is the input's text, changed (every option but the reports
-  // of D, T and W): a byte-order mark that starts a UTF-8 input starts it too.
+  // of D, T and W): a byte-order mark that starts a UTF-8 input starts it too,
+  // when anything follows it.
   bool writes_text = true;
   LineBlockFilter block = nullptr;  // a faster path of `filter`, where there is one
   // How many times its input `block` can write at most.

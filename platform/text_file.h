@@ -244,8 +244,17 @@ class TextWriter {
   void SetLineEnd(LineEnd end) { line_end_ = end == LineEnd::kLf ? kLfEnd : kCrLfEnd; }
   LineEnd line_end() const { return line_end_ == kLfEnd ? LineEnd::kLf : LineEnd::kCrLf; }
 
+  // Bytes that begin the output only if anything follows them (the
+  // byte-order mark of a UTF-8 text): called first, before any other write.
+  // Flush holds them back while nothing else is written; Close drops them
+  // then, so an output that is otherwise empty stays empty.
+  void WriteLeadIn(std::string_view bytes) {
+    Write(bytes);
+    lead_in_ = used_;
+  }
+
   void WriteLine(std::string_view line) {
-    if (line.size() + 2 > kBufferSize - used_) Flush();
+    if (line.size() + 2 > kBufferSize - used_) Drain();
     if (line.size() + 2 > kBufferSize) {
       WriteDirect(line);
       Write(line_end_ == kLfEnd ? "\n" : "\r\n");
@@ -256,7 +265,7 @@ class TextWriter {
     CommitLine(out, line.size());
   }
   void Write(std::string_view bytes) {
-    if (bytes.size() > kBufferSize - used_) Flush();
+    if (bytes.size() > kBufferSize - used_) Drain();
     if (bytes.size() > kBufferSize) {
       WriteDirect(bytes);
       return;
@@ -267,7 +276,7 @@ class TextWriter {
   // Room for `n` bytes (n <= kBufferSize) to be filled in place; Commit says
   // how many were used.
   char* Reserve(size_t n) {
-    if (n > kBufferSize - used_) Flush();
+    if (n > kBufferSize - used_) Drain();
     return buffer_.get() + used_;
   }
   void Commit(size_t n) { used_ += n; }
@@ -284,12 +293,19 @@ class TextWriter {
     return line + size;
   }
 
-  void Flush();
-  // Flushes and closes; a failure of either throws IoError.
+  // Writes out what the buffer holds, unless that is the lead-in alone.
+  void Flush() {
+    if (used_ != lead_in_) Drain();
+  }
+  // Flushes and closes; a failure of either throws IoError. A lead-in that
+  // nothing followed is not written.
   void Close();
   const std::string& name() const { return name_; }
 
  private:
+  // Writes out everything the buffer holds, a lead-in too: the writes that
+  // need room call it, as bytes follow.
+  void Drain();
   void WriteDirect(std::string_view bytes);
 
   // A line end as its two bytes and, above them, how many of them count.
@@ -302,6 +318,7 @@ class TextWriter {
   std::string name_;
   IoBuffer buffer_;
   size_t used_ = 0;
+  size_t lead_in_ = 0;  // bytes of a lead-in at the start of the buffer, not yet written
 };
 
 }  // namespace zev

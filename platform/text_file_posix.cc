@@ -442,6 +442,7 @@ void TextWriter::OpenForCreate(std::string_view name) {
   if (fd_ < 0) ThrowIoError(errno, "creating", name_);
   owns_fd_ = true;
   used_ = 0;
+  lead_in_ = 0;
 }
 
 void TextWriter::Empty() {
@@ -464,6 +465,7 @@ void TextWriter::BindStandardOutput() {
   fd_ = STDOUT_FILENO;
   owns_fd_ = false;
   used_ = 0;
+  lead_in_ = 0;
 }
 
 void TextWriter::WriteDirect(std::string_view bytes) {
@@ -479,7 +481,8 @@ void TextWriter::WriteDirect(std::string_view bytes) {
   }
 }
 
-void TextWriter::Flush() {
+void TextWriter::Drain() {
+  lead_in_ = 0;
   if (used_ == 0) return;
   size_t n = used_;
   used_ = 0;
@@ -488,7 +491,8 @@ void TextWriter::Flush() {
 
 void TextWriter::Close() {
   if (fd_ < 0) return;
-  Flush();
+  if (used_ == lead_in_) used_ = 0;
+  Drain();
   int fd = fd_;
   fd_ = -1;
   if (owns_fd_ && sys::Close(fd) != 0) ThrowIoError(errno, "closing", name_);

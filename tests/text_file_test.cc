@@ -338,6 +338,50 @@ TEST(TextWriter, LinesEndAsTheRunSays) {
             "a\r\nb\n\ncd\n" + std::string(TextWriter::kBufferSize, 'e') + "\nraw\r\nf\r\n");
 }
 
+// A lead-in reaches the file only ahead of other bytes, whichever way they
+// are written; a flush alone does not send it.
+TEST(TextWriter, LeadInOnlyAheadOfOtherBytes) {
+  const std::string lead = "\xEF\xBB\xBF";
+  const std::string big(TextWriter::kBufferSize, 'b');
+  struct Case {
+    const char* name;
+    void (*write)(TextWriter&);
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"nothing", [](TextWriter&) {}, ""},
+      {"a flush", [](TextWriter& w) { w.Flush(); }, ""},
+      {"a line after a flush",
+       [](TextWriter& w) {
+         w.Flush();
+         w.WriteLine("x");
+       },
+       lead + "x\r\n"},
+      {"bytes past the buffer",
+       [](TextWriter& w) { w.Write(std::string(TextWriter::kBufferSize, 'b')); }, lead + big},
+      {"a line past the buffer",
+       [](TextWriter& w) { w.WriteLine(std::string(TextWriter::kBufferSize, 'b')); },
+       lead + big + "\r\n"},
+      {"the whole buffer reserved",
+       [](TextWriter& w) {
+         char* out = w.Reserve(TextWriter::kBufferSize);
+         std::memset(out, 'b', TextWriter::kBufferSize);
+         w.Commit(TextWriter::kBufferSize);
+       },
+       lead + big},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    TextWriter writer;
+    writer.Create(dir.File("out.txt"));
+    writer.WriteLeadIn(lead);
+    c.write(writer);
+    writer.Close();
+    EXPECT_TRUE(test::SameBytes(dir.Read("out.txt"), c.expected));
+  }
+}
+
 TEST(TextWriter, LinesEndWithCrLfAndFullDiskIs101) {
   test::TempDir dir;
   {

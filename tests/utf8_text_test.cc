@@ -218,7 +218,45 @@ TEST(Utf8Text, ByteOrderMarkStartsTheTextsOutputOnly) {
   const std::string input = kBom + "abc é\r\nzweite Zeile\r\n";
   EXPECT_EQ(RunOn("U", input), kBom + "ABC É\r\nZWEITE ZEILE\r\n");
   EXPECT_EQ(RunOn("S", kBom + "é\r\n"), kBom + "     \r\n");  // not part of the line
-  EXPECT_EQ(RunOn("Z", kBom), kBom);
+}
+
+// The mark goes out with the first bytes of text: an output that the option
+// leaves empty, because it refused its input or had nothing to write, stays
+// empty, as it does for the same input without the mark.
+TEST(Utf8Text, ByteOrderMarkOnlyBeforeText) {
+  std::string many_lines;
+  for (int i = 0; i < 626; ++i) many_lines += "é\r\n";
+  const std::string centred_a = std::string(39, ' ') + "a" + std::string(40, ' ');
+  struct Case {
+    const char* name;
+    const char* option;
+    std::string text;  // the input after the mark
+    const char* keyboard;
+    std::string expected;
+    int exit_code;
+  };
+  const Case cases[] = {
+      {"Q, more than 625 lines", "Q", many_lines, "", "", 1},
+      {"Q, a line longer than 85", "Q", "b\r\n" + Repeat("é", 86) + "\r\n", "", "", 1},
+      {"Q, sorted", "Q", "é\r\nb\r\n", "", kBom + "b\r\né\r\n", 0},
+      {"C, first line longer than 80", "C", Repeat("é", 81) + "\r\na\r\n", "", "", 1},
+      {"C, lines before the long one", "C", "a\r\n" + Repeat("é", 81) + "\r\n", "",
+       kBom + centred_a + "\r\n", 1},
+      {"A, keyboard ended at the prompt", "A", "é\r\n", "", "", 1},
+      {"E, keyboard ended at the prompt", "E", "é\r\n", "", "", 1},
+      {"Z, empty lines only", "Z", "\r\n\r\n", "", "", 0},
+      {"U, the mark alone", "U", "", "", "", 0},
+      {"I, the mark and a line end", "I", "\r\n", "", kBom + "\r\n\r\n", 0},
+      {"B, the mark alone", "B", "", "", "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.Write("in.txt", kBom + c.text);
+    RunResult r = RunZev({c.option, "in.txt", "out.txt"}, dir.path(), c.keyboard);
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.output;
+    EXPECT_TRUE(SameBytes(dir.Read("out.txt"), c.expected));
+  }
 }
 
 TEST(Utf8Text, CodePage437FilesKeepTheirBytes) {
