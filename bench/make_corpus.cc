@@ -146,9 +146,10 @@ std::string Utf8Word(Dice& dice, const std::string& word) {
 // Cuts `line` to at most `n` bytes without splitting a UTF-8 character.
 void CutAtCharacter(std::string& line, size_t n) {
   if (line.size() <= n) return;
+  // Back to the start of the character that byte n belongs to: a cut that
+  // falls between two characters keeps the one before it.
+  while (n != 0 && (static_cast<unsigned char>(line[n]) & 0xC0) == 0x80) --n;
   line.resize(n);
-  while (!line.empty() && (static_cast<unsigned char>(line.back()) & 0xC0) == 0x80) line.pop_back();
-  if (!line.empty() && static_cast<unsigned char>(line.back()) >= 0xC0) line.pop_back();
 }
 
 struct Shape {
