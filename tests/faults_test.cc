@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/text_file.h"
@@ -283,6 +284,13 @@ TEST(Input, InvertRefusesEveryInputThatIsNotARegularFile) {
   for (const char* input : {"/dev/urandom", "/dev/random", "/dev/stdin"}) {
     SCOPED_TRACE(input);
     RunResult r = RunZev({"I", input, "out.txt"}, dir.path(), "piped\r\nlines\r\n");
+    // A random device's first byte is 26, the end of the text, one time in
+    // 256; an empty text never reaches I, and the run ends as done. Only
+    // that run is made again.
+    for (int retry = 0; retry < 8 && r.exit_code == 0 && std::string_view(input) != "/dev/stdin";
+         ++retry) {
+      r = RunZev({"I", input, "out.txt"}, dir.path());
+    }
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.output, "Working... ZEV error during INVERT function. Error Code: 29\n");
     EXPECT_EQ(dir.Read("out.txt"), "");
