@@ -1,27 +1,10 @@
 #include "tests/generated_text.h"
 
-#include "platform/text_file.h"
+#include "tests/models.h"
 
 namespace zev::test {
 
-std::vector<std::string> ReferenceLines(std::string_view bytes) {
-  bytes = bytes.substr(0, bytes.find(kEndOfFileMark));
-  std::vector<std::string> lines;
-  size_t i = 0;
-  while (i < bytes.size()) {
-    std::string line;
-    while (i < bytes.size() && bytes[i] != '\r' && bytes[i] != '\n') {
-      if (line.size() < 255) line += bytes[i];
-      ++i;
-    }
-    if (i < bytes.size()) {
-      if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-      ++i;
-    }
-    lines.push_back(line);
-  }
-  return lines;
-}
+std::vector<std::string> ReferenceLines(std::string_view bytes) { return LinesModel(bytes); }
 
 std::string MixedText(std::mt19937_64& rng, size_t size, size_t period,
                       std::string_view at_boundary) {
