@@ -1,5 +1,6 @@
 #include "filters/soundex.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
