@@ -38,6 +38,12 @@ constexpr OptionEntry LineFilterRow(char letter, LineFilter filter, std::string_
   return entry;
 }
 
+// A line filter's row with its fused form.
+constexpr OptionEntry WithFused(OptionEntry entry, FusedLineFilter fused) {
+  entry.fused = fused;
+  return entry;
+}
+
 // `done_message` is shown only when the input is empty: the operation's own
 // end replaces it otherwise.
 constexpr OptionEntry WholeFileRow(char letter, WholeFileOperation operation,
@@ -78,8 +84,9 @@ constexpr OptionEntry kOptions[] = {
     WholeFileRow('I', InvertLines),
     LineFilterRow('J', CollapseLine, "done. Runs of spaces collapsed in ", CollapseBlock, 1,
                   {CollapseUnicodeLine, CollapseBlock}),
-    LineFilterRow('L', LowerLine, "done. Text converted to lower case in ", LowerBlock, 1,
-                  {LowerUnicodeLine, LowerUnicodeBlock, kCaseMapGrowth}),
+    WithFused(LineFilterRow('L', LowerLine, "done. Text converted to lower case in ", LowerBlock, 1,
+                            {LowerUnicodeLine, LowerUnicodeBlock, kCaseMapGrowth}),
+              LowerFused),
     LineFilterRow('N', NumberLine, "done. Line numbers added to ", NumberBlock, kNumberedGrowth,
                   {NumberUnicodeLine}),
     WholeFileRow('P', PullLeftLines, "done. Left margin trimmed in "),
@@ -89,10 +96,12 @@ constexpr OptionEntry kOptions[] = {
     LineFilterRow('S', SoundexLine, "done. SOUNDEX code for 1st word added in: ", SoundexBlock,
                   kSoundexGrowth, {SoundexUnicodeLine}),
     ReportRow('T', CountTotals),
-    LineFilterRow('U', UpperLine, "done. Text converted to UPPER CASE in ", UpperBlock, 1,
-                  {UpperUnicodeLine, UpperUnicodeBlock, kCaseMapGrowth}),
+    WithFused(LineFilterRow('U', UpperLine, "done. Text converted to UPPER CASE in ", UpperBlock, 1,
+                            {UpperUnicodeLine, UpperUnicodeBlock, kCaseMapGrowth}),
+              UpperFused),
     ReportRow('W', ListUniqueWords, ProgressNotice::kOwnInMenu),
-    LineFilterRow('Z', ZapBlankLine, "done. Blank lines removed.", ZapBlankBlock),
+    WithFused(LineFilterRow('Z', ZapBlankLine, "done. Blank lines removed.", ZapBlankBlock),
+              ZapBlankFused),
 };
 
 }  // namespace
