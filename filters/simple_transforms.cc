@@ -57,10 +57,10 @@ constexpr std::array<unsigned char, 128> kLowerRule = AsciiRule('A', 32);
 // `first`..`first + 25` by `shift` sends it (asked for every line, so one
 // compare with the rule's table).
 bool LowerHalfIsAsciiRule(const ByteMap& map, int first, int shift) {
-  const std::array<unsigned char, 128> rule =
-      first == 'a' && shift == -32 ? kUpperRule
-      : first == 'A' && shift == 32 ? kLowerRule
-                                    : AsciiRule(first, shift);
+  const std::array<unsigned char, 128> rule = first == 'a' && shift == -32 ? kUpperRule
+                                              : first == 'A' && shift == 32
+                                                  ? kLowerRule
+                                                  : AsciiRule(first, shift);
   return std::memcmp(map.data(), rule.data(), rule.size()) == 0;
 }
 

@@ -4,6 +4,7 @@
 // ends, long lines and 26s fall on the read buffer's boundaries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -157,6 +158,74 @@ TEST(BlockForms, TransformsMatchTheirLineForms) {
     LineWordCount count = CountLinesAndWordsInBlock(block);
     EXPECT_EQ(count.lines, lines.size());
     EXPECT_EQ(count.words, words);
+  }
+}
+
+// The end of the whole regular lines at the start of `bytes`, line by line:
+// each ends in CR LF, holds at most 255 bytes and no 26.
+size_t RegularPrefixModel(std::string_view bytes) {
+  size_t at = 0;
+  for (;;) {
+    const size_t stop = bytes.find_first_of(std::string_view("\r\n\x1A", 3), at);
+    if (stop == std::string_view::npos || bytes[stop] != '\r' || stop + 1 == bytes.size() ||
+        bytes[stop + 1] != '\n' || stop - at > 255)
+      return at;
+    at = stop + 2;
+  }
+}
+
+// The fused forms take whole regular lines from the start of what they are
+// given, all but at most the last block's and a line's worth, and write for
+// them what the line rules give; the breaks fall on every position of three
+// 64-byte blocks.
+TEST(FusedForms, TakeWholeRegularLinesAndWriteWhatTheLineRulesGive) {
+  InitNationalCase();
+  std::mt19937_64 rng(23);
+  struct Form {
+    const char* name;
+    FusedResult (*fused)(std::string_view bytes, char* out);
+    std::string (*model)(const std::string& line);
+  };
+  const Form forms[] = {
+      {"U", [](std::string_view b, char* out) { return MapUpperFused(UpperNationalMap(), b, out); },
+       [](const std::string& l) { return test::UpperModel(l) + "\r\n"; }},
+      {"L", [](std::string_view b, char* out) { return MapLowerFused(LowerNationalMap(), b, out); },
+       [](const std::string& l) { return test::LowerModel(l) + "\r\n"; }},
+      {"Z", DropEmptyLinesFused,
+       [](const std::string& l) { return l.empty() ? std::string() : l + "\r\n"; }},
+  };
+  const std::vector<std::string> breaks = {"",
+                                           "\r",
+                                           "\n",
+                                           "\x1A",
+                                           "\r\r\n",
+                                           "\n\r\n",
+                                           "\r\n\r\n\r\n",
+                                           std::string(255, 'y') + "\r\n",
+                                           std::string(256, 'y') + "\r\n",
+                                           std::string(300, 'y')};
+  for (const std::string& cut : breaks) {
+    for (size_t pos = 0; pos < 200; ++pos) {
+      std::string bytes = RegularBlock(rng, 1 + rng() % 6);
+      if (pos % 3 == 0) bytes = "\r\n" + bytes;  // an empty line first
+      bytes.insert(std::min(pos, bytes.size()), cut);
+      bytes += RegularBlock(rng, 2);
+      const size_t prefix = RegularPrefixModel(bytes);
+      for (const Form& form : forms) {
+        SCOPED_TRACE(testing::Message() << form.name << ", break of " << cut.size() << " at " << pos
+                                        << " in " << bytes.size());
+        std::string out(bytes.size(), '\0');
+        const FusedResult done = form.fused(bytes, out.data());
+        ASSERT_LE(done.taken, prefix);
+        ASSERT_TRUE(done.taken == 0 || bytes[done.taken - 1] == '\n');
+        EXPECT_GE(done.taken + 64 + 257, prefix);
+        std::string expected;
+        for (const std::string& line : SplitRegular(std::string_view(bytes).substr(0, done.taken)))
+          expected += form.model(line);
+        ASSERT_LE(done.written, out.size());
+        EXPECT_EQ(out.substr(0, done.written), expected);
+      }
+    }
   }
 }
 
