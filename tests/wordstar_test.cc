@@ -272,6 +272,7 @@ TEST(StripWordStarBytes, KeepsLineEndsAndPrintables) {
 TEST(WordStarWidePaths, EveryByteAtEveryPlace) {
   std::vector<char> room(200 * WordStarEncoder::kMaxOutputPerByte);
   for (int c = 0; c < 256; ++c) {
+    if (c == 26) continue;  // the reader ends the text there
     for (size_t at = 0; at < 70; ++at) {
       SCOPED_TRACE(testing::Message() << "byte " << c << " at " << at);
       std::string text =
