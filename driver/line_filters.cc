@@ -225,4 +225,22 @@ FusedResult ZapBlankUnicodeFused(std::string_view bytes, char* out, LineLoopStat
   return DropEmptyLinesFused(bytes, out, false);
 }
 
+FusedResult CenterFused(std::string_view bytes, char* out, LineLoopState&) {
+  FusedResult done;
+  done.taken = CenterRegularLines(bytes, out, done.written);
+  return done;
+}
+
+FusedResult NumberFused(std::string_view bytes, char* out, LineLoopState& state) {
+  FusedResult done;
+  done.taken = PrefixLineNumbersRegular(bytes, state.line_counter, out, done.written);
+  return done;
+}
+
+FusedResult SoundexFused(std::string_view bytes, char* out, LineLoopState&) {
+  FusedResult done;
+  done.taken = PrefixSoundexRegular(bytes, out, done.written);
+  return done;
+}
+
 }  // namespace zev

@@ -1,6 +1,7 @@
 #include "driver/options.h"
 
 #include "driver/line_filters.h"
+#include "filters/center_line.h"
 #include "filters/line_number.h"
 #include "filters/soundex.h"
 #include "filters/unicode_transforms.h"
@@ -73,8 +74,9 @@ constexpr OptionEntry kOptions[] = {
     WholeFileRow('A', FlushRightLines, "done. File now flush right.", ProgressNotice::kWorking,
                  kMarginPrompt),
     WholeFileRow('B', StripHighBits),
-    LineFilterRow('C', CenterLine, "done. Text centered on 80 character lines in ", nullptr, 1,
-                  {CenterUnicodeLine}),
+    WithFused(LineFilterRow('C', CenterLine, "done. Text centered on 80 character lines in ",
+                            nullptr, kCenterGrowth, {CenterUnicodeLine}),
+              CenterFused),
     ReportRow('D', ReportCharFrequency),
     WholeFileRow('E', ExtendChopLines, "", ProgressNotice::kPromptFirst, kLengthPrompt),
     LineFilterRow('F', CapitaliseLine, "done. First letter of each word capitalized in ",
@@ -89,14 +91,16 @@ constexpr OptionEntry kOptions[] = {
     WithFused(LineFilterRow('L', LowerLine, "done. Text converted to lower case in ", LowerBlock, 1,
                             {LowerUnicodeLine, LowerUnicodeBlock, kCaseMapGrowth}),
               LowerFused),
-    LineFilterRow('N', NumberLine, "done. Line numbers added to ", NumberBlock, kNumberedGrowth,
-                  {NumberUnicodeLine}),
+    WithFused(LineFilterRow('N', NumberLine, "done. Line numbers added to ", NumberBlock,
+                            kNumberedGrowth, {NumberUnicodeLine}),
+              NumberFused),
     WholeFileRow('P', PullLeftLines, "done. Left margin trimmed in "),
     WholeFileRow('Q', SortLines, "", ProgressNotice::kOwnInMenu),
     LineFilterRow('R', ReverseLine, "done. Text strings REVERSED in output file ", nullptr, 1,
                   {ReverseUnicodeLine}),
-    LineFilterRow('S', SoundexLine, "done. SOUNDEX code for 1st word added in: ", SoundexBlock,
-                  kSoundexGrowth, {SoundexUnicodeLine}),
+    WithFused(LineFilterRow('S', SoundexLine, "done. SOUNDEX code for 1st word added in: ",
+                            SoundexBlock, kSoundexGrowth, {SoundexUnicodeLine}),
+              SoundexFused),
     ReportRow('T', CountTotals),
     WithFused(LineFilterRow('U', UpperLine, "done. Text converted to UPPER CASE in ", UpperBlock, 1,
                             {UpperUnicodeLine, UpperUnicodeBlock, kCaseMapGrowth}),
