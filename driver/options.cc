@@ -1,7 +1,6 @@
 #include "driver/options.h"
 
 #include "driver/line_filters.h"
-#include "filters/center_line.h"
 #include "filters/line_number.h"
 #include "filters/soundex.h"
 #include "filters/unicode_transforms.h"
@@ -74,9 +73,8 @@ constexpr OptionEntry kOptions[] = {
     WholeFileRow('A', FlushRightLines, "done. File now flush right.", ProgressNotice::kWorking,
                  kMarginPrompt),
     WholeFileRow('B', StripHighBits),
-    WithFused(LineFilterRow('C', CenterLine, "done. Text centered on 80 character lines in ",
-                            nullptr, kCenterGrowth, {CenterUnicodeLine}),
-              CenterFused),
+    LineFilterRow('C', CenterLine, "done. Text centered on 80 character lines in ", nullptr, 1,
+                  {CenterUnicodeLine}),
     ReportRow('D', ReportCharFrequency),
     WholeFileRow('E', ExtendChopLines, "", ProgressNotice::kPromptFirst, kLengthPrompt),
     LineFilterRow('F', CapitaliseLine, "done. First letter of each word capitalized in ",
@@ -91,9 +89,8 @@ constexpr OptionEntry kOptions[] = {
     WithFused(LineFilterRow('L', LowerLine, "done. Text converted to lower case in ", LowerBlock, 1,
                             {LowerUnicodeLine, LowerUnicodeBlock, kCaseMapGrowth}),
               LowerFused),
-    WithFused(LineFilterRow('N', NumberLine, "done. Line numbers added to ", NumberBlock,
-                            kNumberedGrowth, {NumberUnicodeLine}),
-              NumberFused),
+    LineFilterRow('N', NumberLine, "done. Line numbers added to ", NumberBlock, kNumberedGrowth,
+                  {NumberUnicodeLine}),
     WholeFileRow('P', PullLeftLines, "done. Left margin trimmed in "),
     WholeFileRow('Q', SortLines, "", ProgressNotice::kOwnInMenu),
     LineFilterRow('R', ReverseLine, "done. Text strings REVERSED in output file ", nullptr, 1,

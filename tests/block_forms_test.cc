@@ -366,16 +366,16 @@ TEST(BlockForms, PrefixesKeepLinesOfEveryLength) {
   }
 }
 
-// The whole regular lines at the start of `bytes`, the rule written out
-// plainly: each ends in CR LF and holds no LF, no 26 and at most 255
-// characters; `taken` is the bytes they take.
-std::vector<std::string> RegularLinesAtStart(std::string_view bytes, size_t& taken) {
+// The whole lines at the start of `bytes` that end in CR LF and hold no LF
+// and no 26, of any length, the rule written out plainly; `taken` is the
+// bytes they take.
+std::vector<std::string> CrLfLinesAtStart(std::string_view bytes, size_t& taken) {
   std::vector<std::string> lines;
   taken = 0;
   while (true) {
     const size_t stop = bytes.find_first_of(std::string_view("\r\n\x1A", 3), taken);
     if (stop == std::string_view::npos || bytes[stop] != '\r' || stop + 1 == bytes.size() ||
-        bytes[stop + 1] != '\n' || stop - taken > 255)
+        bytes[stop + 1] != '\n')
       break;
     lines.emplace_back(bytes.substr(taken, stop - taken));
     taken = stop + 2;
@@ -383,17 +383,21 @@ std::vector<std::string> RegularLinesAtStart(std::string_view bytes, size_t& tak
   return lines;
 }
 
-// S, N and C on bytes that hold anything: the regular lines before the
-// first break are done (for C those of at most 80 characters), the break
-// and what follows it are left, whatever the break is and wherever it
-// falls in the vectors.
-TEST(BlockForms, RegularLinesAreTakenUpToTheFirstBreak) {
+// S, N and C on bytes that hold anything: the lines before the first break
+// are done (lines longer than 255 characters as their cut to 255; for C
+// only those of at most 80 characters), the break and what follows it are
+// left, whatever the break is and wherever it falls in the vectors.
+TEST(BlockForms, LinesAreTakenUpToTheFirstBreak) {
   InitNationalCase();
   std::mt19937_64 rng(41);
   const std::string alphabet = "Tymczak rides  Ashcroft, 1a.b\t\xe9;";
   // A cut line at the very end of the bytes ("x") breaks the run too.
   const std::vector<std::string> breaks = {
-      "\r", "\n", "\x1A", "\r\r\n", std::string(256, 'w') + "\r\n", "\n\r", "\r\x1A", "x"};
+      "\r", "\n", "\x1A", "\r\r\n", std::string(256, 'w') + "\r\n", "\n\r", "\r\x1A", "x",
+      // Long lines, which are not breaks for S and N: one whose first word
+      // is cut at 255 characters, one of 600.
+      std::string(252, ' ') + "Abcd efg" + std::string(40, 'x') + "\r\n",
+      std::string(600, 'p') + "\r\n"};
   for (const std::string& cut : breaks) {
     for (int trial = 0; trial < 80; ++trial) {
       SCOPED_TRACE(testing::Message() << "break of " << cut.size() << ", trial " << trial);
@@ -409,7 +413,7 @@ TEST(BlockForms, RegularLinesAreTakenUpToTheFirstBreak) {
       // Enough after the break for the vectors to reach it.
       if (cut != "x") bytes += "after\r\n" + std::string(rng() % 300, 'a') + "\r\n";
       size_t taken = 0;
-      const std::vector<std::string> lines = RegularLinesAtStart(bytes, taken);
+      const std::vector<std::string> lines = CrLfLinesAtStart(bytes, taken);
       std::string coded, numbered, centred;
       int64_t count = 97;
       size_t centred_taken = 0;
