@@ -157,6 +157,17 @@ class TextReader {
   // ReadLine). Valid until the next call on this reader. Filters that treat
   // a run of such lines as one block of bytes call this between lines.
   std::string_view ReadRegularLines(size_t max_bytes);
+  // The bytes that the buffer holds from the read position on, for a caller
+  // that finds whole lines in them itself and then consumes them with Skip;
+  // empty when the reader must settle something first (read a line with
+  // ReadLine then). Valid until the next call on this reader.
+  std::string_view Buffered() const {
+    if (settle_ != 0) return {};
+    return std::string_view(data_ + pos_, end_ - pos_);
+  }
+  // Consumes the first `n` bytes of Buffered(), which end a line with its
+  // CR LF and hold no 26.
+  void Skip(size_t n) { pos_ += n; }
   // The next run of raw bytes (line ends included) before the end of the
   // input; empty at the end. Valid until the next call on this reader.
   std::string_view ReadChunk();
