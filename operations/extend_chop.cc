@@ -279,6 +279,7 @@ struct WorkArea {
 #if defined(__SSE2__)
 namespace sse2 {
 using V = Vec16;
+#include "operations/crlf_lines.inc"
 #include "operations/extend_chop_lines.inc"
 }  // namespace sse2
 #endif
@@ -286,6 +287,7 @@ using V = Vec16;
 ZEV_AVX2_BEGIN
 namespace avx2 {
 using V = Vec32;
+#include "operations/crlf_lines.inc"
 #include "operations/extend_chop_lines.inc"
 }  // namespace avx2
 ZEV_AVX2_END

@@ -222,6 +222,19 @@ TEST(FastPaths, ReverseCentreAndFlushRightMatchThePlainRules) {
 
 std::string WithSoundex(const std::string& line, size_t) { return SoundexModel(line); }
 
+TEST(FastPaths, FlushRightPadsLongRunsOfLinesOfEveryLength) {
+  TempDir dir;
+  std::mt19937_64 rng(46);
+  const std::string bytes = WordsAndSpaceRuns(rng, 2 * kRead + 555);
+  dir.Write("in.txt", bytes);
+  for (size_t margin : {1, 15, 16, 17, 31, 32, 33, 60, 64, 98, 99}) {
+    SCOPED_TRACE(margin);
+    RunResult r = RunZev({"A", "in.txt", "out.txt"}, dir.path(), std::to_string(margin) + "\n");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_TRUE(SameBytes(dir.Read("out.txt"), EachLine(bytes, FlushedRight, margin)));
+  }
+}
+
 TEST(FastPaths, SoundexAndNumbersMatchTheirRules) {
   TempDir dir;
   std::mt19937_64 rng(57);
@@ -326,6 +339,10 @@ TEST(FastPaths, ACtrlZInsideARunOfRegularLinesEndsTheText) {
       EXPECT_EQ(RunZev({option, "in.txt", "out.txt"}, dir.path()).exit_code, 0);
       EXPECT_TRUE(SameBytes(dir.Read("out.txt"), model(bytes)));
     }
+    EXPECT_EQ(RunZev({"A", "in.txt", "out.txt"}, dir.path(), "60\n").exit_code, 0);
+    EXPECT_TRUE(SameBytes(dir.Read("out.txt"), EachLine(bytes, FlushedRight, 60)));
+    EXPECT_EQ(RunZev({"E", "in.txt", "out.txt"}, dir.path(), "60\n").exit_code, 0);
+    EXPECT_TRUE(SameBytes(dir.Read("out.txt"), ReferenceExtendChop(bytes, 60)));
     size_t words = 0;
     const std::vector<std::string> lines = LinesModel(bytes);
     for (const std::string& line : lines) words += WordCountModel(line);
