@@ -74,7 +74,7 @@ Outcome FlushRightLines(Run& run, const OperationArgs& args) {
   input.Rewind();
   while (!input.AtEnd()) {
     if (!input.Utf8()) {
-      const size_t used = FlushRightBlock(input.Buffered(), width, output);
+      const size_t used = FlushRightBlock(input.Buffered(TextReader::kBufferSize), width, output);
       if (used != 0) {
         input.Skip(used);
         continue;

@@ -1,6 +1,6 @@
-// The UTF-8 forms of U, L and R against the Unicode data itself: every
-// character through the case mappings, and lines of every kind of cluster
-// reversed, with the expected text worked out from utf8proc directly, one
+// The UTF-8 forms of U, L, F and R against the Unicode data itself: every
+// character through the case mappings and capitalised, and lines of every
+// kind of cluster reversed, with the expected text worked out from utf8proc directly, one
 // character at a time. The test binary runs at every vector level.
 #include "filters/unicode_transforms.h"
 
@@ -67,18 +67,20 @@ std::string MapModel(const std::vector<Piece>& pieces, bool upper) {
   return s;
 }
 
-// The ill-formed pieces, each a character of its own whatever follows (the
-// cut sequence is followed by ASCII wherever it is used).
+// The ill-formed pieces, each a character of its own whatever follows: one
+// that starts with a lead byte is followed by ASCII wherever it is used.
 const std::vector<std::string>& BadPieces() {
-  static const std::vector<std::string> bad = {"\xFF", "\x80", "\xBF", "\xC0",
-                                               "\xC1", "\xF5", "\xED", "\xE4\xB8"};
+  static const std::vector<std::string> bad = {"\xFF", "\x80", "\xBF",        "\xC0",
+                                               "\xC1", "\xF5", "\xED",        "\xE4\xB8",
+                                               "\xC3", "\xDF", "\xF0\x9F\x98"};
   return bad;
 }
 
-void AppendBad(std::vector<Piece>& pieces, size_t k) {
+void AppendBad(std::vector<Piece>& pieces, size_t k, bool at_end = false) {
   const std::string& bytes = BadPieces()[k % BadPieces().size()];
   pieces.push_back(Bad(bytes));
-  if (bytes.size() > 1) pieces.push_back(Scalar('q'));
+  const unsigned first = static_cast<unsigned char>(bytes[0]);
+  if (first >= 0xC2 && first <= 0xF4 && !at_end) pieces.push_back(Scalar('q'));
 }
 
 TEST(UnicodeTransforms, EveryCharacterThroughTheCaseMappings) {
@@ -132,6 +134,95 @@ TEST(UnicodeTransforms, CaseMappingsOfShortTexts) {
   }
 }
 
+// F by the rules: a space or line feed makes the next letter start a word;
+// a letter is upper-cased when it starts one, lowered otherwise; anything
+// else is lowered and leaves a word start pending.
+bool IsLetterModel(char32_t c) {
+  switch (utf8proc_category(static_cast<int32_t>(c))) {
+    case UTF8PROC_CATEGORY_LU:
+    case UTF8PROC_CATEGORY_LL:
+    case UTF8PROC_CATEGORY_LT:
+    case UTF8PROC_CATEGORY_LM:
+    case UTF8PROC_CATEGORY_LO:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string CapitaliseModel(const std::vector<Piece>& pieces) {
+  std::string s;
+  bool pending = true;
+  for (const Piece& p : pieces) {
+    if (!p.valid) {
+      s += p.bytes;
+    } else if (p.code == ' ' || p.code == '\n') {
+      s += p.bytes;
+      pending = true;
+    } else if (IsLetterModel(p.code)) {
+      s += EncodeModel(pending ? UpperModel(p.code) : LowerModel(p.code));
+      pending = false;
+    } else {
+      s += EncodeModel(LowerModel(p.code));
+    }
+  }
+  return s;
+}
+
+TEST(UnicodeTransforms, CapitaliseEveryCharacterAtAWordStartAndInside) {
+  // Every scalar value at the start of a word and inside one, the words
+  // cut by spaces, line feeds or nothing, with things between that leave
+  // a word start pending (digits, punctuation, marks, ill-formed pieces).
+  std::vector<Piece> pieces;
+  const char32_t between[] = {'1', '(', '\t', 0x301, 0x2014, '\r'};
+  size_t k = 0;
+  for (char32_t code = 0; code <= 0x10FFFF; ++code) {
+    if (code >= 0xD800 && code <= 0xDFFF) continue;
+    ++k;
+    pieces.push_back(Scalar(k % 3 == 0 ? '\n' : ' '));
+    if (k % 4 == 0) pieces.push_back(Scalar(between[k % 6]));
+    if (k % 11 == 0) AppendBad(pieces, k / 11);
+    pieces.push_back(Scalar(code));
+    for (size_t f = 0; f < k % 4; ++f) pieces.push_back(Scalar(k % 2 ? 'x' : 0xC9));
+    pieces.push_back(Scalar(code));
+  }
+  const std::vector<Piece> expected_pieces = pieces;
+  const std::string got = CapitaliseText(Join(pieces));
+  const std::string expected = CapitaliseModel(expected_pieces);
+  ASSERT_EQ(got.size(), expected.size());
+  if (got != expected) {
+    size_t at = 0;
+    while (got[at] == expected[at]) ++at;
+    FAIL() << "first difference at byte " << at;
+  }
+}
+
+TEST(UnicodeTransforms, CapitaliseTextsOfWords) {
+  // Words of letters of every size, some whose cases differ in size (ı İ
+  // ⱥ Ⱥ ſ), and a titlecase letter (ǅ), at every place of the vectors.
+  const std::vector<char32_t> letters = {'a',   'B',    0xE9,  0x3A9, 0x434, 0x4E2D, 0x10428, 0x131,
+                                         0x130, 0x2C65, 0x23A, 0x17F, 0x1C5, 0xDF,   0xFF};
+  const std::vector<char32_t> others = {' ', ' ', '\n', '.', '7', '\'', 0x2019, 0x300, 0xA0};
+  std::mt19937 random(6);
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<Piece> pieces;
+    const size_t length = random() % 200;
+    const unsigned rare = round % 4 == 0 ? 15 : 7;  // the letters past 'B', é, Ω, д seldom
+    for (size_t i = 0; i < length; ++i) {
+      if (random() % 4 == 0) {
+        pieces.push_back(Scalar(others[random() % others.size()]));
+      } else if (random() % 32 == 0) {
+        AppendBad(pieces, random());
+      } else {
+        const size_t l = random() % 64;
+        pieces.push_back(Scalar(letters[l < 60 ? l % 5 : 5 + (l % rare) % 10]));
+      }
+    }
+    SCOPED_TRACE("round " + std::to_string(round));
+    ASSERT_EQ(CapitaliseText(Join(pieces)), CapitaliseModel(pieces));
+  }
+}
+
 // The clusters of a line by utf8proc's rules, an ill-formed piece being
 // one of its own, in reverse order; the line first cut at 255 characters.
 std::string ReverseModel(std::vector<Piece> pieces) {
@@ -166,27 +257,68 @@ TEST(UnicodeTransforms, ReverseKeepsEveryKindOfClusterWhole) {
       0xAB,    0xAD,    0x85,    0x301,   0x308,  0x200D, 0xFE0F, 0x1F469, 0x1F4BB, 0x2764,
       0x1F1EB, 0x1F1F7, 0x1100,  0x1161,  0x11A8, 0xAC00, 0xAC01, 0x4E2D,  0x915,   0x94D,
       0x903,   0x600,   0x1F44D, 0x1F3FD, 0x5D0,  0x5B0,  0x627,  0x64B,   0xFEFF,  0x2028};
-  // Lines mostly of plain letters, as text is, now and then another kind.
+  // Lines mostly of plain letters, as text is, now and then another kind:
+  // of any letters, or of ASCII and two-byte letters alone (whose leads
+  // may have other kinds of characters, as C2 and CC do).
   const std::vector<char32_t> plain = {'e',   'n',   ' ',    0xE9,    0xF1,
                                        0x3B5, 0x3BF, 0x4E2D, 0x1F600, '.'};
+  const std::vector<char32_t> two_byte = {'e',   ' ',   '\r', 0xE9, 0x3B1,
+                                          0x434, 0x7FF, 0xB5, 0xAB, 0x300};
   std::mt19937 random(17);
-  for (int line = 0; line < 4000; ++line) {
+  for (int line = 0; line < 6000; ++line) {
     std::vector<Piece> pieces;
     const size_t length = line % 10 == 0 ? 240 + random() % 40 : random() % 90;
     const unsigned other_odds = line % 3 == 0 ? 0 : 1 + line % 7;
+    const std::vector<char32_t>& pool = line % 2 == 0 ? plain : two_byte;
+    const bool only_pool = line % 4 == 1;
     for (size_t i = 0; i < length; ++i) {
-      if (other_odds != 0 && random() % 40 < other_odds) {
+      if (!only_pool && other_odds != 0 && random() % 40 < other_odds) {
         if (random() % 8 == 0) {
           AppendBad(pieces, random());
         } else {
           pieces.push_back(Scalar(kinds[random() % kinds.size()]));
         }
       } else {
-        pieces.push_back(Scalar(plain[random() % plain.size()]));
+        // Mostly the first six of the pool, the others seldom.
+        const size_t k = random() % 64;
+        pieces.push_back(Scalar(pool[k < 60 ? k % 6 : 6 + k % 4]));
       }
     }
+    if (line % 50 == 7) AppendBad(pieces, random(), true);
     SCOPED_TRACE("line " + std::to_string(line));
     ASSERT_EQ(ReverseClusters(Join(pieces)), ReverseModel(pieces));
+  }
+}
+
+TEST(UnicodeTransforms, ReverseAtTheEdgesOfVectors) {
+  // Lead bytes cut by the line's end, and lines that fill whole vectors.
+  const std::string e = "\xC3\xA9";  // é
+  auto times = [](const std::string& s, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+  };
+  struct Row {
+    std::string line, reversed;
+  } rows[] = {
+      {"\xC3", "\xC3"},
+      {"ab" + e, e + "ba"},
+      {std::string(31, 'a') + "\xC3", "\xC3" + std::string(31, 'a')},
+      {times(e, 15) + "b\xC3",
+       "\xC3"
+       "b" +
+           times(e, 15)},
+      {times(e, 31) + "b\xC3",
+       "\xC3"
+       "b" +
+           times(e, 31)},
+      {times(e, 16), times(e, 16)},
+      {"x" + times(e, 16) + "y", "y" + times(e, 16) + "x"},
+      {times(e, 15) + "\xC3\xC3", "\xC3\xC3" + times(e, 15)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    EXPECT_EQ(ReverseClusters(row.line), row.reversed);
   }
 }
 
