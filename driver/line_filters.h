@@ -51,6 +51,12 @@ void ZapBlankBlock(std::string_view lines, TextWriter& output, LineLoopState& st
 FusedResult LowerFused(std::string_view bytes, char* out, LineLoopState& state);
 FusedResult UpperFused(std::string_view bytes, char* out, LineLoopState& state);
 FusedResult ZapBlankFused(std::string_view bytes, char* out, LineLoopState& state);
+// And of F, H, J and R. H and J change only blanks and spaces, so theirs
+// serve UTF-8 text too.
+FusedResult CapitaliseFused(std::string_view bytes, char* out, LineLoopState& state);
+FusedResult CollapseFused(std::string_view bytes, char* out, LineLoopState& state);
+FusedResult ReverseFused(std::string_view bytes, char* out, LineLoopState& state);
+FusedResult TrimFused(std::string_view bytes, char* out, LineLoopState& state);
 
 // The same for UTF-8 text, where characters are code points: L, U and F by
 // the Unicode case mapping, R by grapheme clusters, S with Unicode letters.

@@ -38,9 +38,11 @@ constexpr OptionEntry LineFilterRow(char letter, LineFilter filter, std::string_
   return entry;
 }
 
-// A line filter's row with its fused form.
-constexpr OptionEntry WithFused(OptionEntry entry, FusedLineFilter fused) {
+// A line filter's row with its fused form (and the one for UTF-8 text).
+constexpr OptionEntry WithFused(OptionEntry entry, FusedLineFilter fused,
+                                FusedLineFilter unicode_fused = nullptr) {
   entry.fused = fused;
+  entry.unicode_fused = unicode_fused;
   return entry;
 }
 
@@ -75,15 +77,18 @@ constexpr OptionEntry kOptions[] = {
                   {CenterUnicodeLine}),
     ReportRow('D', ReportCharFrequency),
     WholeFileRow('E', ExtendChopLines, "", ProgressNotice::kPromptFirst, kLengthPrompt),
-    LineFilterRow('F', CapitaliseLine, "done. First letter of each word capitalized in ",
-                  CapitaliseBlock, 1,
-                  {CapitaliseUnicodeLine, CapitaliseUnicodeBlock, kCaseMapGrowth}),
+    WithFused(LineFilterRow('F', CapitaliseLine, "done. First letter of each word capitalized in ",
+                            CapitaliseBlock, 1,
+                            {CapitaliseUnicodeLine, CapitaliseUnicodeBlock, kCaseMapGrowth}),
+              CapitaliseFused),
     WholeFileRow('G', ConvertToWordStar),
-    LineFilterRow('H', TrimLine, "done. Spaces trimmed from end of each line in ", TrimBlock, 1,
-                  {TrimUnicodeLine, TrimBlock}),
+    WithFused(LineFilterRow('H', TrimLine, "done. Spaces trimmed from end of each line in ",
+                            TrimBlock, 1, {TrimUnicodeLine, TrimBlock}),
+              TrimFused, TrimFused),
     WholeFileRow('I', InvertLines),
-    LineFilterRow('J', CollapseLine, "done. Runs of spaces collapsed in ", CollapseBlock, 1,
-                  {CollapseUnicodeLine, CollapseBlock}),
+    WithFused(LineFilterRow('J', CollapseLine, "done. Runs of spaces collapsed in ", CollapseBlock,
+                            1, {CollapseUnicodeLine, CollapseBlock}),
+              CollapseFused, CollapseFused),
     WithFused(LineFilterRow('L', LowerLine, "done. Text converted to lower case in ", LowerBlock, 1,
                             {LowerUnicodeLine, LowerUnicodeBlock, kCaseMapGrowth}),
               LowerFused),
@@ -91,8 +96,9 @@ constexpr OptionEntry kOptions[] = {
                   {NumberUnicodeLine}),
     WholeFileRow('P', PullLeftLines, "done. Left margin trimmed in "),
     WholeFileRow('Q', SortLines, "", ProgressNotice::kOwnInMenu),
-    LineFilterRow('R', ReverseLine, "done. Text strings REVERSED in output file ", nullptr, 1,
-                  {ReverseUnicodeLine}),
+    WithFused(LineFilterRow('R', ReverseLine, "done. Text strings REVERSED in output file ",
+                            nullptr, 1, {ReverseUnicodeLine}),
+              ReverseFused),
     LineFilterRow('S', SoundexLine, "done. SOUNDEX code for 1st word added in: ", SoundexBlock,
                   kSoundexGrowth, {SoundexUnicodeLine}),
     ReportRow('T', CountTotals),

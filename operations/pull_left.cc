@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "filters/block_edits.h"
 #include "filters/regular_lines.h"
+#include "platform/vector_level.h"
 #include "toolkit/short_string.h"
 
 namespace zev {
@@ -31,6 +33,11 @@ size_t TrimLeadingInBlock(std::string_view lines, char* out) {
   }
 }
 
+FusedResult TrimLeadingFused(std::string_view bytes, char* out) {
+  if (VectorLevel() != Vectors::kPlain) return TrimLeadingRegular(bytes, out);
+  return FuseBlockForm(bytes, out, TrimLeadingInBlock);
+}
+
 Outcome PullLeftLines(Run& run, const OperationArgs&) {
   TextReader& input = run.input;
   TextWriter& output = run.output;
@@ -40,10 +47,14 @@ Outcome PullLeftLines(Run& run, const OperationArgs&) {
   const bool blocks = output.line_end() == LineEnd::kCrLf;
   while (!input.AtEnd()) {
     if (blocks) {
-      std::string_view lines = input.ReadRegularLines(TextWriter::kBufferSize);
-      if (!lines.empty()) {
-        output.Commit(TrimLeadingInBlock(lines, output.Reserve(lines.size())));
-        continue;
+      std::string_view bytes = input.Buffered(TextWriter::kBufferSize);
+      if (!bytes.empty()) {
+        const FusedResult done = TrimLeadingFused(bytes, output.Reserve(bytes.size()));
+        if (done.taken != 0) {
+          output.Commit(done.written);
+          input.Skip(done.taken);
+          continue;
+        }
       }
     }
     output.WriteLine(TrimLeading(input.ReadLine(ShortString::kMaxLength)));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "filters/block_edits.h"
 #include "filters/line_number.h"
 #include "filters/simple_transforms.h"
 #include "filters/soundex.h"
@@ -193,17 +194,24 @@ TEST(FusedForms, TakeWholeRegularLinesAndWriteWhatTheLineRulesGive) {
        [](const std::string& l) { return test::LowerModel(l) + "\r\n"; }},
       {"Z", DropEmptyLinesFused,
        [](const std::string& l) { return l.empty() ? std::string() : l + "\r\n"; }},
+      {"F", CapitaliseWordsFused,
+       [](const std::string& l) { return test::CapitaliseModel(l) + "\r\n"; }},
+      {"R", ReverseTextFused,
+       [](const std::string& l) { return std::string(l.rbegin(), l.rend()) + "\r\n"; }},
+      {"H", TrimTrailingFused, [](const std::string& l) { return test::TrimEndModel(l) + "\r\n"; }},
+      {"J", CollapseSpacesFused,
+       [](const std::string& l) { return test::CollapseModel(l) + "\r\n"; }},
+      {"P", TrimLeadingFused,
+       [](const std::string& l) { return test::TrimStartModel(l) + "\r\n"; }},
   };
-  const std::vector<std::string> breaks = {"",
-                                           "\r",
-                                           "\n",
-                                           "\x1A",
-                                           "\r\r\n",
-                                           "\n\r\n",
-                                           "\r\n\r\n\r\n",
-                                           std::string(255, 'y') + "\r\n",
-                                           std::string(256, 'y') + "\r\n",
-                                           std::string(300, 'y')};
+  const std::vector<std::string> breaks = {
+      "", "\r", "\n", "\x1A", "\r\r\n", "\n\r\n", "\r\n\r\n\r\n", std::string(255, 'y') + "\r\n",
+      std::string(256, 'y') + "\r\n", std::string(300, 'y'),
+      // Blanks and spaces across blocks, at the
+      // ends and starts of lines.
+      "x" + std::string(130, ' ') + "\r\n", " \t\x01" + std::string(70, ' ') + "\r\n",
+      "\r\n" + std::string(200, '\t') + "y \r\n",
+      "\r\n" + std::string(66, ' ') + "\r\n" + std::string(60, ' ')};
   for (const std::string& cut : breaks) {
     for (size_t pos = 0; pos < 200; ++pos) {
       std::string bytes = RegularBlock(rng, 1 + rng() % 6);
