@@ -5,6 +5,8 @@
 
 #include "platform/io_error.h"
 #include "platform/text_file.h"
+#include "platform/vector_level.h"
+#include "platform/vector_ops.h"
 
 namespace zev {
 
@@ -42,6 +44,47 @@ bool ReadBlockBefore(BackReader& reader) {
   return true;
 }
 
+// The block form without vectors: BackBlockLines (back_block_lines.inc)
+// line by line.
+size_t PlainBlockLines(const char* block, size_t& end_io, bool& pending_io, char* out, size_t room,
+                       size_t max_line, const char* end_bytes, size_t end_length) {
+  size_t end = end_io;
+  bool pending = pending_io;
+  char* o = out;
+  while (end != 0 && static_cast<size_t>(out + room - o) >= max_line + 2) {
+    const size_t piece_end = pending && block[end - 1] == '\r' ? end - 1 : end;
+    const char* lf = FindLastLineFeed(block, piece_end);
+    if (lf == nullptr) break;
+    const size_t feed = static_cast<size_t>(lf - block);
+    const size_t length = piece_end - feed - 1;
+    if (length > max_line) break;
+    std::memcpy(o, lf + 1, length);
+    o[length] = end_bytes[0];
+    o[length + 1] = end_bytes[1];
+    o += length + end_length;
+    end = feed;
+    pending = true;
+  }
+  end_io = end;
+  pending_io = pending;
+  return static_cast<size_t>(o - out);
+}
+
+#if defined(__SSE2__)
+namespace sse2 {
+using V = Vec16;
+#include "operations/back_block_lines.inc"
+}  // namespace sse2
+#endif
+#if defined(ZEV_HAVE_AVX2_BUILD)
+ZEV_AVX2_BEGIN
+namespace avx2 {
+using V = Vec32;
+#include "operations/back_block_lines.inc"
+}  // namespace avx2
+ZEV_AVX2_END
+#endif
+
 }  // namespace
 
 void BackAssign(BackReader& reader, std::string_view name) {
@@ -57,7 +100,7 @@ void BackOpen(BackReader& reader, size_t buffer_size) {
   if (!Succeeded(reader, reader.file.Size(&size))) return;
   reader.position = size;
   if (buffer_size < kBackMinimumBuffer) buffer_size = kBackMinimumBuffer;
-  if (!reader.buffer.Allocate(buffer_size)) {
+  if (!reader.buffer.Allocate(buffer_size + kBackCopyBytes)) {
     reader.error = kErrorOutOfMemory;
     return;
   }
@@ -136,6 +179,28 @@ size_t BackReadLineInto(BackReader& reader, char* out, size_t keep, bool* cut) {
   }
   std::memcpy(out, work + keep - stored, stored);
   return stored;
+}
+
+size_t BackReadBlockLines(BackReader& reader, char* out, size_t room, LineEnd line_end) {
+  if (reader.error != 0 || reader.buffered == 0) return 0;
+  const char* end_bytes = line_end == LineEnd::kLf ? "\n\n" : "\r\n";
+  const size_t end_length = line_end == LineEnd::kLf ? 1 : 2;
+  const char* block = reader.buffer.get();
+  size_t done = 0;
+#if defined(ZEV_HAVE_AVX2_BUILD)
+  if (VectorLevel() == Vectors::kAvx2) {
+    done = avx2::BackBlockLines(block, reader.buffered, reader.piece_pending, out, room,
+                                kBackLineLength, end_bytes, end_length);
+  }
+#endif
+#if defined(__SSE2__)
+  if (VectorLevel() == Vectors::kSse2) {
+    done = sse2::BackBlockLines(block, reader.buffered, reader.piece_pending, out, room,
+                                kBackLineLength, end_bytes, end_length);
+  }
+#endif
+  return done + PlainBlockLines(block, reader.buffered, reader.piece_pending, out + done,
+                                room - done, kBackLineLength, end_bytes, end_length);
 }
 
 ShortString BackReadLine(BackReader& reader) {

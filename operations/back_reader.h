@@ -23,6 +23,7 @@
 
 #include "platform/byte_file.h"
 #include "platform/io_buffer.h"
+#include "platform/text_file.h"
 #include "toolkit/short_string.h"
 
 namespace zev {
@@ -31,6 +32,9 @@ inline constexpr size_t kBackLineLength = 254;
 // The most bytes a line may be kept to: 254 characters of UTF-8 text.
 inline constexpr size_t kBackLineRoom = 4 * kBackLineLength;
 inline constexpr size_t kBackMinimumBuffer = 128;
+// The block form copies every line as at least this many bytes, in whole
+// vectors; the buffer holds as many past the block, so that it may.
+inline constexpr size_t kBackCopyBytes = 128;
 
 struct BackReader {
   std::string name;
@@ -69,6 +73,13 @@ ShortString BackReadLine(BackReader& reader);
 // was longer.
 size_t BackReadLineInto(BackReader& reader, char* out, size_t keep = kBackLineLength,
                         bool* cut = nullptr);
+
+// The lines that BackReadLine would hand out next, as many as lie wholly in
+// the block in memory and hold at most kBackLineLength bytes, each followed
+// by `line_end`, written to `out` while its `room` holds one more; stops
+// before the first other line, which BackReadLineInto reads. Returns the
+// bytes written.
+size_t BackReadBlockLines(BackReader& reader, char* out, size_t room, LineEnd line_end);
 
 // Closes the file and gives the buffer back.
 void BackClose(BackReader& reader);

@@ -31,13 +31,34 @@ void WriteRow(TextWriter& output, std::string_view label, uint64_t count, uint64
   output.WriteLine(std::string_view(row, n));
 }
 
+// Byte counts in eight tables, taken in turn and summed at the end: a run
+// of one byte (the spaces) then does not wait on its own previous count.
+// With two word loads per sixteen bytes this counts about a tenth faster
+// than four tables fed a byte at a time (measured on text).
+constexpr size_t kLanes = 8;
+
+// Counts the bytes of `chunk` into `lanes`, sixteen at a time, read as two
+// words (which byte of a word is which does not matter to a count).
+void CountBytes(std::string_view chunk, uint64_t (&lanes)[kLanes][256]) {
+  const char* p = chunk.data();
+  const char* const end = p + chunk.size();
+  for (; end - p >= 16; p += 16) {
+    uint64_t a, b;
+    std::memcpy(&a, p, 8);
+    std::memcpy(&b, p + 8, 8);
+    for (size_t k = 0; k < kLanes; ++k) ++lanes[k][(a >> (8 * k)) & 0xFF];
+    for (size_t k = 0; k < kLanes; ++k) ++lanes[k][(b >> (8 * k)) & 0xFF];
+  }
+  for (; p != end; ++p) ++lanes[0][static_cast<unsigned char>(*p)];
+}
+
 // The characters of UTF-8 text: those below 128 in the byte tables, the
 // printable others by code point, letters under their upper case. A
 // character split between two chunks is held until the next one.
 class UnicodeCounter {
  public:
   // Counts `chunk`; ASCII bytes go to lanes[0].
-  void Count(std::string_view chunk, uint64_t (&lanes)[4][256], uint64_t& total) {
+  void Count(std::string_view chunk, uint64_t (&lanes)[kLanes][256], uint64_t& total) {
     const char* p = chunk.data();
     const char* const e = p + chunk.size();
     if (held_ != 0) {
@@ -75,7 +96,7 @@ class UnicodeCounter {
   }
 
  private:
-  void CountBytes(const char* p, const char* e, uint64_t (&lanes)[4][256], uint64_t& total) {
+  void CountBytes(const char* p, const char* e, uint64_t (&lanes)[kLanes][256], uint64_t& total) {
     while (p != e) {
       const unsigned char b = static_cast<unsigned char>(*p);
       if (b < 0x80) {
@@ -122,9 +143,7 @@ Outcome ReportCharFrequency(Run& run, const OperationArgs&) {
   // is the same as counting each byte under its upper-case code.
   uint64_t counts[256] = {};
   uint64_t total = 0;
-  // Four tables, taken in turn, summed at the end: a run of one byte (the
-  // spaces) then does not wait on its own previous count.
-  uint64_t lanes[4][256] = {};
+  uint64_t lanes[kLanes][256] = {};
   TextReader& input = run.input;
   input.Rewind();
   UnicodeCounter unicode;
@@ -135,19 +154,13 @@ Outcome ReportCharFrequency(Run& run, const OperationArgs&) {
       unicode.Count(chunk, lanes, total);
       continue;
     }
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(chunk.data());
-    const unsigned char* end = p + chunk.size();
-    for (; end - p >= 4; p += 4) {
-      ++lanes[0][p[0]];
-      ++lanes[1][p[1]];
-      ++lanes[2][p[2]];
-      ++lanes[3][p[3]];
-    }
-    for (; p != end; ++p) ++lanes[0][*p];
+    CountBytes(chunk, lanes);
     total += chunk.size();
   }
   unicode.Finish(total);
-  for (int c = 0; c < 256; ++c) counts[c] = lanes[0][c] + lanes[1][c] + lanes[2][c] + lanes[3][c];
+  for (const auto& lane : lanes) {
+    for (int c = 0; c < 256; ++c) counts[c] += lane[c];
+  }
   for (int c = 'a'; c <= 'z'; ++c) {
     counts[static_cast<unsigned char>(UpperAsciiChar(static_cast<char>(c)))] += counts[c];
     counts[c] = 0;

@@ -12,6 +12,9 @@ namespace zev {
 
 namespace {
 
+// The output room that one call of the block form fills at most.
+constexpr size_t kBlockLinesRoom = 128 * 1024;
+
 // The end of a run whose backward reading failed with `error`: the report
 // continues the screen line of "Working...", in both run modes.
 Outcome BackReadingFailed(int error) {
@@ -42,7 +45,14 @@ Outcome InvertLines(Run& run, const OperationArgs&) {
   // The driver has written the byte-order mark; the first line of the file,
   // which comes last, loses it.
   const bool bom = run.input.HasByteOrderMark();
+  const LineEnd line_end = output.line_end();
   while (!BackAtStart(reader)) {
+    // The lines of the block in memory in one go, as far as they reach;
+    // then the one they stopped at, which may span blocks, be cut, or be the
+    // first of the file.
+    char* lines = output.Reserve(kBlockLinesRoom);
+    output.Commit(BackReadBlockLines(reader, lines, kBlockLinesRoom, line_end));
+    if (BackAtStart(reader)) break;
     // Straight into the output buffer; a line whose reading failed is not
     // written. A line of more than 254 bytes is cut by characters when the
     // input is UTF-8 text, which is only then looked up.

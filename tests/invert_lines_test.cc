@@ -70,6 +70,91 @@ TEST(BackReader, MatchesTheModelForEveryBlockSize) {
   }
 }
 
+// What option I's loop makes of the file at `path`: the lines of the block
+// in memory in one go, `room` bytes at most, then one line read alone,
+// until the start. `block_bytes` counts what the block form wrote.
+std::string ReadBackwardsInBlocks(const std::string& path, size_t buffer_size, size_t room,
+                                  LineEnd end, size_t& block_bytes) {
+  BackReader reader;
+  BackAssign(reader, path);
+  BackOpen(reader, buffer_size);
+  const std::string end_text = end == LineEnd::kLf ? "\n" : "\r\n";
+  std::vector<char> lines(room);
+  std::string out;
+  block_bytes = 0;
+  while (!BackAtStart(reader)) {
+    const size_t n = BackReadBlockLines(reader, lines.data(), room, end);
+    out.append(lines.data(), n);
+    block_bytes += n;
+    if (BackAtStart(reader)) break;
+    out.append(BackReadLine(reader).View());
+    out += end_text;
+  }
+  BackClose(reader);
+  EXPECT_EQ(BackTakeError(reader), 0);
+  return out;
+}
+
+// Lines of every kind, in runs: CR LF, lone LF and lone CR ends, empty
+// lines by the thousand, lengths around the 254 cut and the 128-byte copy,
+// 26s inside the text, high bytes; then a tail of 26s now and then.
+std::string BlockFormText(std::mt19937& random, size_t size) {
+  const std::vector<std::string> ends = {"\r\n", "\n", "\r", "\r\r\n"};
+  std::string text;
+  while (text.size() < size) {
+    const std::string& end = ends[random() % 100 < 70 ? 0 : random() % ends.size()];
+    switch (random() % 8) {
+      case 0:  // a length near a limit
+        text.append(std::vector<size_t>{0, 1, 31, 32, 33, 63, 64, 65, 127, 128, 129, 253, 254, 255,
+                                        256, 300}[random() % 16],
+                    static_cast<char>('a' + random() % 26));
+        text += end;
+        break;
+      case 1:  // empty lines, more line feeds than a stretch of the scan holds
+        for (size_t k = random() % 3000; k != 0; --k) text += end;
+        break;
+      case 2:  // odd bytes: 26, high bytes, tabs
+        text += std::string("x\x1a\x82\xff\t y").substr(random() % 6, 1 + random() % 3) + end;
+        break;
+      default: {
+        std::string line;
+        for (size_t k = random() % 120; k != 0; --k) line += static_cast<char>('A' + random() % 58);
+        text += line + end;
+      }
+    }
+  }
+  text.resize(size);
+  if (random() % 4 == 0) text.append(1 + random() % 200, '\x1a');
+  return text;
+}
+
+TEST(BackReader, BlockLinesMatchTheModel) {
+  TempDir dir;
+  std::mt19937 random(23);
+  for (int round = 0; round < 24; ++round) {
+    // Small files, files of a few blocks, and one over many 64 KiB blocks.
+    const size_t size = round % 8 == 0 ? 300000 : 1 + random() % 40000;
+    std::string text = BlockFormText(random, size);
+    std::string path = dir.Write("in.txt", text);
+    for (size_t buffer_size : {size_t{128}, size_t{1000}, size_t{4096}, size_t{65536}}) {
+      for (size_t room : {size_t{100}, size_t{600}, size_t{5000}, size_t{1} << 17}) {
+        for (LineEnd end : {LineEnd::kCrLf, LineEnd::kLf}) {
+          SCOPED_TRACE(::testing::Message()
+                       << "round " << round << ", buffer " << buffer_size << ", room " << room
+                       << ", LF " << (end == LineEnd::kLf));
+          size_t block_bytes = 0;
+          const std::string got = ReadBackwardsInBlocks(path, buffer_size, room, end, block_bytes);
+          ASSERT_TRUE(SameBytes(got, InvertModel(text, end == LineEnd::kLf ? "\n" : "\r\n")));
+          // The block form itself wrote most of it, wherever it had room.
+          if (room >= 5000 && buffer_size >= 4096 && size > 10000) {
+            EXPECT_GT(block_bytes, got.size() / 2);
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(BackReader, LinesAcrossA1024ByteBlockBoundary) {
   TempDir dir;
   struct Case {
