@@ -88,9 +88,9 @@ FusedResult MapCaseFused(const ByteMap& map, int first, int shift, std::string_v
   if (VectorLevel() != Vectors::kPlain && LowerHalfIsAsciiRule(map, first, shift)) {
 #if defined(ZEV_HAVE_AVX2_BUILD)
     if (VectorLevel() == Vectors::kAvx2)
-      return avx2::MapAsciiRegular(map, first, shift, bytes.data(), bytes.size(), out);
+      return avx2::MapAsciiLines(map, first, shift, bytes.data(), bytes.size(), out);
 #endif
-    return sse2::MapAsciiRegular(map, first, shift, bytes.data(), bytes.size(), out);
+    return sse2::MapAsciiLines(map, first, shift, bytes.data(), bytes.size(), out);
   }
 #endif
   return FuseBlockForm(bytes, out, [&](std::string_view lines, char* to) {

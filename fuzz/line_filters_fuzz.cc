@@ -185,15 +185,18 @@ void CheckAdapters(std::string_view text) {
       reader.OpenMemory(text);
       std::string expected;
       int64_t counter = 0;
-      // The model of a run of lines that each end in CR LF, hold at most
-      // 255 bytes and no LF or 26.
+      // The model of a run of lines that each end in CR LF and hold no LF
+      // or 26, as the line loop hands them out: cut to 255.
       auto expect_lines = [&](std::string_view lines) {
         for (size_t at = 0; at < lines.size();) {
           const size_t cr = lines.find('\r', at);
           ZEV_CHECK(cr != std::string_view::npos && cr + 1 < lines.size() && lines[cr + 1] == '\n');
           std::string_view line = lines.substr(at, cr - at);
-          ZEV_CHECK(line.size() <= 255 && line.find('\n') == std::string_view::npos &&
+          ZEV_CHECK(line.find('\n') == std::string_view::npos &&
                     line.find('\x1A') == std::string_view::npos);
+          // The block forms take only lines of at most 255 characters.
+          ZEV_CHECK(form == kFused || line.size() <= 255);
+          line = line.substr(0, 255);
           std::string model = adapter.model(line, counter);
           if (adapter.filter != zev::ZapBlankLine || !line.empty()) expected += model + "\r\n";
           at = cr + 2;

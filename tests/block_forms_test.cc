@@ -162,23 +162,38 @@ TEST(BlockForms, TransformsMatchTheirLineForms) {
   }
 }
 
-// The end of the whole regular lines at the start of `bytes`, line by line:
-// each ends in CR LF, holds at most 255 bytes and no 26.
-size_t RegularPrefixModel(std::string_view bytes) {
+// The end of the whole lines at the start of `bytes` that end in CR LF and
+// hold no 26, each of at most `most` bytes.
+size_t CrLfPrefixModel(std::string_view bytes, size_t most) {
   size_t at = 0;
   for (;;) {
     const size_t stop = bytes.find_first_of(std::string_view("\r\n\x1A", 3), at);
     if (stop == std::string_view::npos || bytes[stop] != '\r' || stop + 1 == bytes.size() ||
-        bytes[stop + 1] != '\n' || stop - at > 255)
+        bytes[stop + 1] != '\n' || stop - at > most)
       return at;
     at = stop + 2;
   }
 }
 
-// The fused forms take whole regular lines from the start of what they are
-// given, all but at most the last block's and a line's worth, and write for
-// them what the line rules give; the breaks fall on every position of three
-// 64-byte blocks.
+// The byte after the last LF in bytes[0, limit), or 0.
+size_t LineEndBefore(std::string_view bytes, size_t limit) {
+  const size_t lf = bytes.substr(0, limit).rfind('\n');
+  return lf == std::string_view::npos ? 0 : lf + 1;
+}
+
+// Splits a run of lines that end in CR LF.
+std::vector<std::string> SplitCrLf(std::string_view block) {
+  std::vector<std::string> lines;
+  for (size_t cr; (cr = block.find('\r')) != std::string_view::npos; block.remove_prefix(cr + 2))
+    lines.emplace_back(block.substr(0, cr));
+  return lines;
+}
+
+// The fused forms take whole lines from the start of what they are given:
+// regular ones (U and L also longer ones, which they write cut to 255),
+// and at least every such line that ends before the 64-byte block in which
+// the regular lines end; they write for them what the line rules give. The
+// breaks fall on every position of three 64-byte blocks.
 TEST(FusedForms, TakeWholeRegularLinesAndWriteWhatTheLineRulesGive) {
   InitNationalCase();
   std::mt19937_64 rng(23);
@@ -186,29 +201,31 @@ TEST(FusedForms, TakeWholeRegularLinesAndWriteWhatTheLineRulesGive) {
     const char* name;
     FusedResult (*fused)(std::string_view bytes, char* out);
     std::string (*model)(const std::string& line);
+    bool takes_long_lines;
   };
   const Form forms[] = {
       {"U", [](std::string_view b, char* out) { return MapUpperFused(UpperNationalMap(), b, out); },
-       [](const std::string& l) { return test::UpperModel(l) + "\r\n"; }},
+       [](const std::string& l) { return test::UpperModel(l.substr(0, 255)) + "\r\n"; }, true},
       {"L", [](std::string_view b, char* out) { return MapLowerFused(LowerNationalMap(), b, out); },
-       [](const std::string& l) { return test::LowerModel(l) + "\r\n"; }},
+       [](const std::string& l) { return test::LowerModel(l.substr(0, 255)) + "\r\n"; }, true},
       {"Z", DropEmptyLinesFused,
-       [](const std::string& l) { return l.empty() ? std::string() : l + "\r\n"; }},
+       [](const std::string& l) { return l.empty() ? std::string() : l + "\r\n"; }, false},
       {"F", CapitaliseWordsFused,
-       [](const std::string& l) { return test::CapitaliseModel(l) + "\r\n"; }},
+       [](const std::string& l) { return test::CapitaliseModel(l) + "\r\n"; }, false},
       {"R", ReverseTextFused,
-       [](const std::string& l) { return std::string(l.rbegin(), l.rend()) + "\r\n"; }},
-      {"H", TrimTrailingFused, [](const std::string& l) { return test::TrimEndModel(l) + "\r\n"; }},
+       [](const std::string& l) { return std::string(l.rbegin(), l.rend()) + "\r\n"; }, false},
+      {"H", TrimTrailingFused, [](const std::string& l) { return test::TrimEndModel(l) + "\r\n"; },
+       false},
       {"J", CollapseSpacesFused,
-       [](const std::string& l) { return test::CollapseModel(l) + "\r\n"; }},
-      {"P", TrimLeadingFused,
-       [](const std::string& l) { return test::TrimStartModel(l) + "\r\n"; }},
+       [](const std::string& l) { return test::CollapseModel(l) + "\r\n"; }, false},
+      {"P", TrimLeadingFused, [](const std::string& l) { return test::TrimStartModel(l) + "\r\n"; },
+       false},
   };
   const std::vector<std::string> breaks = {
       "", "\r", "\n", "\x1A", "\r\r\n", "\n\r\n", "\r\n\r\n\r\n", std::string(255, 'y') + "\r\n",
       std::string(256, 'y') + "\r\n", std::string(300, 'y'),
-      // Blanks and spaces across blocks, at the
-      // ends and starts of lines.
+      std::string(400, 'y') + "\r\n\xe9" + std::string(500, 'Y') + "\r\n",
+      // Blanks and spaces across blocks, at the ends and starts of lines.
       "x" + std::string(130, ' ') + "\r\n", " \t\x01" + std::string(70, ' ') + "\r\n",
       "\r\n" + std::string(200, '\t') + "y \r\n",
       "\r\n" + std::string(66, ' ') + "\r\n" + std::string(60, ' ')};
@@ -218,17 +235,17 @@ TEST(FusedForms, TakeWholeRegularLinesAndWriteWhatTheLineRulesGive) {
       if (pos % 3 == 0) bytes = "\r\n" + bytes;  // an empty line first
       bytes.insert(std::min(pos, bytes.size()), cut);
       bytes += RegularBlock(rng, 2);
-      const size_t prefix = RegularPrefixModel(bytes);
+      const size_t regular = CrLfPrefixModel(bytes, 255);
       for (const Form& form : forms) {
         SCOPED_TRACE(testing::Message() << form.name << ", break of " << cut.size() << " at " << pos
                                         << " in " << bytes.size());
         std::string out(bytes.size(), '\0');
         const FusedResult done = form.fused(bytes, out.data());
-        ASSERT_LE(done.taken, prefix);
+        ASSERT_LE(done.taken, CrLfPrefixModel(bytes, form.takes_long_lines ? bytes.size() : 255));
         ASSERT_TRUE(done.taken == 0 || bytes[done.taken - 1] == '\n');
-        EXPECT_GE(done.taken + 64 + 257, prefix);
+        EXPECT_GE(done.taken, LineEndBefore(bytes, regular / 64 * 64));
         std::string expected;
-        for (const std::string& line : SplitRegular(std::string_view(bytes).substr(0, done.taken)))
+        for (const std::string& line : SplitCrLf(std::string_view(bytes).substr(0, done.taken)))
           expected += form.model(line);
         ASSERT_LE(done.written, out.size());
         EXPECT_EQ(out.substr(0, done.written), expected);

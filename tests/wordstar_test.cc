@@ -266,6 +266,32 @@ TEST(StripWordStarBytes, KeepsLineEndsAndPrintables) {
   }
 }
 
+// Every byte at every place of a 32-byte group and of the groups of eight
+// in it, beside a dropped byte and a space: the wide paths of both options
+// against their tables.
+TEST(WordStarWidePaths, EveryByteAtEveryPlace) {
+  std::vector<char> room(200 * WordStarEncoder::kMaxOutputPerByte);
+  for (int c = 0; c < 256; ++c) {
+    if (c == 26) continue;  // the reader ends the text there
+    for (size_t at = 0; at < 70; ++at) {
+      SCOPED_TRACE(testing::Message() << "byte " << c << " at " << at);
+      std::string text =
+          "Ab\r\ncd efgh\xe9ijklmnopq rstuvwxyz0123456789ABCDEFGHIJKLMN OPQRS\r\n\r\nTUVWXYZab";
+      text += text;
+      text[at] = static_cast<char>(c);
+      text[(at * 7 + 3) % text.size()] = '\t';
+      text[(at * 5 + 1) % text.size()] = ' ';
+      std::string stripped(text.size(), '\0');
+      stripped.resize(StripWordStarBytes(text, stripped.data()));
+      ASSERT_EQ(stripped, ReferenceStrip(text));
+      WordStarEncoder encoder;
+      std::string converted(room.data(), encoder.Feed(text, room.data()));
+      converted.append(room.data(), encoder.Finish(room.data()));
+      ASSERT_TRUE(SameBytes(converted, WordStarTable(text)));
+    }
+  }
+}
+
 TEST(WholeFileRewrites, FullDiskNeverSaysDone) {
   TempDir dir;
   dir.Write("in.txt", "  some text\r\n");
