@@ -51,8 +51,7 @@ void ZapBlankBlock(std::string_view lines, TextWriter& output, LineLoopState& st
 FusedResult LowerFused(std::string_view bytes, char* out, LineLoopState& state);
 FusedResult UpperFused(std::string_view bytes, char* out, LineLoopState& state);
 FusedResult ZapBlankFused(std::string_view bytes, char* out, LineLoopState& state);
-// And of F, H, J and R. H and J change only blanks and spaces, so theirs
-// serve UTF-8 text too.
+// And of F, H, J and R.
 FusedResult CapitaliseFused(std::string_view bytes, char* out, LineLoopState& state);
 FusedResult CollapseFused(std::string_view bytes, char* out, LineLoopState& state);
 FusedResult ReverseFused(std::string_view bytes, char* out, LineLoopState& state);

@@ -38,11 +38,9 @@ constexpr OptionEntry LineFilterRow(char letter, LineFilter filter, std::string_
   return entry;
 }
 
-// A line filter's row with its fused form (and the one for UTF-8 text).
-constexpr OptionEntry WithFused(OptionEntry entry, FusedLineFilter fused,
-                                FusedLineFilter unicode_fused = nullptr) {
+// A line filter's row with its fused form.
+constexpr OptionEntry WithFused(OptionEntry entry, FusedLineFilter fused) {
   entry.fused = fused;
-  entry.unicode_fused = unicode_fused;
   return entry;
 }
 
@@ -84,11 +82,11 @@ constexpr OptionEntry kOptions[] = {
     WholeFileRow('G', ConvertToWordStar),
     WithFused(LineFilterRow('H', TrimLine, "done. Spaces trimmed from end of each line in ",
                             TrimBlock, 1, {TrimUnicodeLine, TrimBlock}),
-              TrimFused, TrimFused),
+              TrimFused),
     WholeFileRow('I', InvertLines),
     WithFused(LineFilterRow('J', CollapseLine, "done. Runs of spaces collapsed in ", CollapseBlock,
                             1, {CollapseUnicodeLine, CollapseBlock}),
-              CollapseFused, CollapseFused),
+              CollapseFused),
     WithFused(LineFilterRow('L', LowerLine, "done. Text converted to lower case in ", LowerBlock, 1,
                             {LowerUnicodeLine, LowerUnicodeBlock, kCaseMapGrowth}),
               LowerFused),

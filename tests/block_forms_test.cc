@@ -211,15 +211,15 @@ TEST(FusedForms, TakeWholeRegularLinesAndWriteWhatTheLineRulesGive) {
       {"Z", DropEmptyLinesFused,
        [](const std::string& l) { return l.empty() ? std::string() : l + "\r\n"; }, false},
       {"F", CapitaliseWordsFused,
-       [](const std::string& l) { return test::CapitaliseModel(l) + "\r\n"; }, false},
+       [](const std::string& l) { return test::CapitaliseModel(l) + "\r\n"; }, true},
       {"R", ReverseTextFused,
        [](const std::string& l) { return std::string(l.rbegin(), l.rend()) + "\r\n"; }, false},
       {"H", TrimTrailingFused, [](const std::string& l) { return test::TrimEndModel(l) + "\r\n"; },
-       false},
+       true},
       {"J", CollapseSpacesFused,
-       [](const std::string& l) { return test::CollapseModel(l) + "\r\n"; }, false},
+       [](const std::string& l) { return test::CollapseModel(l) + "\r\n"; }, true},
       {"P", TrimLeadingFused, [](const std::string& l) { return test::TrimStartModel(l) + "\r\n"; },
-       false},
+       true},
   };
   const std::vector<std::string> breaks = {
       "", "\r", "\n", "\x1A", "\r\r\n", "\n\r\n", "\r\n\r\n\r\n", std::string(255, 'y') + "\r\n",
@@ -228,7 +228,10 @@ TEST(FusedForms, TakeWholeRegularLinesAndWriteWhatTheLineRulesGive) {
       // Blanks and spaces across blocks, at the ends and starts of lines.
       "x" + std::string(130, ' ') + "\r\n", " \t\x01" + std::string(70, ' ') + "\r\n",
       "\r\n" + std::string(200, '\t') + "y \r\n",
-      "\r\n" + std::string(66, ' ') + "\r\n" + std::string(60, ' ')};
+      "\r\n" + std::string(66, ' ') + "\r\n" + std::string(60, ' '),
+      // Long lines cut inside blanks and spaces.
+      std::string(250, 'a') + std::string(20, ' ') + "b \r\n",
+      "\r\n" + std::string(300, ' ') + "x\r\n", "a" + std::string(400, ' ') + "\r\n"};
   for (const std::string& cut : breaks) {
     for (size_t pos = 0; pos < 200; ++pos) {
       std::string bytes = RegularBlock(rng, 1 + rng() % 6);
