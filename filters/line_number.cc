@@ -1,8 +1,11 @@
 #include "filters/line_number.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
-#include "filters/regular_lines.h"
+#include "platform/vector_level.h"
+#include "platform/vector_ops.h"
 #include "toolkit/number_text.h"
 
 namespace zev {
@@ -24,6 +27,87 @@ inline size_t WriteNumbered(const char* digits, size_t width, int64_t number, st
   return prefix + kept;
 }
 
+// The prefix of the next numbered line, the number and its filler, counted
+// up in place rather than formatted again for every line. The last digit
+// is kept apart and stored after the others: it changes on every line, and
+// a prefix read back from memory right after one of its bytes was stored
+// waits for the store.
+class NumberPrefix {
+ public:
+  explicit NumberPrefix(int64_t next) : next_(next) {
+    std::memset(text_, ' ', sizeof(text_));
+    digits_ = FormatNumber(next, text_);
+    last_ = text_[digits_ - 1];
+    Measure();
+  }
+  int64_t next() const { return next_; }
+  // Writes the prefix to `out`, and up to 16 bytes past it that the line
+  // goes over; returns its length.
+  size_t StoreTo(char* out) const {
+    std::memcpy(out, text_, 16);
+    if (length_ > 16) std::memcpy(out + 16, text_ + 16, length_ - 16);
+    out[digits_ - 1] = last_;
+    return length_;
+  }
+  // One up: trailing 9s become 0s, then a digit goes up or, where all
+  // were 9s, the number is a 1 and one more 0 (a counter has at most 19
+  // digits, so there is room). text_[digits_ - 1] is not kept.
+  void CountOn() {
+    ++next_;
+    if (last_ != '9') {
+      ++last_;
+      return;
+    }
+    last_ = '0';
+    size_t d = digits_ - 1;
+    while (d != 0 && text_[d - 1] == '9') text_[--d] = '0';
+    if (d != 0) {
+      ++text_[d - 1];
+      return;
+    }
+    text_[digits_ - 1] = '0';
+    text_[0] = '1';
+    ++digits_;
+    Measure();
+  }
+
+ private:
+  // Three spaces after one digit, two after two, one after more.
+  void Measure() { length_ = digits_ < 3 ? 4 : digits_ + 1; }
+
+  char text_[32];
+  size_t digits_;
+  size_t length_;
+  char last_;
+  int64_t next_;
+};
+
+namespace plain {
+inline const char* CopyToCr(const char* p, const char* e, char* out) {
+  const char* end = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(e - p)));
+  std::memcpy(out, p, static_cast<size_t>(end - p));
+  return end;
+}
+#include "filters/line_number_lines.inc"
+}  // namespace plain
+
+#if defined(__SSE2__)
+namespace sse2 {
+using V = Vec16;
+#include "filters/line_copy.inc"
+#include "filters/line_number_lines.inc"
+}  // namespace sse2
+#endif
+#if defined(ZEV_HAVE_AVX2_BUILD)
+ZEV_AVX2_BEGIN
+namespace avx2 {
+using V = Vec32;
+#include "filters/line_copy.inc"
+#include "filters/line_number_lines.inc"
+}  // namespace avx2
+ZEV_AVX2_END
+#endif
+
 }  // namespace
 
 size_t PrefixLineNumber(std::string_view line, int64_t& line_counter, char* out) {
@@ -40,28 +124,27 @@ ShortString PrefixLineNumber(std::string_view line, int64_t& line_counter) {
 }
 
 size_t PrefixLineNumbersInBlock(std::string_view lines, int64_t& line_counter, char* out) {
-  // The next number as text, right-aligned in `digits`, counted up in
-  // place rather than formatted again for every line.
-  char digits[24];
-  size_t first = sizeof(digits) - FormatNumber(line_counter + 1, digits + 4);
-  std::memmove(digits + first, digits + 4, sizeof(digits) - first);
-  return ForEachRegularLine(lines, out, [&](std::string_view line, char* line_out) -> size_t {
-    if (line.empty()) return 0;
-    ++line_counter;
-    const size_t n =
-        WriteNumbered(digits + first, sizeof(digits) - first, line_counter, line, line_out);
-    // One up: trailing 9s become 0s, then a digit goes up or a 1 comes
-    // in front (`first` stays at 4 or more: a counter has 19 digits).
-    size_t d = sizeof(digits) - 1;
-    while (d >= first && digits[d] == '9') digits[d--] = '0';
-    if (d < first) {
-      first = d;
-      digits[d] = '1';
-    } else {
-      ++digits[d];
-    }
-    return n;
-  });
+  NumberPrefix number(line_counter + 1);
+  const char* p = lines.data();
+  const char* e = p + lines.size();
+  size_t n;
+  switch (VectorLevel()) {
+#if defined(ZEV_HAVE_AVX2_BUILD)
+    case Vectors::kAvx2:
+      n = avx2::NumberLines(number, p, e, out);
+      break;
+#endif
+#if defined(__SSE2__)
+    case Vectors::kSse2:
+      n = sse2::NumberLines(number, p, e, out);
+      break;
+#endif
+    default:
+      n = plain::NumberLines(number, p, e, out);
+      break;
+  }
+  line_counter = number.next() - 1;
+  return n;
 }
 
 }  // namespace zev

@@ -282,6 +282,71 @@ TEST(BlockForms, NumbersCountOnAcrossEveryCarry) {
   }
 }
 
+// Lines whose first words take every letter, digit and delimiter, with
+// delimiters in front, words cut at 15 and lines of every length, each
+// block ending in a line short enough for the paths near a block's end.
+TEST(BlockForms, SoundexCodesEveryLetterAndEveryWordShape) {
+  InitNationalCase();
+  std::mt19937_64 rng(31);
+  const std::string letters =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789\t(')-\x81\xe9";
+  const std::string delimiters = " !,.;?";
+  for (int trial = 0; trial < 400; ++trial) {
+    std::string block;
+    const size_t count = 1 + rng() % 12;
+    for (size_t l = 0; l < count; ++l) {
+      std::string line;
+      for (size_t k = rng() % 4; k > 0; --k) line += delimiters[rng() % delimiters.size()];
+      // Words of 0 to 20 characters, many of one or two letters repeated,
+      // so that equal digits meet.
+      const size_t word = rng() % 21;
+      const std::string pair = {letters[rng() % letters.size()], letters[rng() % letters.size()]};
+      for (size_t k = 0; k < word; ++k)
+        line += trial % 3 == 0 ? pair[rng() % 2] : letters[rng() % letters.size()];
+      if (rng() % 2 == 0) line += delimiters[rng() % delimiters.size()];
+      for (size_t k = l + 1 == count ? rng() % 3 : rng() % 260; k > 0 && line.size() < 255; --k)
+        line += letters[rng() % letters.size()];
+      block += line.substr(0, 255) + "\r\n";
+    }
+    std::string expected;
+    for (const std::string& line : SplitRegular(block))
+      expected += test::SoundexModel(line) + "\r\n";
+    std::string out(block.size() * kSoundexGrowth, '\0');
+    out.resize(PrefixSoundexInBlock(block, out.data()));
+    ASSERT_EQ(out, expected) << "trial " << trial;
+  }
+}
+
+// One line of every length from 0 to 255, alone and after others, so that
+// each length meets the end of the block at every place of a vector.
+TEST(BlockForms, PrefixesKeepLinesOfEveryLength) {
+  InitNationalCase();
+  for (size_t length = 0; length <= 255; ++length) {
+    for (size_t before : {size_t{0}, size_t{1}, size_t{40}}) {
+      SCOPED_TRACE(testing::Message() << "length " << length << " after " << before);
+      std::string block;
+      if (before != 0) block += "Ashcroft " + std::string(before, 'x') + "\r\n\r\nk\r\n";
+      std::string line;
+      for (size_t k = 0; k < length; ++k) line += "Tymczak rides "[k % 14];
+      block += line + "\r\n";
+      std::string coded, numbered;
+      int64_t count = 996;
+      for (const std::string& each : SplitRegular(block)) {
+        coded += test::SoundexModel(each) + "\r\n";
+        numbered += test::NumberModel(each, count) + "\r\n";
+      }
+      std::string out(block.size() * kSoundexGrowth, '\0');
+      out.resize(PrefixSoundexInBlock(block, out.data()));
+      EXPECT_EQ(out, coded);
+      out.assign(block.size() * kNumberedGrowth, '\0');
+      int64_t counter = 996;
+      out.resize(PrefixLineNumbersInBlock(block, counter, out.data()));
+      EXPECT_EQ(out, numbered);
+      EXPECT_EQ(counter, count);
+    }
+  }
+}
+
 TEST(BlockForms, EveryByteIsADelimiterExactlyWhenTheTableSaysSo) {
   // Each byte between letters (one word or two) and after a space, at every
   // place where a vector starts or ends, in the 32- and the 16-byte parts
