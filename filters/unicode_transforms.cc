@@ -6,6 +6,7 @@
 
 #include "filters/soundex.h"
 #include "platform/vector_level.h"
+#include "platform/vector_ops.h"
 #include "toolkit/number_text.h"
 #include "toolkit/utf8.h"
 #include "toolkit/words.h"
@@ -58,103 +59,125 @@ inline char* PutMapped(const Char& c, const char* from, char* out) {
   return out + utf8::Encode(Map(c.code), out);
 }
 
-// The mapping of the one- and two-byte characters (below U+0800), looked
-// up once from the Unicode data and then kept: they are most of the
-// letters of text in Latin, Greek and Cyrillic script.
+// The pairs of bytes from a lead byte (C0-FF) on, read as one number in
+// that order less 0xC000.
+constexpr unsigned kPairCount = 0x4000;
+
+// What the vector forms of a case mapping look up.
+struct CaseForms {
+  // By pair of bytes (kPairCount of them), for a two-byte character: the
+  // two bytes of its other case in memory order, when that takes two bytes
+  // too; otherwise (and for a pair that is not a two-byte character) 0.
+  const uint16_t* pairs;
+  // Maps the character at `p` (p < e) over its bytes at `o` when its other
+  // case takes as many bytes, and returns that number; an ill-formed piece
+  // stays as it is. Returns 0, writing nothing, when the size changes.
+  size_t (*other)(const char* p, const char* e, char* o);
+};
+
+// The mapping of the characters met, looked up from the Unicode data as
+// they come and then kept: every character below U+0800 at once (they are
+// most of the letters of text in Latin, Greek and Cyrillic script), the
+// others by blocks of 64 code points, noting the blocks where no
+// character changes (most of them: ideographs, symbols, emoji).
 template <char32_t (*Map)(char32_t)>
 struct CaseTable {
   std::array<char32_t, 0x800> code{};
-  // For a two-byte character whose other case takes two bytes too: those
-  // two bytes in memory order; otherwise 0.
-  std::array<uint16_t, 0x800> pair{};
+  std::array<uint16_t, kPairCount> pairs{};
+  enum Block : uint8_t { kUnknown, kUnchanged, kChanges };
+  std::array<Block, (0x10FFFF >> 6) + 1> blocks{};
 
   CaseTable() {
-    for (char32_t c = 0; c < 0x800; ++c) {
-      code[c] = Map(c);
+    for (char32_t c = 0; c < 0x800; ++c) code[c] = Map(c);
+    for (char32_t c = 0x80; c < 0x800; ++c) {
       char bytes[utf8::kMaxCharBytes];
-      if (c >= 0x80 && utf8::Encode(code[c], bytes) == 2) std::memcpy(&pair[c], bytes, 2);
+      if (utf8::Encode(code[c], bytes) != 2) continue;
+      const unsigned lead = 0xC0 | (c >> 6);
+      const unsigned second = 0x80 | (c & 0x3F);
+      std::memcpy(&pairs[((lead << 8) | second) - 0xC000], bytes, 2);
     }
   }
-  static const CaseTable& Get() {
-    static const CaseTable table;
+  static CaseTable& Get() {
+    static CaseTable table;
     return table;
+  }
+  char32_t Of(char32_t c) {
+    if (c < 0x800) return code[c];
+    Block& block = blocks[c >> 6];
+    if (block == kUnknown) {
+      block = kUnchanged;
+      const char32_t first = c & ~char32_t{0x3F};
+      for (char32_t k = first; k < first + 64; ++k) {
+        if (Map(k) != k) block = kChanges;
+      }
+    }
+    return block == kUnchanged ? c : Map(c);
   }
 };
 
 template <char32_t (*Map)(char32_t)>
 inline char32_t MapCached(char32_t code) {
-  return code < 0x800 ? CaseTable<Map>::Get().code[code] : Map(code);
+  return CaseTable<Map>::Get().Of(code);
 }
+
+template <char32_t (*Map)(char32_t)>
+size_t MapOtherInPlace(const char* p, const char* e, char* o) {
+  const Char c = Decode(p, e);
+  if (!c.valid) return c.length;
+  const char32_t mapped = MapCached<Map>(c.code);
+  if (mapped == c.code) return c.length;
+  char bytes[utf8::kMaxCharBytes];
+  if (utf8::Encode(mapped, bytes) != c.length) return 0;
+  std::memcpy(o, bytes, c.length);
+  return c.length;
+}
+
+#if defined(__SSE2__)
+namespace sse2 {
+using V = Vec16;
+#include "filters/map_case.inc"
+}  // namespace sse2
+#endif
+#if defined(ZEV_HAVE_AVX2_BUILD)
+ZEV_AVX2_BEGIN
+namespace avx2 {
+using V = Vec32;
+#include "filters/map_case.inc"
+}  // namespace avx2
+ZEV_AVX2_END
+#endif
 
 template <char32_t (*Map)(char32_t), char kFirst, char kDelta>
 size_t MapCase(std::string_view text, char* out) {
   const char* p = text.data();
   const char* const e = p + text.size();
   char* o = out;
-#if defined(__SSE2__)
-  // Sixteen bytes at a time: the ASCII rule on all of them (it leaves the
-  // bytes of 128 and more alone), then each character that starts in the
-  // block and changes is written over its old bytes. A character that
-  // crosses the block's end, or whose other case takes more or fewer
-  // bytes, starts the next step.
-  const __m128i low = _mm_set1_epi8(static_cast<char>(kFirst - 1));
-  const __m128i high = _mm_set1_epi8(static_cast<char>(kFirst + 26));
-  const __m128i delta = _mm_set1_epi8(kDelta);
-  const CaseTable<Map>& table = CaseTable<Map>::Get();
-  while (VectorLevel() != Vectors::kPlain && e - p >= 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    // Signed compares: the bytes of 128 and more are below every letter.
-    const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(block, low), _mm_cmplt_epi8(block, high));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
-                     _mm_add_epi8(block, _mm_and_si128(letter, delta)));
-    unsigned rest = static_cast<unsigned>(_mm_movemask_epi8(block));
-    size_t advance = 16;
+  const CaseForms forms{CaseTable<Map>::Get().pairs.data(), MapOtherInPlace<Map>};
+  for (;;) {
     bool resized = false;
-    while (rest != 0) {
-      const size_t i = static_cast<size_t>(__builtin_ctz(rest));
-      const unsigned lead = static_cast<unsigned char>(p[i]);
-      if (lead >= 0xC2 && lead <= 0xDF && i < 15 &&
-          (static_cast<unsigned char>(p[i + 1]) & 0xC0) == 0x80) {
-        // A two-byte character, the usual kind: one look-up.
-        const char32_t code = ((lead & 0x1F) << 6) | (p[i + 1] & 0x3F);
-        const uint16_t pair = table.pair[code];
-        if (pair == 0) {
-          advance = i;
-          resized = true;
-          break;
-        }
-        std::memcpy(o + i, &pair, 2);
-        rest &= ~((2u << (i + 1)) - 1);
-        continue;
-      }
-      const Char c = Decode(p + i, e);
-      if (i + c.length > 16) {
-        advance = i;
+    size_t done = 0;
+    switch (VectorLevel()) {
+#if defined(ZEV_HAVE_AVX2_BUILD)
+      case Vectors::kAvx2:
+        done = avx2::MapCaseVectors(forms, kFirst, kDelta, p, e, o, resized);
         break;
-      }
-      if (c.valid) {
-        const char32_t mapped = MapCached<Map>(c.code);
-        if (mapped != c.code) {
-          char bytes[utf8::kMaxCharBytes];
-          if (utf8::Encode(mapped, bytes) != c.length) {
-            advance = i;
-            resized = true;
-            break;
-          }
-          std::memcpy(o + i, bytes, c.length);
-        }
-      }
-      rest &= ~((2u << (i + c.length - 1)) - 1);
-    }
-    p += advance;
-    o += advance;
-    if (resized) {
-      const Char c = Decode(p, e);
-      o += utf8::Encode(MapCached<Map>(c.code), o);
-      p += c.length;
-    }
-  }
 #endif
+#if defined(__SSE2__)
+      case Vectors::kSse2:
+        done = sse2::MapCaseVectors(forms, kFirst, kDelta, p, e, o, resized);
+        break;
+#endif
+      default:
+        break;
+    }
+    p += done;
+    o += done;
+    if (!resized) break;
+    // A character whose other case takes more or fewer bytes.
+    const Char c = Decode(p, e);
+    o += utf8::Encode(MapCached<Map>(c.code), o);
+    p += c.length;
+  }
   while (p != e) {
     const unsigned char b = static_cast<unsigned char>(*p);
     if (b < 0x80) {
@@ -190,11 +213,32 @@ inline __m128i Reverse16(__m128i v) {
 void ReverseBytes(const char* in, size_t n, char* out) {
   size_t i = 0;
 #if defined(__SSE2__)
-  for (; VectorLevel() != Vectors::kPlain && i + 16 <= n; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + n - i - 16));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), Reverse16(v));
+  if (VectorLevel() != Vectors::kPlain && n >= 16) {
+    for (; i + 16 <= n; i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + n - i - 16));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), Reverse16(v));
+    }
+    // The rest: the last sixteen bytes out are the first sixteen in,
+    // some of them written twice.
+    if (i != n) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - 16), Reverse16(v));
+    }
+    return;
   }
 #endif
+  uint64_t word;
+  for (; i + 8 <= n; i += 8) {
+    std::memcpy(&word, in + n - i - 8, 8);
+    word = __builtin_bswap64(word);
+    std::memcpy(out + i, &word, 8);
+  }
+  if (i != n && n >= 8) {
+    std::memcpy(&word, in, 8);
+    word = __builtin_bswap64(word);
+    std::memcpy(out + n - 8, &word, 8);
+    return;
+  }
   for (; i < n; ++i) out[i] = in[n - 1 - i];
 }
 
@@ -279,27 +323,61 @@ size_t ReverseClusters(std::string_view line, char* out) {
   ReverseBytes(in, n, out);
   // A cluster [a, b) of the line lies reversed at out[n - b, n - a).
   auto restore = [&](size_t a, size_t b) {
-    if (b - a > 1) std::reverse(out + n - b, out + n - a);
+    char* const r = out + n - b;
+    switch (b - a) {
+      case 1:
+        break;
+      case 2:
+        std::swap(r[0], r[1]);
+        break;
+      case 3:
+        std::swap(r[0], r[2]);
+        break;
+      default:
+        std::reverse(r, r + (b - a));
+        break;
+    }
   };
+  const utf8::PlainForClusters plain;
   size_t i = 0;
   while (i < n) {
     const size_t j = i + utf8::FirstNonAscii(in + i, in + n);
     if (j == n) break;
-    // The usual case, a two-byte letter between ASCII characters: a
-    // cluster of its own, whose two bytes only change places.
-    const unsigned lead = static_cast<unsigned char>(in[j]);
-    if (lead >= 0xC2 && lead <= 0xDF && j + 1 < n &&
-        (static_cast<unsigned char>(in[j + 1]) & 0xC0) == 0x80 &&
-        (j + 2 == n || (static_cast<unsigned char>(in[j + 2]) >= 0x20 &&
-                        static_cast<unsigned char>(in[j + 2]) < 0x7F)) &&
-        utf8::IsPlainForClusters(((lead & 0x1F) << 6) | (in[j + 1] & 0x3F))) {
-      std::swap(out[n - j - 2], out[n - j - 1]);
-      i = j + 2;
+    // The usual case: characters of no special class after an ASCII one,
+    // up to the next ASCII one; each is a cluster of its own, whose bytes
+    // only have to be turned back. The boundary after one is known when
+    // the character after it is plain too, or ASCII.
+    size_t k = j;
+    size_t pending = n;  // a plain character, its end not yet known as a boundary
+    bool plain_to_ascii = false;
+    for (;;) {
+      const unsigned lead = static_cast<unsigned char>(in[k]);
+      Char c;
+      if (lead >= 0xC2 && lead <= 0xDF && k + 1 < n &&
+          (static_cast<unsigned char>(in[k + 1]) & 0xC0) == 0x80) {
+        c = {((lead & 0x1F) << 6) | (in[k + 1] & 0x3F), 2, true};
+      } else {
+        c = Decode(in + k, in + n);
+      }
+      if (!c.valid || !plain(c.code)) break;
+      if (pending != n) restore(pending, k);
+      pending = k;
+      k += c.length;
+      if (k == n || static_cast<unsigned char>(in[k]) < 0x80) {
+        restore(pending, k);
+        plain_to_ascii = true;
+        break;
+      }
+    }
+    if (plain_to_ascii) {
+      i = k;
       continue;
     }
-    // The ASCII character before j starts a cluster, which may go on into
-    // the stretch (a letter and its combining marks).
-    const size_t from = j > i ? j - 1 : i;
+    // Otherwise by the rules, from the last boundary known: the plain
+    // character left pending, or the ASCII character before j, which may
+    // start a cluster that goes on into the stretch (a letter and its
+    // combining marks).
+    const size_t from = pending != n ? pending : j > i ? j - 1 : i;
     utf8::GraphemeBreaker breaker;
     size_t start = from;
     size_t p = from;

@@ -54,10 +54,12 @@ void CountBytes(std::string_view chunk, uint64_t (&lanes)[kLanes][256]) {
 
 // The characters of UTF-8 text: those below 128 in the byte tables, the
 // printable others by code point, letters under their upper case. A
-// character split between two chunks is held until the next one.
+// character split between two chunks is held until the next one. The
+// characters of 128 and above are counted as they stand and folded once
+// each at the end, so that no Unicode property is looked up per character.
 class UnicodeCounter {
  public:
-  // Counts `chunk`; ASCII bytes go to lanes[0].
+  // Counts `chunk`; ASCII bytes go to the byte tables.
   void Count(std::string_view chunk, uint64_t (&lanes)[kLanes][256], uint64_t& total) {
     const char* p = chunk.data();
     const char* const e = p + chunk.size();
@@ -81,10 +83,24 @@ class UnicodeCounter {
     std::memcpy(hold_, end, held_);
   }
 
-  // At the end of the text: a held piece is an ill-formed character.
-  void Finish(uint64_t& total) {
+  // At the end of the text: a held piece is an ill-formed character; each
+  // character counted goes under its upper case, to the byte tables when
+  // that is below 128, to the rows when it is printable.
+  void Finish(uint64_t (&lanes)[kLanes][256], uint64_t& total) {
     if (held_ != 0) ++total;
     held_ = 0;
+    auto fold = [&](char32_t code, uint64_t count) {
+      const char32_t folded = utf8::IsLetter(code) ? utf8::SimpleUpper(code) : code;
+      if (folded < 0x80) {
+        lanes[0][folded] += count;
+      } else if (utf8::IsPrintable(folded)) {
+        others_[folded] += count;
+      }
+    };
+    for (char32_t code = 0x80; code < kTwoByteEnd; ++code) {
+      if (two_byte_[code] != 0) fold(code, two_byte_[code]);
+    }
+    for (const auto& [code, count] : longer_) fold(code, count);
   }
 
   // The printable characters of 128 and above that occurred, in code point
@@ -96,28 +112,69 @@ class UnicodeCounter {
   }
 
  private:
+  // The characters of two bytes, U+0080 to U+07FF, have a table of their
+  // own; the longer ones, rare in most texts, a map.
+  static constexpr char32_t kTwoByteEnd = 0x800;
+
+  // The ASCII bytes go to the byte tables with the others, which are
+  // never listed from there (an ill-formed piece takes no byte below 128);
+  // then the characters of 128 and above are found, 64 bytes at a time, and
+  // decoded.
   void CountBytes(const char* p, const char* e, uint64_t (&lanes)[kLanes][256], uint64_t& total) {
-    while (p != e) {
-      const unsigned char b = static_cast<unsigned char>(*p);
-      if (b < 0x80) {
-        ++lanes[0][b];
-        ++total;
+    zev::CountBytes(std::string_view(p, static_cast<size_t>(e - p)), lanes);
+    total += static_cast<size_t>(e - p);
+    // Bytes at the start of the next 64 that the last piece decoded took.
+    size_t taken = 0;
+    for (; e - p >= 64; p += 64) {
+      uint64_t high = HighBytes(p) & (~uint64_t{0} << taken);
+      taken = 0;
+      while (high != 0) {
+        const size_t at = static_cast<size_t>(__builtin_ctzll(high));
+        const size_t next = at + Take(p + at, e, total);
+        if (next >= 64) {
+          taken = next - 64;
+          break;
+        }
+        high &= ~uint64_t{0} << next;
+      }
+    }
+    for (p += taken; p < e;) {
+      if (static_cast<unsigned char>(*p) < 0x80) {
         ++p;
         continue;
       }
-      const utf8::Char c = utf8::Decode(p, e);
-      p += c.length;
-      ++total;
-      if (!c.valid) continue;  // an ill-formed piece is no character to list
-      const char32_t folded = utf8::IsLetter(c.code) ? utf8::SimpleUpper(c.code) : c.code;
-      if (folded < 0x80) {
-        ++lanes[0][folded];
-      } else if (utf8::IsPrintable(folded)) {
-        ++others_[folded];
-      }
+      p += Take(p, e, total);
     }
   }
 
+  // Bit i set when p[i] is 128 or more, for the 64 bytes at `p`.
+  static uint64_t HighBytes(const char* p) {
+    uint64_t bits = 0;
+    for (int k = 0; k < 8; ++k) {
+      uint64_t w;
+      std::memcpy(&w, p + 8 * k, 8);
+      // The top bit of each byte, gathered into the top byte.
+      bits |= (((w & 0x8080808080808080) >> 7) * 0x0102040810204080 >> 56) << (8 * k);
+    }
+    return bits;
+  }
+
+  // Counts the character of 128 or more at `p`; returns its bytes.
+  size_t Take(const char* p, const char* e, uint64_t& total) {
+    const utf8::Char c = utf8::Decode(p, e);
+    total -= c.length - 1u;  // one character, not its bytes
+    if (c.valid) {           // an ill-formed piece is no character to list
+      if (c.code < kTwoByteEnd) {
+        ++two_byte_[c.code];
+      } else {
+        ++longer_[c.code];
+      }
+    }
+    return c.length;
+  }
+
+  uint64_t two_byte_[kTwoByteEnd] = {};
+  std::unordered_map<char32_t, uint64_t> longer_;
   std::unordered_map<char32_t, uint64_t> others_;
   char hold_[utf8::kMaxCharBytes] = {};
   size_t held_ = 0;
@@ -157,7 +214,7 @@ Outcome ReportCharFrequency(Run& run, const OperationArgs&) {
     CountBytes(chunk, lanes);
     total += chunk.size();
   }
-  unicode.Finish(total);
+  unicode.Finish(lanes, total);
   for (const auto& lane : lanes) {
     for (int c = 0; c < 256; ++c) counts[c] += lane[c];
   }

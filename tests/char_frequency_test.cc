@@ -2,7 +2,10 @@
 #include "operations/char_frequency.h"
 
 #include <gtest/gtest.h>
+#include <utf8proc.h>
 
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -96,6 +99,107 @@ TEST(OptionD, CountsPastTheRangeOf16Bits) {
   EXPECT_EQ(dir.Read("out.txt"), ReportStart("BIG.TXT", "120001") +
                                      "A\t\t30000\t\t25.000\r\nB\t\t30000\t\t25.000\r\n"
                                      "C\t\t1\t\t0.001\r\n");
+}
+
+// Option D's report of the well-formed UTF-8 `text` (no 26, no byte-order
+// mark, CR LF line ends): each character once in the total, letters under
+// their simple upper case (ß has none: the Unicode data gives it "SS" only,
+// where utf8proc has the capital sharp s), the space row, the rows of 33 to 127, then the rows of
+// the characters above that are neither control nor format characters, in
+// code point order. The categories and case come from utf8proc itself.
+std::string Utf8FrequencyModel(const std::string& text) {
+  std::map<char32_t, uint64_t> counts;
+  uint64_t total = 0;
+  for (size_t i = 0; i < text.size(); ++total) {
+    const unsigned lead = static_cast<unsigned char>(text[i]);
+    const size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t code = n == 1 ? lead : lead & (0x7Fu >> n);
+    for (size_t k = 1; k < n; ++k)
+      code = code << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    i += n;
+    const utf8proc_category_t category = utf8proc_category(static_cast<utf8proc_int32_t>(code));
+    if (category >= UTF8PROC_CATEGORY_LU && category <= UTF8PROC_CATEGORY_LO && code != 0xDF) {
+      code = static_cast<char32_t>(utf8proc_toupper(static_cast<utf8proc_int32_t>(code)));
+    }
+    if (code < 32) continue;
+    const utf8proc_category_t folded = utf8proc_category(static_cast<utf8proc_int32_t>(code));
+    if (code >= 128 && (folded == UTF8PROC_CATEGORY_CC || folded == UTF8PROC_CATEGORY_CF)) continue;
+    ++counts[code];
+  }
+  std::string out = ReportStart("IN.TXT", std::to_string(total));
+  for (const auto& [code, count] : counts) {
+    std::string label = code == ' ' ? "Space:" : "";
+    if (code != ' ') {
+      char bytes[4];
+      label.assign(bytes, static_cast<size_t>(
+                              utf8proc_encode_char(static_cast<utf8proc_int32_t>(code),
+                                                   reinterpret_cast<utf8proc_uint8_t*>(bytes))));
+    }
+    // Thousandths of a percent, half up.
+    const unsigned __int128 thousandths = (static_cast<unsigned __int128>(count) * 200000 + total) /
+                                          (static_cast<unsigned __int128>(total) * 2);
+    const unsigned fraction = static_cast<unsigned>(thousandths % 1000);
+    out += label + "\t\t" + std::to_string(count) + "\t\t" +
+           std::to_string(static_cast<uint64_t>(thousandths / 1000)) + "." +
+           static_cast<char>('0' + fraction / 100) + static_cast<char>('0' + fraction / 10 % 10) +
+           static_cast<char>('0' + fraction % 10) + "\r\n";
+  }
+  return out;
+}
+
+// UTF-8 text of about `size` bytes: ASCII words among characters of two,
+// three and four bytes (letters that fold to ASCII letters or to others, a
+// control and a format character, which have no row), so that characters
+// fall across every stretch of 64 bytes and every read.
+std::string MixedUtf8(std::mt19937& random, size_t size) {
+  const std::vector<std::string> pieces = {"a",
+                                           "Z",
+                                           "word ",
+                                           " ",
+                                           "\r\n",
+                                           "\t",
+                                           "'",
+                                           "\x7f",
+                                           "\u00e9",
+                                           "\u00c4",
+                                           "\u00e4",
+                                           "\u00df",
+                                           "\u017f" /* long s: S */,
+                                           "\u0131" /* dotless i: I */,
+                                           "\u03a9",
+                                           "\u03c9",
+                                           "\xc2\x85" /* a control */,
+                                           "\u00a0",
+                                           "\u07ff",
+                                           "\u20ac",
+                                           "\u4e2d",
+                                           "\u200d" /* a format character */,
+                                           "\u212a" /* Kelvin */,
+                                           "\uff41",
+                                           "\U0001f600",
+                                           "\U0001d400",
+                                           "\U00010428" /* folds to U+10400 */};
+  std::string text = "first line\r\n";
+  while (text.size() < size) {
+    const size_t pick = random() % 100;
+    text += pieces[pick < 40 ? pick % 8 : 8 + pick % (pieces.size() - 8)];
+  }
+  return text;
+}
+
+TEST(OptionD, Utf8TextCountsEveryCharacterOnce) {
+  TempDir dir;
+  std::mt19937 random(31);
+  // Inputs shorter than a stretch of 64 bytes, a few stretches, and several
+  // reads of the input.
+  for (size_t size : {size_t{20}, size_t{70}, size_t{1000}, size_t{300000}, size_t{700000}}) {
+    SCOPED_TRACE(size);
+    const std::string text = MixedUtf8(random, size);
+    dir.Write("in.txt", text);
+    RunResult r = RunZev({"D", "in.txt", "out.txt"}, dir.path());
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_TRUE(SameBytes(dir.Read("out.txt"), Utf8FrequencyModel(text)));
+  }
 }
 
 TEST(OptionD, MenuModeMessageOnTheStatusRow) {

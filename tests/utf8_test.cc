@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <optional>
 #include <random>
@@ -238,6 +239,50 @@ TEST(Utf8, CountsAndPrefixesInCharacters) {
   const std::string long_ascii(100, 'x');
   EXPECT_EQ(PrefixBytes(long_ascii + "\xC3\xA9", 101), 102u);
   EXPECT_EQ(PrefixBytes(long_ascii, 37), 37u);
+}
+
+TEST(Utf8, PrefixesAgreeWithTheModelOnAnyBytes) {
+  // Texts of a few hundred bytes, well-formed or with an ill-formed piece
+  // somewhere; the model counts its own characters one at a time.
+  const std::vector<std::string> parts = {
+      "a", "xyz1234 ", "\xC3\xA9", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80", "\xCC\x81"};
+  const std::vector<std::string> faults = {"\x80",     "\xFF",         "\xC0\xAF",
+                                           "\xE4\xB8", "\xED\xA0\x80", "\xF4\x90\x80\x80"};
+  std::mt19937 random(5);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const size_t target = 200 + random() % 400;
+    while (text.size() < target) text += parts[random() % parts.size()];
+    if (round % 3 != 0) text.insert(random() % text.size(), faults[random() % faults.size()]);
+    std::vector<size_t> starts;  // the model's character starts, and the end
+    for (size_t at = 0; at < text.size();) {
+      starts.push_back(at);
+      std::optional<ModelChar> c = ModelDecode(std::string_view(text).substr(at));
+      size_t length = 1;
+      if (c) {
+        length = c->length;
+      } else {
+        // An ill-formed piece: the longest start of a sequence that more
+        // bytes could make well-formed (80s then complete it), at least one
+        // byte.
+        for (size_t n = 2; n <= 3 && at + n <= text.size(); ++n) {
+          const std::string completed = text.substr(at, n) + std::string(4 - n, '\x80');
+          std::optional<ModelChar> whole = ModelDecode(completed);
+          if (whole && whole->length > n) {
+            length = n;
+          } else {
+            break;
+          }
+        }
+      }
+      at += length;
+    }
+    starts.push_back(text.size());
+    for (size_t n : {size_t{0}, size_t{1}, size_t{8}, size_t{100}, size_t{255}, size_t{1000}}) {
+      SCOPED_TRACE(std::to_string(round) + " " + std::to_string(n));
+      EXPECT_EQ(PrefixBytes(text, n), starts[std::min(n, starts.size() - 1)]);
+    }
+  }
 }
 
 TEST(Utf8, SimpleCaseMapping) {

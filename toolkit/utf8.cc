@@ -272,7 +272,43 @@ size_t CountChars(std::string_view text) {
   return count;
 }
 
+namespace {
+
+// The offset of the first byte of the `n`th character of `text` (from 0),
+// or text.size() when it has no more: its characters counted as the bytes
+// that are not continuation bytes (80-BF), which is right for well-formed
+// text alone. Eight bytes at a time.
+size_t NthCharStartIfWellFormed(std::string_view text, size_t n) {
+  const char* const begin = text.data();
+  const size_t size = text.size();
+  size_t at = 0;
+  for (; at + 8 <= size; at += 8) {
+    uint64_t word;
+    std::memcpy(&word, begin + at, 8);
+    // The top bit of each byte that starts a character: not 10xxxxxx.
+    const uint64_t starts = ~(word & ~(word << 1)) & 0x8080808080808080ull;
+    // Their number: the bits brought down and added up in the top byte.
+    const size_t count = static_cast<size_t>(((starts >> 7) * 0x0101010101010101ull) >> 56);
+    if (count > n) break;
+    n -= count;
+  }
+  for (; at < size; ++at) {
+    if ((static_cast<unsigned char>(begin[at]) & 0xC0) == 0x80) continue;
+    if (n == 0) return at;
+    --n;
+  }
+  return size;
+}
+
+}  // namespace
+
 size_t PrefixBytes(std::string_view text, size_t max_chars) {
+  // No more bytes than that is no more characters either.
+  if (text.size() <= max_chars) return text.size();
+  // Where the text is well-formed its characters are the bytes that start
+  // one; the check of those bytes is quicker than decoding them.
+  const size_t guess = NthCharStartIfWellFormed(text, max_chars);
+  if (IsWellFormed(text.substr(0, guess))) return guess;
   const char* p = text.data();
   const char* e = p + text.size();
   while (p != e && max_chars != 0) {
@@ -388,6 +424,15 @@ int BreakClass(const Char& c) {
 
 bool IsPlainForClusters(char32_t code) {
   return BreakClass(Char{code, 1, true}) == UTF8PROC_BOUNDCLASS_OTHER;
+}
+
+PlainForClusters::PlainForClusters() {
+  static const std::array<uint8_t, 0x800> plain = [] {
+    std::array<uint8_t, 0x800> t{};
+    for (char32_t code = 0; code < 0x800; ++code) t[code] = IsPlainForClusters(code);
+    return t;
+  }();
+  below_800_ = plain.data();
 }
 
 bool GraphemeBreaker::Starts(const Char& c) {

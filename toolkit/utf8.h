@@ -151,6 +151,19 @@ class GraphemeBreaker {
 // an ASCII character that is not a control there is always a boundary.
 bool IsPlainForClusters(char32_t code);
 
+// IsPlainForClusters for the characters of a text, by a table for those
+// below U+0800.
+class PlainForClusters {
+ public:
+  PlainForClusters();
+  bool operator()(char32_t code) const {
+    return code < 0x800 ? below_800_[code] != 0 : IsPlainForClusters(code);
+  }
+
+ private:
+  const uint8_t* below_800_;
+};
+
 // The byte length of the cluster at the start of `text` (0 for empty text).
 size_t ClusterBytes(std::string_view text);
 

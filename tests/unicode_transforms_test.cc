@@ -1,0 +1,194 @@
+// The UTF-8 forms of U, L and R against the Unicode data itself: every
+// character through the case mappings, and lines of every kind of cluster
+// reversed, with the expected text worked out from utf8proc directly, one
+// character at a time. The test binary runs at every vector level.
+#include "filters/unicode_transforms.h"
+
+#include <gtest/gtest.h>
+#include <utf8proc.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace zev {
+namespace {
+
+// One character of a test text: a scalar value, or an ill-formed piece that
+// is a character of its own.
+struct Piece {
+  std::string bytes;
+  char32_t code = 0;
+  bool valid = true;
+};
+
+std::string EncodeModel(char32_t code) {
+  std::string s;
+  if (code < 0x80) {
+    s += static_cast<char>(code);
+  } else if (code < 0x800) {
+    s += static_cast<char>(0xC0 | (code >> 6));
+    s += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    s += static_cast<char>(0xE0 | (code >> 12));
+    s += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    s += static_cast<char>(0xF0 | (code >> 18));
+    s += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    s += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (code & 0x3F));
+  }
+  return s;
+}
+
+Piece Scalar(char32_t code) { return {EncodeModel(code), code, true}; }
+Piece Bad(std::string bytes) { return {std::move(bytes), 0, false}; }
+
+std::string Join(const std::vector<Piece>& pieces) {
+  std::string s;
+  for (const Piece& p : pieces) s += p.bytes;
+  return s;
+}
+
+// The simple case mappings as utf8proc gives them; ß has no one-character
+// capital, so upper case keeps it.
+char32_t UpperModel(char32_t c) {
+  return c == 0xDF ? c : static_cast<char32_t>(utf8proc_toupper(static_cast<int32_t>(c)));
+}
+char32_t LowerModel(char32_t c) {
+  return static_cast<char32_t>(utf8proc_tolower(static_cast<int32_t>(c)));
+}
+
+std::string MapModel(const std::vector<Piece>& pieces, bool upper) {
+  std::string s;
+  for (const Piece& p : pieces)
+    s += p.valid ? EncodeModel(upper ? UpperModel(p.code) : LowerModel(p.code)) : p.bytes;
+  return s;
+}
+
+// The ill-formed pieces, each a character of its own whatever follows (the
+// cut sequence is followed by ASCII wherever it is used).
+const std::vector<std::string>& BadPieces() {
+  static const std::vector<std::string> bad = {"\xFF", "\x80", "\xBF", "\xC0",
+                                               "\xC1", "\xF5", "\xED", "\xE4\xB8"};
+  return bad;
+}
+
+void AppendBad(std::vector<Piece>& pieces, size_t k) {
+  const std::string& bytes = BadPieces()[k % BadPieces().size()];
+  pieces.push_back(Bad(bytes));
+  if (bytes.size() > 1) pieces.push_back(Scalar('q'));
+}
+
+TEST(UnicodeTransforms, EveryCharacterThroughTheCaseMappings) {
+  // Every scalar value, after 0 to 4 ASCII letters so that each falls at
+  // every place of a vector and across its end, with ill-formed pieces
+  // now and then.
+  std::vector<Piece> pieces;
+  size_t k = 0;
+  for (char32_t code = 0; code <= 0x10FFFF; ++code) {
+    if (code >= 0xD800 && code <= 0xDFFF) continue;
+    for (size_t f = 0; f < k % 5; ++f)
+      pieces.push_back(Scalar(static_cast<char32_t>('a' + (k + f) % 26)));
+    pieces.push_back(Scalar(code));
+    if (++k % 97 == 0) AppendBad(pieces, k / 97);
+  }
+  const std::string text = Join(pieces);
+  for (bool upper : {true, false}) {
+    SCOPED_TRACE(upper ? "upper" : "lower");
+    const std::string expected = MapModel(pieces, upper);
+    const std::string got = upper ? UpperText(text) : LowerText(text);
+    ASSERT_EQ(got.size(), expected.size());
+    if (got != expected) {
+      size_t at = 0;
+      while (got[at] == expected[at]) ++at;
+      FAIL() << "first difference at byte " << at;
+    }
+  }
+}
+
+TEST(UnicodeTransforms, CaseMappingsOfShortTexts) {
+  // Every length up to a few vectors, so that the vector forms end
+  // everywhere; characters that change size, cross a vector's end or are
+  // ill-formed at the text's end.
+  const std::vector<std::vector<Piece>> mixes = {
+      {Scalar(0xE9), Scalar('x'), Scalar(0x3C9)},                      // é x ω
+      {Scalar(0x2C65), Scalar(0x23A), Scalar('A')},                    // ⱥ Ⱥ: sizes change
+      {Scalar(0x10428), Scalar(0x4E2D), Scalar(0xFF), Scalar(0x131)},  // 𐐨 中 ÿ ı
+      {Bad("\xC3"), Scalar('z'), Bad("\xE4\xB8"), Scalar('Q'), Scalar(0x1C5)},
+  };
+  for (size_t m = 0; m < mixes.size(); ++m) {
+    for (size_t length = 0; length < 100; ++length) {
+      std::vector<Piece> pieces;
+      for (size_t i = 0; i < length; ++i) pieces.push_back(mixes[m][(i * 7 + m) % mixes[m].size()]);
+      // An ill-formed lead last: cut by the end of the text.
+      if (m == 3 && length % 2 == 1) pieces.push_back(Bad("\xE4\xB8"));
+      SCOPED_TRACE("mix " + std::to_string(m) + ", length " + std::to_string(length));
+      const std::string text = Join(pieces);
+      EXPECT_EQ(UpperText(text), MapModel(pieces, true));
+      EXPECT_EQ(LowerText(text), MapModel(pieces, false));
+    }
+  }
+}
+
+// The clusters of a line by utf8proc's rules, an ill-formed piece being
+// one of its own, in reverse order; the line first cut at 255 characters.
+std::string ReverseModel(std::vector<Piece> pieces) {
+  if (pieces.size() > 255) pieces.resize(255);
+  std::vector<std::string> clusters;
+  utf8proc_int32_t state = 0;
+  bool last_valid = false;
+  char32_t last = 0;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const Piece& p = pieces[i];
+    bool starts = true;
+    if (i != 0 && p.valid && last_valid) {
+      starts = utf8proc_grapheme_break_stateful(static_cast<int32_t>(last),
+                                                static_cast<int32_t>(p.code), &state);
+    } else {
+      state = 0;
+    }
+    if (starts) clusters.emplace_back();
+    clusters.back() += p.bytes;
+    last_valid = p.valid;
+    last = p.code;
+  }
+  std::string s;
+  for (size_t i = clusters.size(); i-- != 0;) s += clusters[i];
+  return s;
+}
+
+TEST(UnicodeTransforms, ReverseKeepsEveryKindOfClusterWhole) {
+  // The characters of every grapheme-break class and then some.
+  const std::vector<char32_t> kinds = {
+      'a',     'Z',     ' ',     '\t',    '\r',   '\n',   0xE9,   0xF8,    0x3B1,   0x434,
+      0xAB,    0xAD,    0x85,    0x301,   0x308,  0x200D, 0xFE0F, 0x1F469, 0x1F4BB, 0x2764,
+      0x1F1EB, 0x1F1F7, 0x1100,  0x1161,  0x11A8, 0xAC00, 0xAC01, 0x4E2D,  0x915,   0x94D,
+      0x903,   0x600,   0x1F44D, 0x1F3FD, 0x5D0,  0x5B0,  0x627,  0x64B,   0xFEFF,  0x2028};
+  // Lines mostly of plain letters, as text is, now and then another kind.
+  const std::vector<char32_t> plain = {'e',   'n',   ' ',    0xE9,    0xF1,
+                                       0x3B5, 0x3BF, 0x4E2D, 0x1F600, '.'};
+  std::mt19937 random(17);
+  for (int line = 0; line < 4000; ++line) {
+    std::vector<Piece> pieces;
+    const size_t length = line % 10 == 0 ? 240 + random() % 40 : random() % 90;
+    const unsigned other_odds = line % 3 == 0 ? 0 : 1 + line % 7;
+    for (size_t i = 0; i < length; ++i) {
+      if (other_odds != 0 && random() % 40 < other_odds) {
+        if (random() % 8 == 0) {
+          AppendBad(pieces, random());
+        } else {
+          pieces.push_back(Scalar(kinds[random() % kinds.size()]));
+        }
+      } else {
+        pieces.push_back(Scalar(plain[random() % plain.size()]));
+      }
+    }
+    SCOPED_TRACE("line " + std::to_string(line));
+    ASSERT_EQ(ReverseClusters(Join(pieces)), ReverseModel(pieces));
+  }
+}
+
+}  // namespace
+}  // namespace zev
