@@ -26,6 +26,11 @@ ShortString AsShortString(std::string_view line) {
 #if defined(__SSE2__)
 namespace sse2 {
 using V = Vec16;
+// The bytes of the 64 at `in` whose bits are set in `keep`, in order, to
+// `out` (which has room for 64).
+inline void PackKept(const char* in, uint64_t keep, char* out) {
+  for (size_t n = 0; keep != 0; keep &= keep - 1) out[n++] = in[__builtin_ctzll(keep)];
+}
 #include "filters/map_ascii.inc"
 #include "filters/regular_run.inc"
 }  // namespace sse2
@@ -34,6 +39,18 @@ using V = Vec16;
 ZEV_AVX2_BEGIN
 namespace avx2 {
 using V = Vec32;
+// The same, a group of eight bytes at a time packed by a byte shuffle; each
+// group's store may reach past what it keeps, never past the 64 bytes.
+inline void PackKept(const char* in, uint64_t keep, char* out) {
+  size_t n = 0;
+  for (int g = 0; g < 8; ++g) {
+    const unsigned bits = static_cast<unsigned>(keep >> (8 * g)) & 0xFF;
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + 8 * g));
+    const __m128i order = _mm_cvtsi64_si128(static_cast<long long>(kPackOrder[bits]));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n), _mm_shuffle_epi8(bytes, order));
+    n += static_cast<size_t>(__builtin_popcount(bits));
+  }
+}
 #include "filters/map_ascii.inc"
 #include "filters/regular_run.inc"
 }  // namespace avx2
@@ -333,11 +350,11 @@ size_t DropEmptyLinesInBlock(std::string_view lines, char* out) {
 FusedResult DropEmptyLinesFused(std::string_view bytes, char* out) {
 #if defined(ZEV_HAVE_AVX2_BUILD)
   if (VectorLevel() == Vectors::kAvx2)
-    return avx2::DropEmptyLinesRegular(bytes.data(), bytes.size(), out);
+    return avx2::DropEmptyLinesFast(bytes.data(), bytes.size(), out);
 #endif
 #if defined(__SSE2__)
   if (VectorLevel() != Vectors::kPlain)
-    return sse2::DropEmptyLinesRegular(bytes.data(), bytes.size(), out);
+    return sse2::DropEmptyLinesFast(bytes.data(), bytes.size(), out);
 #endif
   return FuseBlockForm(bytes, out, DropEmptyLinesInBlock);
 }

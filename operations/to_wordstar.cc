@@ -100,7 +100,8 @@ __attribute__((target("avx2"))) inline __m256i Load32(const unsigned char* p) {
 // w[j] on while none of the bytes is a form feed and the two after them are
 // in the window. Returns the new j; `n` goes on with the output.
 __attribute__((target("avx2"))) size_t FeedAvx2(const unsigned char* w, size_t j, size_t total,
-                                                char* out, size_t& n) {
+                                                char* out, size_t& n_out) {
+  size_t n = n_out;  // in a register: the stores to `out` could alias it
   const __m256i space = _mm256_set1_epi8(' ');
   const __m256i cr = _mm256_set1_epi8(13);
   const __m256i tab = _mm256_set1_epi8(9);
@@ -124,6 +125,7 @@ __attribute__((target("avx2"))) size_t FeedAvx2(const unsigned char* w, size_t j
                         _mm256_xor_si256(bytes, _mm256_and_si256(marks, high_bit)));
     n += 32;
   }
+  n_out = n;
   return j;
 }
 #endif

@@ -174,6 +174,10 @@ class TextReader {
   // The next run of raw bytes (line ends included) before the end of the
   // input; empty at the end. Valid until the next call on this reader.
   std::string_view ReadChunk();
+  // The same without looking for the end of the text: everything the buffer
+  // holds, for a caller that stops at the first 26 itself (and reads no
+  // further once it has).
+  std::string_view ReadRawChunk();
   void Close();
   const std::string& name() const { return name_; }
   // The open descriptor, -1 for none or for memory.

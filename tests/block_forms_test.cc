@@ -190,7 +190,7 @@ std::vector<std::string> SplitCrLf(std::string_view block) {
 }
 
 // The fused forms take whole lines from the start of what they are given:
-// regular ones (U and L also longer ones, which they write cut to 255),
+// regular ones (U, L and Z also longer ones, which they write cut to 255),
 // and at least every such line that ends before the 64-byte block in which
 // the regular lines end; they write for them what the line rules give. The
 // breaks fall on every position of three 64-byte blocks.
@@ -209,7 +209,8 @@ TEST(FusedForms, TakeWholeRegularLinesAndWriteWhatTheLineRulesGive) {
       {"L", [](std::string_view b, char* out) { return MapLowerFused(LowerNationalMap(), b, out); },
        [](const std::string& l) { return test::LowerModel(l.substr(0, 255)) + "\r\n"; }, true},
       {"Z", DropEmptyLinesFused,
-       [](const std::string& l) { return l.empty() ? std::string() : l + "\r\n"; }, false},
+       [](const std::string& l) { return l.empty() ? std::string() : l.substr(0, 255) + "\r\n"; },
+       true},
       {"F", CapitaliseWordsFused,
        [](const std::string& l) { return test::CapitaliseModel(l) + "\r\n"; }, true},
       {"R", ReverseTextFused,

@@ -268,11 +268,10 @@ TEST(StripWordStarBytes, KeepsLineEndsAndPrintables) {
 
 // Every byte at every place of a 32-byte group and of the groups of eight
 // in it, beside a dropped byte and a space: the wide paths of both options
-// against their tables.
+// against their tables; B's reading of the text up to a 26 too.
 TEST(WordStarWidePaths, EveryByteAtEveryPlace) {
   std::vector<char> room(200 * WordStarEncoder::kMaxOutputPerByte);
   for (int c = 0; c < 256; ++c) {
-    if (c == 26) continue;  // the reader ends the text there
     for (size_t at = 0; at < 70; ++at) {
       SCOPED_TRACE(testing::Message() << "byte " << c << " at " << at);
       std::string text =
@@ -282,6 +281,10 @@ TEST(WordStarWidePaths, EveryByteAtEveryPlace) {
       text[(at * 7 + 3) % text.size()] = '\t';
       text[(at * 5 + 1) % text.size()] = ' ';
       std::string stripped(text.size(), '\0');
+      const StrippedText done = StripWordStarText(text, stripped.data());
+      EXPECT_EQ(done.ended, c == 26);
+      ASSERT_EQ(stripped.substr(0, done.written), ReferenceStrip(text));
+      if (c == 26) continue;  // the reader ends the text there
       stripped.resize(StripWordStarBytes(text, stripped.data()));
       ASSERT_EQ(stripped, ReferenceStrip(text));
       WordStarEncoder encoder;
