@@ -36,8 +36,6 @@ inline __m128i ByteMask(uint64_t bits, int part) {
   return _mm_cmpeq_epi8(_mm_and_si128(spread, bit_of_byte), bit_of_byte);
 }
 
-#include "filters/regular_run.inc"
-// After the run it takes its lines by:
 #include "filters/block_edits.inc"
 }  // namespace sse2
 #endif
@@ -67,8 +65,6 @@ inline __m256i ByteMask(uint64_t bits, int part) {
   return _mm256_cmpeq_epi8(_mm256_and_si256(spread, bit_of_byte), bit_of_byte);
 }
 
-#include "filters/regular_run.inc"
-// After the run it takes its lines by:
 #include "filters/block_edits.inc"
 }  // namespace avx2
 ZEV_AVX2_END

@@ -3,8 +3,8 @@
 // and the vector form of trimming the start (P): each takes the regular
 // lines at the start of `bytes` in the pass that finds them and writes for
 // them what the line form writes, CR LF after each; `bytes.size()` bytes of
-// room at `out` are always enough. Above the plain vector level, all but R
-// also take lines of more than 255 characters (that end in CR LF and hold
+// room at `out` are always enough. Above the plain vector level, they also
+// take lines of more than 255 characters (that end in CR LF and hold
 // no 26 or other CR or LF) and write them cut to 255, as the line loop
 // does.
 #ifndef ZEV_FILTERS_BLOCK_EDITS_H_

@@ -214,7 +214,11 @@ TEST(FusedForms, TakeWholeRegularLinesAndWriteWhatTheLineRulesGive) {
       {"F", CapitaliseWordsFused,
        [](const std::string& l) { return test::CapitaliseModel(l) + "\r\n"; }, true},
       {"R", ReverseTextFused,
-       [](const std::string& l) { return std::string(l.rbegin(), l.rend()) + "\r\n"; }, false},
+       [](const std::string& l) {
+         const std::string cut = l.substr(0, 255);
+         return std::string(cut.rbegin(), cut.rend()) + "\r\n";
+       },
+       true},
       {"H", TrimTrailingFused, [](const std::string& l) { return test::TrimEndModel(l) + "\r\n"; },
        true},
       {"J", CollapseSpacesFused,
