@@ -5,17 +5,21 @@
 #include <cstring>
 #include <string>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "platform/console.h"
 #include "platform/io_error.h"
+#include "platform/vector_level.h"
+#include "platform/vector_ops.h"
 #include "session/screen.h"
 #include "toolkit/case_map.h"
 #include "toolkit/number_text.h"
 #include "toolkit/short_string.h"
 #include "toolkit/utf8.h"
+
+#if defined(__SSE2__) && defined(__x86_64__)
+#define ZEV_WORD_VECTORS 1
+#else
+#define ZEV_WORD_VECTORS 0
+#endif
 
 namespace zev {
 
@@ -40,233 +44,252 @@ constexpr std::array<char, 256> MakeWordChars() {
 
 constexpr std::array<char, 256> kWordChars = MakeWordChars();
 
-inline uint64_t Load8(const char* p) {
-  uint64_t v;
-  std::memcpy(&v, p, 8);
-  return v;
-}
-
-// The first eight characters of a word (all of a shorter one, zeros
-// after), as one number.
-inline uint64_t WordHead(std::string_view word) {
-  uint64_t head = 0;
-  std::memcpy(&head, word.data(), word.size() < 8 ? word.size() : 8);
-  return head;
-}
-
-// A hash of the head, the last eight characters and the length.
-inline size_t HashWord(std::string_view word, uint64_t head) {
-  const uint64_t tail = word.size() > 8 ? Load8(word.data() + word.size() - 8) : 0;
-  const uint64_t h = (head + word.size()) * 0x9E3779B97F4A7C15u ^ tail * 0xC2B2AE3D27D4EB4Fu;
-  return static_cast<size_t>(h >> 40);
-}
-
-inline bool SameWord(const WordNode& node, std::string_view word, uint64_t head) {
-  return node.head == head && node.length == word.size() &&
-         (word.size() <= 8 || std::memcmp(node.text + 8, word.data() + 8, word.size() - 8) == 0);
-}
-
-// The node of `word` in the open-addressed `slots` (a power of two of
-// them), or null; `slot` comes out as the free slot that ended the probe.
-inline WordNode* FindWord(WordNode* const* slots, size_t count, std::string_view word,
-                          uint64_t head, size_t& slot) {
-  slot = HashWord(word, head) & (count - 1);
-  for (WordNode* seen; (seen = slots[slot]) != nullptr; slot = (slot + 1) & (count - 1)) {
-    if (SameWord(*seen, word, head)) return seen;
-  }
-  return nullptr;
+// Where a word goes in the set: the top bits of a product of the two
+// halves of its key.
+inline size_t SlotOf(uint64_t low, uint64_t high) {
+  const uint64_t h = low * 0x9E3779B97F4A7C15u ^ high * 0xC2B2AE3D27D4EB4Fu;
+  return static_cast<size_t>(h >> (64 - WordSet::kSlotBits));
 }
 
 }  // namespace
 
+WordSet::WordSet() : slots_(new uint16_t[kSlots]()) {}
+
 WordSet::~WordSet() {
-  for (WordNode* node = last_made_; node != nullptr;) {
-    WordNode* before = node->made_before;
-    delete node;
-    node = before;
-  }
+  for (int k = 1; k <= distinct_; ++k) delete nodes_[k];
 }
 
-WordNode* WordSet::MakeNode(std::string_view word) {
-  // No memory for it ends the run with the error stop 203 (the program's
-  // new-handler).
-  WordNode* node = new WordNode;
-  size_t n = word.size() < SortTable::kEntryBytes ? word.size() : SortTable::kEntryBytes;
-  if (n != 0) std::memcpy(node->text, word.data(), n);
-  node->length = static_cast<uint16_t>(n);
-  node->made_before = last_made_;
-  last_made_ = node;
-  return node;
+bool WordSet::Insert(SortTable& table, std::string_view word) {
+  char key[kKeyBytes] = {};
+  const size_t n = word.size();
+  std::memcpy(key, word.data(), n < kKeyBytes ? n : kKeyBytes);
+  uint64_t low;
+  uint64_t high;
+  std::memcpy(&low, key, 8);
+  std::memcpy(&high, key + 8, 8);
+  size_t slot = SlotOf(low, high);
+  for (;; slot = (slot + 1) & (kSlots - 1)) {
+    const unsigned entry = slots_[slot];
+    if (entry == 0) break;
+    // A key of fewer than 16 bytes is the whole word.
+    if (std::memcmp(keys_[entry].bytes, key, kKeyBytes) == 0 &&
+        (n < kKeyBytes || nodes_[entry]->View() == word)) {
+      return true;
+    }
+  }
+  return Add(table, slot, key, word);
+}
+
+bool WordSet::Add(SortTable& table, size_t slot, const char* key, std::string_view word) {
+  if (distinct_ == SortTable::kEntries) return false;
+  // No memory for the node ends the run with the error stop 203 (the
+  // program's new-handler).
+  WordNode* made = new WordNode;
+  const size_t n = word.size() < SortTable::kEntryBytes ? word.size() : SortTable::kEntryBytes;
+  if (n != 0) std::memcpy(made->text, word.data(), n);
+  made->length = static_cast<uint16_t>(n);
+  const int entry = ++distinct_;
+  nodes_[entry] = made;
+  std::memcpy(keys_[entry].bytes, key, kKeyBytes);
+  slots_[slot] = static_cast<uint16_t>(entry);
+  table.Set(entry, made->View());
+  return true;
 }
 
 bool InsertWord(WordSet& words, SortTable& table, std::string_view word) {
   if (word.size() > SortTable::kEntryLength) word = word.substr(0, SortTable::kEntryLength);
-  return words.Insert(table, word, WordHead(word));
+  return words.Insert(table, word);
 }
 
-bool WordSet::Insert(SortTable& table, std::string_view word, uint64_t head) {
-  size_t slot;
-  if (WordNode* seen = FindWord(slots_, kSlots, word, head, slot)) {
-    ++seen->occurrences;
-    return true;
+// The set as the scanners use it.
+struct WordProbe {
+  static bool Insert(WordSet& words, SortTable& table, std::string_view word) {
+    return words.Insert(table, word);
   }
-  // A new word, in the free slot that ended the probe.
-  if (distinct_ == SortTable::kEntries) return false;
-  WordNode* made = MakeNode(word);
-  made->occurrences = 1;
-  made->head = head;
-  slots_[slot] = made;
-  table.Set(++distinct_, made->View());
-  return true;
-}
+
+#if ZEV_WORD_VECTORS
+  // What a search reads.
+  struct Keys {
+    const uint16_t* slots;
+    const WordSet::Key* keys;
+  };
+  static Keys KeysOf(const WordSet& words) { return Keys{words.slots_.get(), words.keys_}; }
+
+  [[gnu::noinline]] static bool Add(WordSet& words, SortTable& table, size_t slot, __m128i key,
+                                    size_t n) {
+    alignas(16) char text[WordSet::kKeyBytes];
+    _mm_store_si128(reinterpret_cast<__m128i*>(text), key);
+    return words.Add(table, slot, text, std::string_view(text, n));
+  }
+#endif
+};
 
 namespace {
 
-#if defined(__SSE2__)
-// The word being read: its characters folded to lower case, the first 85
-// kept. Appending stores 16 bytes at a time, so the text has room for one
-// store past the 85.
-struct WordBuffer {
-  alignas(16) char text[SortTable::kEntryLength + 27] = {};
-  size_t length = 0;
+#if ZEV_WORD_VECTORS
+// The first n bytes of a vector are kept by the 16 bytes at kKeep + 16 - n.
+alignas(16) constexpr char kKeep[32] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                        -1, -1, -1, -1, -1, 0,  0,  0,  0,  0,  0,
+                                        0,  0,  0,  0,  0,  0,  0,  0,  0,  0};
 
-  // Appends the word characters [p, p + n), of which the 16-byte blocks
-  // that cover them can be read. A word character folds to lower case by
-  // its bit 5: the letters move, the apostrophe has it set.
-  void Append(const char* p, size_t n) {
-    const size_t room = SortTable::kEntryLength - length;
-    if (n > room) n = room;
-    const __m128i lower_bit = _mm_set1_epi8(0x20);
-    for (size_t i = 0; i < n; i += 16) {
-      __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(text + length + i),
-                       _mm_or_si128(block, lower_bit));
-    }
-    length += n;
-  }
-  // The same for the first characters of a word; most words are done with
-  // one store.
-  void Start(const char* p, size_t n) {
-    if (n <= 16) {
-      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(text), _mm_or_si128(block, _mm_set1_epi8(0x20)));
-      length = n;
-    } else {
-      length = 0;
-      Append(p, n);
-    }
-  }
+constexpr size_t kFull = SIZE_MAX;
+
+// The `n` word characters at `start` (a letter first) as a word: the first
+// 85 kept, folded to lower case, and, when more than 84 are kept, a trailing
+// apostrophe of those dropped (a shorter word comes without its own).
+[[gnu::noinline]] bool FoldedWord(const char* start, size_t n, WordSet& words, SortTable& table) {
+  char word[SortTable::kEntryLength] = {};
+  size_t length = n < SortTable::kEntryLength ? n : SortTable::kEntryLength;
+  for (size_t i = 0; i < length; ++i) word[i] = static_cast<char>(start[i] | 0x20);
+  if (length == SortTable::kEntryLength && word[length - 1] == '\'') --length;
+  return length < 2 || WordProbe::Insert(words, table, std::string_view(word, length));
+}
+
+// What one 64-byte block leaves to the next.
+struct WordCarry {
+  uint64_t word_char_before = 0;    // the byte before the block is a word character
+  uint64_t apostrophes_before = 0;  // and ends a run of apostrophes only
 };
 
-// Bit i of `letters` for the letters A-Z and a-z among the 64 bytes at
-// `p`, of `word_chars` for them and the apostrophe.
-inline void WordMasks(const char* p, uint64_t& letters, uint64_t& word_chars) {
+// The words of one 64-byte block: bit masks of where they start and end.
+struct BlockWords {
+  uint64_t starts;
+  uint64_t ends;
+  size_t next;  // where the next block starts
+};
+
+// The words of the 64 bytes at `p`, given the masks of where its letters
+// and its word characters (letters and apostrophes) are. The next block
+// starts 64 on, or at the start of a word that runs on past this block, so
+// that every word is found whole within one block; 0 is a word that runs on
+// from the first byte (LongWord takes it).
+inline BlockWords FindBlockWords(uint64_t letters, uint64_t word_chars, WordCarry& carry) {
+  // A run of word characters starts where the byte before is none.
+  const uint64_t runs = word_chars & ~((word_chars << 1) | carry.word_char_before);
+  const uint64_t apostrophes = word_chars & ~letters;
+  // A word starts at the first letter of a run: the run's first byte, or,
+  // after apostrophes that lead the run, the byte that the carry of adding
+  // the run's first bit to the apostrophes lands on. A carry out of the
+  // block is a run of apostrophes going on into the next.
+  uint64_t landed;
+  const bool apostrophes_on =
+      __builtin_add_overflow(apostrophes, (runs & ~letters) | carry.apostrophes_before, &landed);
+  uint64_t starts = (runs | landed) & letters;
+  // A word ends at the first byte after its start that is not a word
+  // character, where the carry of adding its start lands; a carry out of
+  // the block is a word running on. A word that ends with an apostrophe
+  // ends one byte before.
+  uint64_t sum;
+  const bool word_on = __builtin_add_overflow(word_chars, starts, &sum);
+  uint64_t ends = sum & ~word_chars;
+  const uint64_t after_apostrophe = ends & (apostrophes << 1);
+  ends ^= after_apostrophe ^ (after_apostrophe >> 1);
+  // The word running on, the last to start, is read from the next block.
+  const unsigned last = 63 - static_cast<unsigned>(__builtin_clzll(starts | 1));
+  starts &= word_on ? ~(uint64_t{1} << last) : ~uint64_t{0};
+  carry.word_char_before = word_on ? 0 : word_chars >> 63;
+  carry.apostrophes_before = word_on ? 0 : apostrophes_on;
+  return BlockWords{starts, ends, word_on ? last : size_t{64}};
+}
+
+// A word that FindKnownWords leaves to the caller: a new one, or one of
+// 16 bytes or more.
+struct OtherWord {
+  unsigned start;
+  size_t length;
+  __m128i key;  // for a new word, with the free slot found for it
+  size_t slot;
+};
+
+// Takes the words of `words` (from the block at `p`, the 16 bytes after it
+// readable) one by one while they are known words of at most 15 bytes:
+// each costs the hash, one load and one compare. Stops with false at the
+// first other word, which it takes out of `words` and describes in `other`.
+inline bool FindKnownWords(const char* p, BlockWords& words, WordProbe::Keys keys,
+                           OtherWord& other) {
   const __m128i lower_bit = _mm_set1_epi8(0x20);
-  const __m128i before_a = _mm_set1_epi8('a' - 1);
-  const __m128i after_z = _mm_set1_epi8('z' + 1);
-  const __m128i apostrophe = _mm_set1_epi8('\'');
-  letters = 0;
-  word_chars = 0;
-  for (int k = 0; k < 4; ++k) {
-    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-    // Only A-Z and a-z fold into a-z; bytes of 128 and more are negative
-    // to the signed compares.
-    __m128i folded = _mm_or_si128(block, lower_bit);
-    __m128i letter =
-        _mm_and_si128(_mm_cmpgt_epi8(folded, before_a), _mm_cmplt_epi8(folded, after_z));
-    __m128i word = _mm_or_si128(letter, _mm_cmpeq_epi8(block, apostrophe));
-    letters |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(letter))) << (16 * k);
-    word_chars |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(word))) << (16 * k);
+  while (words.starts != 0) {
+    const unsigned start = static_cast<unsigned>(__builtin_ctzll(words.starts));
+    const size_t length = static_cast<unsigned>(__builtin_ctzll(words.ends)) - start;
+    words.starts &= words.starts - 1;
+    words.ends &= words.ends - 1;
+    if (length - 2 >= 14) {
+      if (length < 2) continue;
+      other = OtherWord{start, length, _mm_setzero_si128(), WordSet::kSlots};
+      return false;
+    }
+    // A word character folds to lower case by its bit 5: the letters move,
+    // the apostrophe has it set.
+    const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + start));
+    const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeep + 16 - length));
+    const __m128i key = _mm_and_si128(_mm_or_si128(text, lower_bit), keep);
+    const uint64_t low = static_cast<uint64_t>(_mm_cvtsi128_si64(key));
+    const uint64_t high = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(key, key)));
+    for (size_t slot = SlotOf(low, high);; slot = (slot + 1) & (WordSet::kSlots - 1)) {
+      // A free slot gives entry 0, whose key is no word's.
+      const unsigned entry = keys.slots[slot];
+      const __m128i seen = _mm_load_si128(reinterpret_cast<const __m128i*>(keys.keys[entry].bytes));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(seen, key)) == 0xFFFF) break;
+      if (entry == 0) {
+        other = OtherWord{start, length, key, slot};
+        return false;
+      }
+    }
   }
+  return true;
 }
 
-// A word read whole: one trailing apostrophe dropped, counted from two
-// characters on.
-template <typename Insert>
-inline bool FinishWord(const WordBuffer& word, Insert& insert) {
-  size_t n = word.length;
-  if (word.text[n - 1] == '\'') --n;
-  if (n < 2) return true;
-  // The first eight characters, zeros after a shorter word.
-  const uint64_t head = Load8(word.text) & (n < 8 ? (uint64_t{1} << (8 * n)) - 1 : ~uint64_t{0});
-  return insert(std::string_view(word.text, n), head);
+// Finds or adds each word of the block at `p`; false when a new word found
+// the table full.
+inline bool TakeBlockWords(const char* p, BlockWords& found, WordSet& words, SortTable& table) {
+  const WordProbe::Keys keys = WordProbe::KeysOf(words);
+  OtherWord other;
+  while (!FindKnownWords(p, found, keys, other)) {
+    const bool added = other.slot != WordSet::kSlots
+                           ? WordProbe::Add(words, table, other.slot, other.key, other.length)
+                           : FoldedWord(p + other.start, other.length, words, table);
+    if (!added) return false;
+  }
+  return true;
 }
 
-// The words of the 64 bytes at `p` (and the 16 after them can be read),
-// given their masks; `in_word` says that a word runs on from the block
-// before, and comes out saying whether one runs on into the next.
-template <typename Insert>
-bool ScanWordBlock(const char* p, uint64_t letters, uint64_t word_chars, WordBuffer& word,
-                   bool& in_word, Insert& insert) {
-  unsigned at = 0;
-  if (in_word) {
-    const uint64_t ends = ~word_chars;
-    if (ends == 0) {
-      word.Append(p, 64);
-      return true;
-    }
-    at = static_cast<unsigned>(__builtin_ctzll(ends));
-    word.Append(p, at);
-    in_word = false;
-    if (!FinishWord(word, insert)) return false;
-  }
-  for (;;) {
-    // A word starts at a letter (an apostrophe cannot start one) and runs
-    // through the word characters after it.
-    const uint64_t starts = letters & (~uint64_t{0} << at);
-    if (starts == 0) return true;
-    const unsigned start = static_cast<unsigned>(__builtin_ctzll(starts));
-    const uint64_t ends = ~word_chars & (~uint64_t{0} << start);
-    if (ends == 0) {
-      word.Start(p + start, 64 - start);
-      in_word = true;
-      return true;
-    }
-    at = static_cast<unsigned>(__builtin_ctzll(ends));
-    word.Start(p + start, at - start);
-    if (!FinishWord(word, insert)) return false;
-  }
+// The word at `p` that runs on past its block, through `end` at the most:
+// returns its length in bytes, or kFull.
+inline size_t LongWord(const char* p, const char* end, WordSet& words, SortTable& table) {
+  const char* e = p + 64;
+  while (e != end && kWordChars[static_cast<unsigned char>(*e)] != 0) ++e;
+  const size_t n = static_cast<size_t>(e - p);
+  const size_t length = n - (n < SortTable::kEntryLength && e[-1] == '\'');
+  return FoldedWord(p, length, words, table) ? n : kFull;
 }
+
+namespace sse2 {
+using V = Vec16;
+#include "operations/word_scan.inc"
+}  // namespace sse2
+
+#if defined(ZEV_HAVE_AVX2_BUILD)
+ZEV_AVX2_BEGIN
+namespace avx2 {
+using V = Vec32;
+#include "operations/word_scan.inc"
+}  // namespace avx2
+ZEV_AVX2_END
+#endif
 #endif
 
 }  // namespace
 
 bool ScanLineWords(std::string_view line, WordSet& words, SortTable& table) {
-#if defined(__SSE2__)
-  // The text goes by in 64-byte blocks, each as two masks: where the
-  // letters are and where the word characters are. The words are the runs
-  // of word characters from their first letter on.
-  // A word seen before costs one probe, made here; only a new one goes on
-  // to Insert.
-  auto insert = [&](std::string_view word, uint64_t head) {
-    size_t slot;
-    if (WordNode* seen = FindWord(words.slots_, WordSet::kSlots, word, head, slot)) {
-      ++seen->occurrences;
-      return true;
-    }
-    return words.Insert(table, word, head);
-  };
-  WordBuffer word;
-  bool in_word = false;
-  const char* const text = line.data();
-  const size_t n = line.size();
-  size_t at = 0;
-  uint64_t letters;
-  uint64_t word_chars;
-  for (; n - at >= 64 + 16; at += 64) {
-    WordMasks(text + at, letters, word_chars);
-    if (!ScanWordBlock(text + at, letters, word_chars, word, in_word, insert)) return false;
+#if ZEV_WORD_VECTORS
+  if (VectorLevel() != Vectors::kPlain) {
+#if defined(ZEV_HAVE_AVX2_BUILD)
+    if (VectorLevel() == Vectors::kAvx2)
+      return avx2::ScanWords(line.data(), line.size(), words, table);
+#endif
+    return sse2::ScanWords(line.data(), line.size(), words, table);
   }
-  // The rest, less than 80 bytes, from a copy with zeros after it (a zero
-  // ends a word, as the end of the text does).
-  alignas(16) char rest[2 * 64 + 16] = {};
-  if (n != at) std::memcpy(rest, text + at, n - at);
-  for (size_t k = 0; k < n - at; k += 64) {
-    WordMasks(rest + k, letters, word_chars);
-    if (!ScanWordBlock(rest + k, letters, word_chars, word, in_word, insert)) return false;
-  }
-  return !in_word || FinishWord(word, insert);
-#else
+#endif
   const unsigned char* p = reinterpret_cast<const unsigned char*>(line.data());
   const unsigned char* const e = p + line.size();
   char word[SortTable::kEntryLength];
@@ -277,23 +300,18 @@ bool ScanLineWords(std::string_view line, WordSet& words, SortTable& table) {
       ++p;
       continue;
     }
-    // The first eight characters also gather in `head`, for the hash.
     size_t length = 0;
-    uint64_t head = 0;
     do {
-      if (length < 8) head |= uint64_t{static_cast<unsigned char>(c)} << (8 * length);
       if (length < SortTable::kEntryLength) word[length++] = c;
       if (++p == e) break;
       c = kWordChars[*p];
     } while (c != 0);
-    if (word[length - 1] == '\'') {
-      --length;
-      if (length < 8) head &= ~(uint64_t{0xFF} << (8 * length));
+    if (word[length - 1] == '\'') --length;
+    if (length >= 2 && !WordProbe::Insert(words, table, std::string_view(word, length))) {
+      return false;
     }
-    if (length >= 2 && !words.Insert(table, std::string_view(word, length), head)) return false;
   }
   return true;
-#endif
 }
 
 bool ScanUnicodeLineWords(std::string_view line, WordSet& words, SortTable& table) {
@@ -339,7 +357,7 @@ bool ScanUnicodeLineWords(std::string_view line, WordSet& words, SortTable& tabl
     }
     if (chars >= 2) {
       const std::string_view found(word, bytes);
-      if (!words.Insert(table, found, WordHead(found))) return false;
+      if (!words.Insert(table, found)) return false;
     }
   }
   return true;

@@ -10,6 +10,7 @@
 #define ZEV_OPERATIONS_UNIQUE_WORDS_H_
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "operations/sort_lines.h"
@@ -17,21 +18,28 @@
 
 namespace zev {
 
+// A distinct word: its text (folded, at most 85 characters), for telling
+// apart the words that share their first 16 bytes.
 struct WordNode {
   uint16_t length = 0;
   char text[SortTable::kEntryBytes];
-  uint32_t occurrences = 0;         // kept, never reported
-  uint64_t head = 0;                // the first eight characters, zeros after
-  WordNode* made_before = nullptr;  // every node of the set, for freeing it
 
   std::string_view View() const { return std::string_view(text, length); }
 };
 
-// The distinct words seen so far. Nodes come from the heap one by one;
-// running out of memory is the error stop with 203.
+// The distinct words seen so far. Each has an entry, numbered from 1 in the
+// order the words were first seen, that holds the word's first 16 bytes
+// (its key: zeros after a shorter word; entry 0 is all zeros, the key of no
+// word) and its node; a hash table, in open addressing, gives the entry of
+// a word. The table is wide so that nearly every word is found in the slot
+// it hashes to, and holds only entry numbers, so that all a search reads
+// stays in the nearest cache: a word of at most 15 bytes (no word holds a
+// zero byte) is found by one load from the table and one compare of 16
+// bytes. Nodes come from the heap one by one, as does the table; running
+// out of memory is the error stop with 203.
 class WordSet {
  public:
-  WordSet() = default;
+  WordSet();
   ~WordSet();
   WordSet(const WordSet&) = delete;
   WordSet& operator=(const WordSet&) = delete;
@@ -39,24 +47,34 @@ class WordSet {
   // The number of distinct words, also the sort table entries in use.
   int distinct() const { return distinct_; }
 
- private:
-  friend bool InsertWord(WordSet& words, SortTable& table, std::string_view word);
-  friend bool ScanLineWords(std::string_view line, WordSet& words, SortTable& table);
-  friend bool ScanUnicodeLineWords(std::string_view line, WordSet& words, SortTable& table);
-  // InsertWord for a word of at most 85 characters whose head is known.
-  bool Insert(SortTable& table, std::string_view word, uint64_t head);
-  WordNode* MakeNode(std::string_view word);
+  // At most 625 words in 16384 slots.
+  static constexpr int kSlotBits = 14;
+  static constexpr size_t kSlots = size_t{1} << kSlotBits;
+  static constexpr size_t kKeyBytes = 16;
 
-  // Open addressing over at most 625 words: never more than a third full.
-  static constexpr size_t kSlots = 2048;
-  WordNode* slots_[kSlots] = {};
-  WordNode* last_made_ = nullptr;
+ private:
+  friend struct WordProbe;
+  friend bool InsertWord(WordSet& words, SortTable& table, std::string_view word);
+  friend bool ScanUnicodeLineWords(std::string_view line, WordSet& words, SortTable& table);
+  // InsertWord for a folded word of 1 to 85 characters.
+  bool Insert(SortTable& table, std::string_view word);
+  // Enters the new `word`, whose key is `key`, in the free `slot`; false,
+  // changing nothing, when the table is full.
+  bool Add(SortTable& table, size_t slot, const char* key, std::string_view word);
+
+  struct Key {
+    alignas(16) char bytes[kKeyBytes];
+  };
+  Key keys_[SortTable::kEntries + 1] = {};
+  WordNode* nodes_[SortTable::kEntries + 1] = {};
+  std::unique_ptr<uint16_t[]> slots_;  // kSlots entry numbers, 0 for a free slot
   int distinct_ = 0;
 };
 
-// Counts `word` (at most 85 characters) if the set has it; otherwise adds a
-// node and appends the word to `table` as entry distinct() + 1. Returns false,
-// changing nothing, when the word is new and the table is full.
+// Finds `word` (at most 85 characters, no zero byte) in the set, or adds a
+// node for it and appends the word to `table` as entry distinct() + 1.
+// Returns false, changing nothing, when the word is new and the table is
+// full.
 bool InsertWord(WordSet& words, SortTable& table, std::string_view word);
 
 // Scans one line for words and inserts each; false when a new word found

@@ -139,6 +139,66 @@ TEST(ScanLineWords, EveryPlaceInTheBlocksAgainstThePlainRule) {
   }
 }
 
+// Words placed at every offset of the first blocks, of the lengths around
+// the 16 bytes a word's key holds and the 64 bytes of a block, with
+// apostrophes leading, inside and trailing, after and before every kind of
+// separator.
+TEST(ScanLineWords, EveryLengthAtEveryOffsetAgainstThePlainRule) {
+  const size_t lengths[] = {1, 2, 3, 8, 9, 14, 15, 16, 17, 31, 32, 33, 63, 64, 65, 84, 85, 86, 100};
+  const char* const leads[] = {"", " ", "'", "''", "x'", "\xe1"};
+  const char* const tails[] = {"", "'", "''", "'a", " b", "\r\nZq", "\x80"};
+  for (size_t offset = 0; offset < 140; ++offset) {
+    for (size_t length : lengths) {
+      for (const char* lead : leads) {
+        for (const char* tail : tails) {
+          std::string word;
+          for (size_t i = 0; i < length; ++i) word += "aBcDeFgHiJ"[(i * 7 + offset) % 10];
+          const std::string text = std::string(offset, '-') + lead + word + tail;
+          SCOPED_TRACE("offset " + std::to_string(offset) + ", length " + std::to_string(length) +
+                       ", lead \"" + lead + "\", tail \"" + tail + "\"");
+          ASSERT_EQ(ScannedWords(text), WordsModel(text));
+          // The same after a long run of apostrophes, which must not start
+          // a word of its own.
+          const std::string quoted = std::string(offset, '\'') + word + tail;
+          ASSERT_EQ(ScannedWords(quoted), WordsModel(quoted));
+        }
+      }
+    }
+  }
+}
+
+// The set tells apart words that share their first 16 bytes, or their first
+// 8, or differ only in length, however they came in: by the scan of a line
+// or one by one.
+TEST(InsertWord, WordsThatShareTheirFirstBytes) {
+  const std::string base = "abcdefghijklmnop";  // 16 bytes
+  const Words words = {base.substr(0, 15), base,          base + "q",    base + "r",
+                       base + "qq",        base + "q'r",  "abcdefghzz",  "abcdefgh",
+                       "abcdefghi",        "abcdefghi'j", "abcdefghijk", base.substr(0, 14) + "'z"};
+  std::string text;
+  for (const std::string& w : words) text += w + " ";
+  // Scanned: each once, in order, and a second scan adds nothing.
+  WordSet set;
+  SortTable& table = ProgramSortTable();
+  ASSERT_TRUE(ScanLineWords(text, set, table));
+  ASSERT_TRUE(ScanLineWords(text, set, table));
+  ASSERT_EQ(set.distinct(), static_cast<int>(words.size()));
+  for (size_t k = 0; k < words.size(); ++k)
+    EXPECT_EQ(table.View(static_cast<int>(k + 1)), words[k]);
+  // Inserted one by one, they are the words the scan found.
+  for (const std::string& w : words) EXPECT_TRUE(InsertWord(set, table, w)) << w;
+  EXPECT_EQ(set.distinct(), static_cast<int>(words.size()));
+
+  // The other way round: words inserted one by one are found by the scan.
+  WordSet inserted;
+  for (const std::string& w : words) ASSERT_TRUE(InsertWord(inserted, table, w));
+  std::string upper = text;
+  for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  ASSERT_TRUE(ScanLineWords(upper + "new", inserted, table));
+  EXPECT_EQ(inserted.distinct(), static_cast<int>(words.size()) + 1);
+  EXPECT_EQ(table.View(inserted.distinct()), "new");
+}
+
 TEST(InsertWord, TheTableHoldsAtMost625Words) {
   WordSet set;
   SortTable& table = ProgramSortTable();
