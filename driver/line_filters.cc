@@ -219,7 +219,11 @@ FusedResult UpperFused(std::string_view bytes, char* out, LineLoopState&) {
 }
 
 FusedResult ZapBlankFused(std::string_view bytes, char* out, LineLoopState&) {
-  return DropEmptyLinesFused(bytes, out);
+  return DropEmptyLinesFused(bytes, out, true);
+}
+
+FusedResult ZapBlankUnicodeFused(std::string_view bytes, char* out, LineLoopState&) {
+  return DropEmptyLinesFused(bytes, out, false);
 }
 
 FusedResult CapitaliseFused(std::string_view bytes, char* out, LineLoopState&) {

@@ -51,6 +51,8 @@ void ZapBlankBlock(std::string_view lines, TextWriter& output, LineLoopState& st
 FusedResult LowerFused(std::string_view bytes, char* out, LineLoopState& state);
 FusedResult UpperFused(std::string_view bytes, char* out, LineLoopState& state);
 FusedResult ZapBlankFused(std::string_view bytes, char* out, LineLoopState& state);
+// Z on UTF-8 text, whose long lines are cut in characters: regular lines only.
+FusedResult ZapBlankUnicodeFused(std::string_view bytes, char* out, LineLoopState& state);
 // And of F, H, J and R.
 FusedResult CapitaliseFused(std::string_view bytes, char* out, LineLoopState& state);
 FusedResult CollapseFused(std::string_view bytes, char* out, LineLoopState& state);

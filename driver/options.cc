@@ -24,6 +24,7 @@ struct UnicodeForms {
   LineFilter filter = nullptr;
   LineBlockFilter block = nullptr;
   size_t block_growth = 1;
+  FusedLineFilter fused = nullptr;
 };
 
 constexpr OptionEntry LineFilterRow(char letter, LineFilter filter, std::string_view done_message,
@@ -35,6 +36,7 @@ constexpr OptionEntry LineFilterRow(char letter, LineFilter filter, std::string_
   entry.unicode_filter = unicode.filter;
   entry.unicode_block = unicode.block;
   entry.unicode_block_growth = unicode.block_growth;
+  entry.unicode_fused = unicode.fused;
   return entry;
 }
 
@@ -104,7 +106,8 @@ constexpr OptionEntry kOptions[] = {
                             {UpperUnicodeLine, UpperUnicodeBlock, kCaseMapGrowth}),
               UpperFused),
     ReportRow('W', ListUniqueWords, ProgressNotice::kOwnInMenu),
-    WithFused(LineFilterRow('Z', ZapBlankLine, "done. Blank lines removed.", ZapBlankBlock),
+    WithFused(LineFilterRow('Z', ZapBlankLine, "done. Blank lines removed.", ZapBlankBlock, 1,
+                            {ZapBlankLine, ZapBlankBlock, 1, ZapBlankUnicodeFused}),
               ZapBlankFused),
 };
 

@@ -347,14 +347,14 @@ size_t DropEmptyLinesInBlock(std::string_view lines, char* out) {
   return n;
 }
 
-FusedResult DropEmptyLinesFused(std::string_view bytes, char* out) {
+FusedResult DropEmptyLinesFused(std::string_view bytes, char* out, bool cut_long_lines) {
 #if defined(ZEV_HAVE_AVX2_BUILD)
   if (VectorLevel() == Vectors::kAvx2)
-    return avx2::DropEmptyLinesFast(bytes.data(), bytes.size(), out);
+    return avx2::DropEmptyLinesFast(bytes.data(), bytes.size(), out, cut_long_lines);
 #endif
 #if defined(__SSE2__)
   if (VectorLevel() != Vectors::kPlain)
-    return sse2::DropEmptyLinesFast(bytes.data(), bytes.size(), out);
+    return sse2::DropEmptyLinesFast(bytes.data(), bytes.size(), out, cut_long_lines);
 #endif
   return FuseBlockForm(bytes, out, DropEmptyLinesInBlock);
 }

@@ -61,7 +61,10 @@ size_t TrimTrailingInBlock(std::string_view lines, char* out);
 
 // Z: the lines of the block without the empty ones.
 size_t DropEmptyLinesInBlock(std::string_view lines, char* out);
-FusedResult DropEmptyLinesFused(std::string_view bytes, char* out);
+// Lines longer than 255 bytes are written cut to 255 when `cut_long_lines`
+// (code page 437 text) and left to the line form otherwise (UTF-8 text,
+// where a line is cut at 255 characters).
+FusedResult DropEmptyLinesFused(std::string_view bytes, char* out, bool cut_long_lines);
 
 // Replaces the first occurrence of `pattern` (searching from the start of
 // the text every time) until none is left. That repetition only ends when

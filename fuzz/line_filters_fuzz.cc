@@ -147,7 +147,8 @@ void CheckAdapters(std::string_view text) {
     std::string (*model)(std::string_view line, int64_t& counter);
     zev::LineBlockFilter block = nullptr;  // its form for runs of regular lines
     size_t growth = 1;
-    zev::FusedLineFilter fused = nullptr;  // its form that finds such runs itself
+    zev::FusedLineFilter fused = nullptr;          // its form that finds such runs itself
+    zev::FusedLineFilter unicode_fused = nullptr;  // the same for UTF-8 text
   };
   static const Adapter kAdapters[] = {
       {zev::CapitaliseLine, [](std::string_view l, int64_t&) { return CapitaliseModel(l); },
@@ -171,7 +172,7 @@ void CheckAdapters(std::string_view text) {
        zev::SoundexBlock, zev::kSoundexGrowth},
       {zev::CenterLine, [](std::string_view l, int64_t&) { return CenterModel(l, 80, ' '); }},
       {zev::ZapBlankLine, [](std::string_view l, int64_t&) { return std::string(l); },
-       zev::ZapBlankBlock, 1, zev::ZapBlankFused},
+       zev::ZapBlankBlock, 1, zev::ZapBlankFused, zev::ZapBlankUnicodeFused},
   };
   enum Form { kLines, kBlocks, kFused };
   for (const Adapter& adapter : kAdapters) {
@@ -194,9 +195,10 @@ void CheckAdapters(std::string_view text) {
           std::string_view line = lines.substr(at, cr - at);
           ZEV_CHECK(line.find('\n') == std::string_view::npos &&
                     line.find('\x1A') == std::string_view::npos);
-          // The block forms take only lines of at most 255 characters.
+          // The block forms take only lines of at most 255 bytes.
           ZEV_CHECK(form == kFused || line.size() <= 255);
-          line = line.substr(0, 255);
+          line = line.substr(0, reader.Utf8() ? zev::utf8::PrefixBytes(line, 255)
+                                              : std::min<size_t>(255, line.size()));
           std::string model = adapter.model(line, counter);
           if (adapter.filter != zev::ZapBlankLine || !line.empty()) expected += model + "\r\n";
           at = cr + 2;
@@ -217,9 +219,12 @@ void CheckAdapters(std::string_view text) {
           // As the line loop does: what the reader holds to the fused form,
           // which takes the regular lines at its start.
           std::string_view bytes = reader.Buffered(zev::TextWriter::kBufferSize / adapter.growth);
-          if (!bytes.empty()) {
+          // As the line loop chooses it: UTF-8 text has a fused form of its
+          // own or none (U and L go their Unicode ways there).
+          zev::FusedLineFilter fused = reader.Utf8() ? adapter.unicode_fused : adapter.fused;
+          if (!bytes.empty() && fused != nullptr) {
             const zev::FusedResult done =
-                adapter.fused(bytes, output.Reserve(bytes.size() * adapter.growth), state);
+                fused(bytes, output.Reserve(bytes.size() * adapter.growth), state);
             if (done.taken != 0) {
               ZEV_CHECK(done.taken <= bytes.size() && done.written <= done.taken * adapter.growth);
               output.Commit(done.written);

@@ -208,9 +208,12 @@ TEST(FusedForms, TakeWholeRegularLinesAndWriteWhatTheLineRulesGive) {
        [](const std::string& l) { return test::UpperModel(l.substr(0, 255)) + "\r\n"; }, true},
       {"L", [](std::string_view b, char* out) { return MapLowerFused(LowerNationalMap(), b, out); },
        [](const std::string& l) { return test::LowerModel(l.substr(0, 255)) + "\r\n"; }, true},
-      {"Z", DropEmptyLinesFused,
+      {"Z", [](std::string_view b, char* out) { return DropEmptyLinesFused(b, out, true); },
        [](const std::string& l) { return l.empty() ? std::string() : l.substr(0, 255) + "\r\n"; },
        true},
+      {"Z on UTF-8 text",
+       [](std::string_view b, char* out) { return DropEmptyLinesFused(b, out, false); },
+       [](const std::string& l) { return l.empty() ? std::string() : l + "\r\n"; }, false},
       {"F", CapitaliseWordsFused,
        [](const std::string& l) { return test::CapitaliseModel(l) + "\r\n"; }, true},
       {"R", ReverseTextFused,
@@ -259,6 +262,30 @@ TEST(FusedForms, TakeWholeRegularLinesAndWriteWhatTheLineRulesGive) {
         EXPECT_EQ(out.substr(0, done.written), expected);
       }
     }
+  }
+}
+
+// In UTF-8 text a long line is cut at 255 characters, not bytes: the fused
+// forms of code page 437 text must not take such lines.
+TEST(FusedForms, LongLinesOfUtf8TextAreCutInCharacters) {
+  test::TempDir dir;
+  std::string text, zapped, upper;
+  auto times = [](size_t n, const std::string& s) {
+    std::string r;
+    for (size_t i = 0; i < n; ++i) r += s;
+    return r;
+  };
+  for (size_t line = 0; line < 400; ++line) {
+    const size_t chars = 200 + line % 150;
+    text += times(chars, "\xc3\xa9") + "\r\n\r\nab\r\n";
+    zapped += times(std::min<size_t>(chars, 255), "\xc3\xa9") + "\r\nab\r\n";
+    upper += times(std::min<size_t>(chars, 255), "\xc3\x89") + "\r\n\r\nAB\r\n";
+  }
+  dir.Write("in.txt", text);
+  for (const auto& [option, expected] : {std::pair{"Z", zapped}, std::pair{"U", upper}}) {
+    SCOPED_TRACE(option);
+    EXPECT_EQ(test::RunZev({option, "in.txt", "out.txt"}, dir.path()).exit_code, 0);
+    EXPECT_TRUE(SameBytes(dir.Read("out.txt"), expected));
   }
 }
 
