@@ -53,6 +53,11 @@ FusedResult UpperFused(std::string_view bytes, char* out, LineLoopState& state);
 FusedResult ZapBlankFused(std::string_view bytes, char* out, LineLoopState& state);
 // Z on UTF-8 text, whose long lines are cut in characters: regular lines only.
 FusedResult ZapBlankUnicodeFused(std::string_view bytes, char* out, LineLoopState& state);
+// The same for runs whose lines end in a lone LF.
+FusedResult LowerLfFused(std::string_view bytes, char* out, LineLoopState& state);
+FusedResult UpperLfFused(std::string_view bytes, char* out, LineLoopState& state);
+FusedResult ZapBlankLfFused(std::string_view bytes, char* out, LineLoopState& state);
+FusedResult ZapBlankUnicodeLfFused(std::string_view bytes, char* out, LineLoopState& state);
 // And of F, H, J and R.
 FusedResult CapitaliseFused(std::string_view bytes, char* out, LineLoopState& state);
 FusedResult CollapseFused(std::string_view bytes, char* out, LineLoopState& state);
