@@ -242,6 +242,113 @@ void ReverseBytes(const char* in, size_t n, char* out) {
   for (; i < n; ++i) out[i] = in[n - 1 - i];
 }
 
+// The lead bytes C0-DF all of whose 64 characters are of no special
+// grapheme-break class, by the low four bits of the byte: for C0-CF and for
+// D0-DF, FF for such a lead, 0 for any other.
+struct PlainLeads {
+  uint8_t low[16] = {};
+  uint8_t high[16] = {};
+
+  static const PlainLeads& Get() {
+    static const PlainLeads leads = [] {
+      PlainLeads t;
+      const utf8::PlainForClusters plain;
+      for (unsigned lead = 0xC2; lead <= 0xDF; ++lead) {
+        bool all = true;
+        for (unsigned second = 0; second < 64; ++second) {
+          all = all && plain(((lead & 0x1F) << 6) | second);
+        }
+        (lead < 0xD0 ? t.low : t.high)[lead & 0x0F] = all ? 0xFF : 0;
+      }
+      return t;
+    }();
+    return leads;
+  }
+};
+
+#if defined(ZEV_HAVE_AVX2_BUILD)
+ZEV_AVX2_BEGIN
+namespace avx2 {
+
+__m256i Between(__m256i v, int low, int high) {
+  // Signed compares: `low` and `high` as signed bytes too.
+  return _mm256_and_si256(_mm256_cmpgt_epi8(v, _mm256_set1_epi8(static_cast<char>(low - 1))),
+                          _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(high + 1)), v));
+}
+
+// R for a line of ASCII characters and two-byte ones whose lead bytes are
+// in `leads`: every character a cluster of its own (a CR and the LF after
+// it aside), so the line is the bytes of each two-byte character swapped,
+// then all reversed. Returns false, leaving `out` undefined, for a line of
+// any other kind (or an ill-formed one).
+bool ReverseTwoByteLine(const char* in, size_t n, const PlainLeads& leads, char* out) {
+  if (n > kUnicodeLineRoom) return false;
+  // The line between a zero before and zeros after, so that the bytes
+  // before and after each byte can be loaded as vectors.
+  alignas(32) char padded[kUnicodeLineRoom + 96];
+  alignas(32) char swapped[kUnicodeLineRoom + 64];
+  padded[0] = 0;
+  std::memcpy(padded + 1, in, n);
+  std::memset(padded + 1 + n, 0, 64);
+  const __m256i low_leads =
+      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(leads.low)));
+  const __m256i high_leads =
+      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(leads.high)));
+  __m256i bad = _mm256_setzero_si256();
+  // Up to and with the byte after the line, which must not follow a lead.
+  for (size_t t = 0; t <= n; t += 32) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(padded + 1 + t));
+    const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(padded + t));
+    const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(padded + 2 + t));
+    const __m256i lead = Between(x, -62, -33);                          // C2-DF
+    const __m256i cont = _mm256_cmpgt_epi8(_mm256_set1_epi8(-64), x);   // 80-BF
+    const __m256i high = _mm256_cmpgt_epi8(_mm256_setzero_si256(), x);  // 80-FF
+    // A continuation byte exactly after each lead; no other byte of 128
+    // or more.
+    bad = _mm256_or_si256(bad, _mm256_xor_si256(cont, Between(before, -62, -33)));
+    bad = _mm256_or_si256(bad, _mm256_andnot_si256(_mm256_or_si256(lead, cont), high));
+    // Every lead a plain one: its low bits look it up, its bit 4 (moved
+    // to the top) picks the table.
+    const __m256i index = _mm256_and_si256(x, _mm256_set1_epi8(0x0F));
+    const __m256i plain =
+        _mm256_blendv_epi8(_mm256_shuffle_epi8(low_leads, index),
+                           _mm256_shuffle_epi8(high_leads, index), _mm256_slli_epi16(x, 3));
+    bad = _mm256_or_si256(bad, _mm256_andnot_si256(plain, lead));
+    const __m256i y = _mm256_blendv_epi8(_mm256_blendv_epi8(x, after, lead), before, cont);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(swapped + t), y);
+  }
+  if (!_mm256_testz_si256(bad, bad)) return false;
+  // All the bytes reversed, 32 at a time: the two halves swapped, then
+  // the bytes of each half.
+  const __m256i reverse_halves =
+      _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10,
+                       9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  auto reversed = [&](const char* p) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    return _mm256_shuffle_epi8(_mm256_permute2x128_si256(v, v, 0x01), reverse_halves);
+  };
+  size_t t = 0;
+  for (; t + 32 <= n; t += 32) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n - t - 32), reversed(swapped + t));
+  }
+  if (t != n) {
+    if (n >= 32) {
+      // The first 32 bytes out are the last 32 in, some written twice.
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), reversed(swapped + n - 32));
+    } else {
+      // The line and the zeros after it, reversed: the line ends the vector.
+      alignas(32) char whole[32];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(whole), reversed(swapped));
+      std::memcpy(out, whole + 32 - n, n);
+    }
+  }
+  return true;
+}
+
+}  // namespace avx2
+ZEV_AVX2_END
+#endif
+
 std::string_view CutLine(std::string_view line) {
   // No more bytes than that is no more characters either.
   if (line.size() <= kMaxLineChars) return line;
@@ -316,11 +423,6 @@ size_t ReverseClusters(std::string_view line, char* out) {
   line = CutLine(line);
   const char* const in = line.data();
   const size_t n = line.size();
-  // The bytes reversed; then every cluster of more than one byte, which
-  // that turned inside out, is turned back. Between two ASCII characters
-  // there is always a cluster boundary, so only the stretches around the
-  // other characters are looked at.
-  ReverseBytes(in, n, out);
   // A cluster [a, b) of the line lies reversed at out[n - b, n - a).
   auto restore = [&](size_t a, size_t b) {
     char* const r = out + n - b;
@@ -338,8 +440,19 @@ size_t ReverseClusters(std::string_view line, char* out) {
         break;
     }
   };
+#if defined(ZEV_HAVE_AVX2_BUILD)
+  const bool simple =
+      VectorLevel() == Vectors::kAvx2 && avx2::ReverseTwoByteLine(in, n, PlainLeads::Get(), out);
+#else
+  const bool simple = false;
+#endif
+  // Otherwise the bytes reversed; then every cluster of more than one
+  // byte, which that turned inside out, is turned back. Between two ASCII
+  // characters there is always a cluster boundary, so only the stretches
+  // around the other characters are looked at.
+  if (!simple) ReverseBytes(in, n, out);
   const utf8::PlainForClusters plain;
-  size_t i = 0;
+  size_t i = simple ? n : 0;
   while (i < n) {
     const size_t j = i + utf8::FirstNonAscii(in + i, in + n);
     if (j == n) break;

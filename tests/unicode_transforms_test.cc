@@ -67,18 +67,20 @@ std::string MapModel(const std::vector<Piece>& pieces, bool upper) {
   return s;
 }
 
-// The ill-formed pieces, each a character of its own whatever follows (the
-// cut sequence is followed by ASCII wherever it is used).
+// The ill-formed pieces, each a character of its own whatever follows: one
+// that starts with a lead byte is followed by ASCII wherever it is used.
 const std::vector<std::string>& BadPieces() {
-  static const std::vector<std::string> bad = {"\xFF", "\x80", "\xBF", "\xC0",
-                                               "\xC1", "\xF5", "\xED", "\xE4\xB8"};
+  static const std::vector<std::string> bad = {"\xFF", "\x80", "\xBF",        "\xC0",
+                                               "\xC1", "\xF5", "\xED",        "\xE4\xB8",
+                                               "\xC3", "\xDF", "\xF0\x9F\x98"};
   return bad;
 }
 
-void AppendBad(std::vector<Piece>& pieces, size_t k) {
+void AppendBad(std::vector<Piece>& pieces, size_t k, bool at_end = false) {
   const std::string& bytes = BadPieces()[k % BadPieces().size()];
   pieces.push_back(Bad(bytes));
-  if (bytes.size() > 1) pieces.push_back(Scalar('q'));
+  const unsigned first = static_cast<unsigned char>(bytes[0]);
+  if (first >= 0xC2 && first <= 0xF4 && !at_end) pieces.push_back(Scalar('q'));
 }
 
 TEST(UnicodeTransforms, EveryCharacterThroughTheCaseMappings) {
@@ -166,27 +168,68 @@ TEST(UnicodeTransforms, ReverseKeepsEveryKindOfClusterWhole) {
       0xAB,    0xAD,    0x85,    0x301,   0x308,  0x200D, 0xFE0F, 0x1F469, 0x1F4BB, 0x2764,
       0x1F1EB, 0x1F1F7, 0x1100,  0x1161,  0x11A8, 0xAC00, 0xAC01, 0x4E2D,  0x915,   0x94D,
       0x903,   0x600,   0x1F44D, 0x1F3FD, 0x5D0,  0x5B0,  0x627,  0x64B,   0xFEFF,  0x2028};
-  // Lines mostly of plain letters, as text is, now and then another kind.
+  // Lines mostly of plain letters, as text is, now and then another kind:
+  // of any letters, or of ASCII and two-byte letters alone (whose leads
+  // may have other kinds of characters, as C2 and CC do).
   const std::vector<char32_t> plain = {'e',   'n',   ' ',    0xE9,    0xF1,
                                        0x3B5, 0x3BF, 0x4E2D, 0x1F600, '.'};
+  const std::vector<char32_t> two_byte = {'e',   ' ',   '\r', 0xE9, 0x3B1,
+                                          0x434, 0x7FF, 0xB5, 0xAB, 0x300};
   std::mt19937 random(17);
-  for (int line = 0; line < 4000; ++line) {
+  for (int line = 0; line < 6000; ++line) {
     std::vector<Piece> pieces;
     const size_t length = line % 10 == 0 ? 240 + random() % 40 : random() % 90;
     const unsigned other_odds = line % 3 == 0 ? 0 : 1 + line % 7;
+    const std::vector<char32_t>& pool = line % 2 == 0 ? plain : two_byte;
+    const bool only_pool = line % 4 == 1;
     for (size_t i = 0; i < length; ++i) {
-      if (other_odds != 0 && random() % 40 < other_odds) {
+      if (!only_pool && other_odds != 0 && random() % 40 < other_odds) {
         if (random() % 8 == 0) {
           AppendBad(pieces, random());
         } else {
           pieces.push_back(Scalar(kinds[random() % kinds.size()]));
         }
       } else {
-        pieces.push_back(Scalar(plain[random() % plain.size()]));
+        // Mostly the first six of the pool, the others seldom.
+        const size_t k = random() % 64;
+        pieces.push_back(Scalar(pool[k < 60 ? k % 6 : 6 + k % 4]));
       }
     }
+    if (line % 50 == 7) AppendBad(pieces, random(), true);
     SCOPED_TRACE("line " + std::to_string(line));
     ASSERT_EQ(ReverseClusters(Join(pieces)), ReverseModel(pieces));
+  }
+}
+
+TEST(UnicodeTransforms, ReverseAtTheEdgesOfVectors) {
+  // Lead bytes cut by the line's end, and lines that fill whole vectors.
+  const std::string e = "\xC3\xA9";  // é
+  auto times = [](const std::string& s, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+  };
+  struct Row {
+    std::string line, reversed;
+  } rows[] = {
+      {"\xC3", "\xC3"},
+      {"ab" + e, e + "ba"},
+      {std::string(31, 'a') + "\xC3", "\xC3" + std::string(31, 'a')},
+      {times(e, 15) + "b\xC3",
+       "\xC3"
+       "b" +
+           times(e, 15)},
+      {times(e, 31) + "b\xC3",
+       "\xC3"
+       "b" +
+           times(e, 31)},
+      {times(e, 16), times(e, 16)},
+      {"x" + times(e, 16) + "y", "y" + times(e, 16) + "x"},
+      {times(e, 15) + "\xC3\xC3", "\xC3\xC3" + times(e, 15)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    EXPECT_EQ(ReverseClusters(row.line), row.reversed);
   }
 }
 
