@@ -81,9 +81,21 @@ Outcome LineLoop(Run& run, const OptionEntry& entry) {
     // The reader has decided the encoding of every byte it holds, so the
     // filters for the lines it hands out next are chosen here.
     const bool unicode = input.Utf8() && entry.unicode_filter != nullptr;
+    const size_t growth = unicode ? entry.unicode_block_growth : entry.block_growth;
+    FusedLineFilter fused = !blocks ? nullptr : unicode ? entry.unicode_fused : entry.fused;
+    if (fused != nullptr) {
+      std::string_view bytes = input.Buffered(TextWriter::kBufferSize / growth);
+      if (!bytes.empty()) {
+        const FusedResult done = fused(bytes, output.Reserve(bytes.size() * growth), state);
+        if (done.taken != 0) {
+          output.Commit(done.written);
+          input.Skip(done.taken);
+          continue;
+        }
+      }
+    }
     LineBlockFilter block = !blocks ? nullptr : unicode ? entry.unicode_block : entry.block;
-    if (block != nullptr) {
-      const size_t growth = unicode ? entry.unicode_block_growth : entry.block_growth;
+    if (block != nullptr && fused == nullptr) {
       std::string_view lines = input.ReadRegularLines(TextWriter::kBufferSize / growth);
       if (!lines.empty()) {
         block(lines, output, state);

@@ -209,4 +209,20 @@ void ZapBlankBlock(std::string_view lines, TextWriter& output, LineLoopState&) {
   output.Commit(DropEmptyLinesInBlock(lines, output.Reserve(lines.size())));
 }
 
+FusedResult LowerFused(std::string_view bytes, char* out, LineLoopState&) {
+  return MapLowerFused(LowerNationalMap(), bytes, out);
+}
+
+FusedResult UpperFused(std::string_view bytes, char* out, LineLoopState&) {
+  return MapUpperFused(UpperNationalMap(), bytes, out);
+}
+
+FusedResult ZapBlankFused(std::string_view bytes, char* out, LineLoopState&) {
+  return DropEmptyLinesFused(bytes, out, true);
+}
+
+FusedResult ZapBlankUnicodeFused(std::string_view bytes, char* out, LineLoopState&) {
+  return DropEmptyLinesFused(bytes, out, false);
+}
+
 }  // namespace zev

@@ -47,6 +47,13 @@ void TrimBlock(std::string_view lines, TextWriter& output, LineLoopState& state)
 void UpperBlock(std::string_view lines, TextWriter& output, LineLoopState& state);
 void ZapBlankBlock(std::string_view lines, TextWriter& output, LineLoopState& state);
 
+// The fused forms of L, U and Z (see FusedLineFilter in driver/options.h).
+FusedResult LowerFused(std::string_view bytes, char* out, LineLoopState& state);
+FusedResult UpperFused(std::string_view bytes, char* out, LineLoopState& state);
+FusedResult ZapBlankFused(std::string_view bytes, char* out, LineLoopState& state);
+// Z on UTF-8 text, whose long lines are cut in characters: regular lines only.
+FusedResult ZapBlankUnicodeFused(std::string_view bytes, char* out, LineLoopState& state);
+
 // The same for UTF-8 text, where characters are code points: L, U and F by
 // the Unicode case mapping, R by grapheme clusters, S with Unicode letters.
 // C on UTF-8 text: the line is as long as the display columns it takes.

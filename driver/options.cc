@@ -24,6 +24,7 @@ struct UnicodeForms {
   LineFilter filter = nullptr;
   LineBlockFilter block = nullptr;
   size_t block_growth = 1;
+  FusedLineFilter fused = nullptr;
 };
 
 constexpr OptionEntry LineFilterRow(char letter, LineFilter filter, std::string_view done_message,
@@ -35,6 +36,13 @@ constexpr OptionEntry LineFilterRow(char letter, LineFilter filter, std::string_
   entry.unicode_filter = unicode.filter;
   entry.unicode_block = unicode.block;
   entry.unicode_block_growth = unicode.block_growth;
+  entry.unicode_fused = unicode.fused;
+  return entry;
+}
+
+// A line filter's row with its fused form.
+constexpr OptionEntry WithFused(OptionEntry entry, FusedLineFilter fused) {
+  entry.fused = fused;
   return entry;
 }
 
@@ -78,8 +86,9 @@ constexpr OptionEntry kOptions[] = {
     WholeFileRow('I', InvertLines),
     LineFilterRow('J', CollapseLine, "done. Runs of spaces collapsed in ", CollapseBlock, 1,
                   {CollapseUnicodeLine, CollapseBlock}),
-    LineFilterRow('L', LowerLine, "done. Text converted to lower case in ", LowerBlock, 1,
-                  {LowerUnicodeLine, LowerUnicodeBlock, kCaseMapGrowth}),
+    WithFused(LineFilterRow('L', LowerLine, "done. Text converted to lower case in ", LowerBlock, 1,
+                            {LowerUnicodeLine, LowerUnicodeBlock, kCaseMapGrowth}),
+              LowerFused),
     LineFilterRow('N', NumberLine, "done. Line numbers added to ", NumberBlock, kNumberedGrowth,
                   {NumberUnicodeLine}),
     WholeFileRow('P', PullLeftLines, "done. Left margin trimmed in "),
@@ -89,10 +98,13 @@ constexpr OptionEntry kOptions[] = {
     LineFilterRow('S', SoundexLine, "done. SOUNDEX code for 1st word added in: ", SoundexBlock,
                   kSoundexGrowth, {SoundexUnicodeLine}),
     ReportRow('T', CountTotals),
-    LineFilterRow('U', UpperLine, "done. Text converted to UPPER CASE in ", UpperBlock, 1,
-                  {UpperUnicodeLine, UpperUnicodeBlock, kCaseMapGrowth}),
+    WithFused(LineFilterRow('U', UpperLine, "done. Text converted to UPPER CASE in ", UpperBlock, 1,
+                            {UpperUnicodeLine, UpperUnicodeBlock, kCaseMapGrowth}),
+              UpperFused),
     ReportRow('W', ListUniqueWords, ProgressNotice::kOwnInMenu),
-    LineFilterRow('Z', ZapBlankLine, "done. Blank lines removed.", ZapBlankBlock),
+    WithFused(LineFilterRow('Z', ZapBlankLine, "done. Blank lines removed.", ZapBlankBlock, 1,
+                            {ZapBlankLine, ZapBlankBlock, 1, ZapBlankUnicodeFused}),
+              ZapBlankFused),
 };
 
 }  // namespace

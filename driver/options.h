@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "filters/regular_lines.h"
 #include "platform/text_file.h"
 #include "session/outcome.h"
 #include "session/run.h"
@@ -41,6 +42,18 @@ using LineFilter = LineAction (*)(std::string_view line, TextWriter& output, Lin
 // The same filter for a block of regular lines (TextReader::ReadRegularLines):
 // it writes exactly what the line filter writes for each of them in turn.
 using LineBlockFilter = void (*)(std::string_view lines, TextWriter& output, LineLoopState& state);
+
+// The fused form of a block filter: gets the bytes the reader holds
+// (TextReader::Buffered), finds the whole regular lines at their start
+// (each ends in CR LF, holds at most 255 characters and no 26) in the same
+// pass in which it transforms them, and writes what the line filter writes
+// for each of them in turn at `out`, which has room for `growth` times the
+// bytes it got. It says how many input bytes of whole regular lines it took
+// (any prefix of them, 0 included) and how many output bytes they made;
+// what it wrote past those is not committed, and `state` must be left as
+// the lines taken leave it. The line loop reads the line after them with
+// ReadLine. See filters/regular_lines.h.
+using FusedLineFilter = FusedResult (*)(std::string_view bytes, char* out, LineLoopState& state);
 
 // A whole-file operation gets the run with both files open and the input
 // after its first line, reads and writes what it needs and hands back how the
@@ -80,6 +93,8 @@ struct OptionEntry {
   // when anything follows it.
   bool writes_text = true;
   LineBlockFilter block = nullptr;  // a faster path of `filter`, where there is one
+  // A faster path still: where it is set, `block` is not used.
+  FusedLineFilter fused = nullptr;
   // How many times its input `block` can write at most.
   size_t block_growth = 1;
   // For UTF-8 text, where the option treats characters otherwise than
@@ -87,6 +102,7 @@ struct OptionEntry {
   // without them write the same bytes for either kind of text.
   LineFilter unicode_filter = nullptr;
   LineBlockFilter unicode_block = nullptr;
+  FusedLineFilter unicode_fused = nullptr;
   size_t unicode_block_growth = 1;
 };
 

@@ -18,6 +18,40 @@
 
 namespace zev {
 
+// What a fused block form did (see FusedLineFilter in driver/options.h): the
+// input bytes of the whole regular lines it took from the start of what it
+// was given, and the output bytes it made of them.
+struct FusedResult {
+  size_t taken = 0;
+  size_t written = 0;
+};
+
+// Length of the longest prefix of `bytes` made of whole regular lines: the
+// rules one byte at a time, for the plain level of the fused forms (and as
+// their model).
+inline size_t RegularLinesPrefix(std::string_view bytes) {
+  const char* begin = bytes.data();
+  const size_t n = bytes.size();
+  size_t regular = 0;
+  for (size_t at = 0; at < n; ++at) {
+    const char c = begin[at];
+    if (c == '\x1A' || c == '\n') break;  // a 26, or an LF without its CR
+    if (c != '\r') continue;
+    if (at + 1 == n || begin[at + 1] != '\n' || at - regular > 255) break;
+    regular = at + 2;
+    ++at;
+  }
+  return regular;
+}
+
+// A fused form made of a block form: the prefix of regular lines, then the
+// block form on it (which returns the bytes it wrote).
+template <typename BlockForm>
+FusedResult FuseBlockForm(std::string_view bytes, char* out, BlockForm block) {
+  const size_t taken = RegularLinesPrefix(bytes);
+  return {taken, taken == 0 ? 0 : block(bytes.substr(0, taken), out)};
+}
+
 // Writes `transform(line, out)` and a CR LF for every line of a block of
 // regular lines; `transform` returns how many bytes it wrote. Returns the
 // bytes written in all.

@@ -1,5 +1,6 @@
 #include "filters/simple_transforms.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -25,26 +26,59 @@ ShortString AsShortString(std::string_view line) {
 #if defined(__SSE2__)
 namespace sse2 {
 using V = Vec16;
+// The bytes of the 64 at `in` whose bits are set in `keep`, in order, to
+// `out` (which has room for 64).
+inline void PackKept(const char* in, uint64_t keep, char* out) {
+  for (size_t n = 0; keep != 0; keep &= keep - 1) out[n++] = in[__builtin_ctzll(keep)];
+}
 #include "filters/map_ascii.inc"
+#include "filters/regular_run.inc"
 }  // namespace sse2
 #endif
 #if defined(ZEV_HAVE_AVX2_BUILD)
 ZEV_AVX2_BEGIN
 namespace avx2 {
 using V = Vec32;
+// The same, a group of eight bytes at a time packed by a byte shuffle; each
+// group's store may reach past what it keeps, never past the 64 bytes.
+inline void PackKept(const char* in, uint64_t keep, char* out) {
+  size_t n = 0;
+  for (int g = 0; g < 8; ++g) {
+    const unsigned bits = static_cast<unsigned>(keep >> (8 * g)) & 0xFF;
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + 8 * g));
+    const __m128i order = _mm_cvtsi64_si128(static_cast<long long>(kPackOrder[bits]));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n), _mm_shuffle_epi8(bytes, order));
+    n += static_cast<size_t>(__builtin_popcount(bits));
+  }
+}
 #include "filters/map_ascii.inc"
+#include "filters/regular_run.inc"
 }  // namespace avx2
 ZEV_AVX2_END
 #endif
 
+// Codes 0-127 as the ASCII rule that moves `first`..`first + 25` by `shift`
+// sends them.
+constexpr std::array<unsigned char, 128> AsciiRule(int first, int shift) {
+  std::array<unsigned char, 128> rule{};
+  for (int c = 0; c < 128; ++c)
+    rule[static_cast<size_t>(c)] =
+        static_cast<unsigned char>(c >= first && c <= first + 25 ? c + shift : c);
+  return rule;
+}
+
+constexpr std::array<unsigned char, 128> kUpperRule = AsciiRule('a', -32);
+constexpr std::array<unsigned char, 128> kLowerRule = AsciiRule('A', 32);
+
 // True when `map` sends every code 0-127 where the ASCII rule that moves
-// `first`..`first + 25` by `shift` sends it.
+// `first`..`first + 25` by `shift` sends it (asked for every line, so one
+// compare with the rule's table).
 bool LowerHalfIsAsciiRule(const ByteMap& map, int first, int shift) {
-  for (int c = 0; c < 128; ++c) {
-    int expected = c >= first && c <= first + 25 ? c + shift : c;
-    if (map[static_cast<size_t>(c)] != expected) return false;
-  }
-  return true;
+  const std::array<unsigned char, 128> rule = first == 'a' && shift == -32 ? kUpperRule
+                                              : first == 'A' && shift == 32
+                                                  ? kLowerRule
+                                                  : AsciiRule(first, shift);
+  return std::memcmp(map.data(), rule.data(), rule.size()) == 0;
 }
 
 void MapCase(const ByteMap& map, int first, int shift, std::string_view lines, char* out) {
@@ -63,6 +97,23 @@ void MapCase(const ByteMap& map, int first, int shift, std::string_view lines, c
   (void)shift;
 #endif
   MapBytes(map, in + i, n - i, out + i);
+}
+
+FusedResult MapCaseFused(const ByteMap& map, int first, int shift, std::string_view bytes,
+                         char* out) {
+#if defined(__SSE2__)
+  if (VectorLevel() != Vectors::kPlain && LowerHalfIsAsciiRule(map, first, shift)) {
+#if defined(ZEV_HAVE_AVX2_BUILD)
+    if (VectorLevel() == Vectors::kAvx2)
+      return avx2::MapAsciiLines(map, first, shift, bytes.data(), bytes.size(), out);
+#endif
+    return sse2::MapAsciiLines(map, first, shift, bytes.data(), bytes.size(), out);
+  }
+#endif
+  return FuseBlockForm(bytes, out, [&](std::string_view lines, char* to) {
+    MapCase(map, first, shift, lines, to);
+    return lines.size();
+  });
 }
 
 // ---- F
@@ -163,6 +214,14 @@ void MapUpperInBlock(const ByteMap& map, std::string_view lines, char* out) {
 
 void MapLowerInBlock(const ByteMap& map, std::string_view lines, char* out) {
   MapCase(map, 'A', 32, lines, out);
+}
+
+FusedResult MapUpperFused(const ByteMap& map, std::string_view bytes, char* out) {
+  return MapCaseFused(map, 'a', -32, bytes, out);
+}
+
+FusedResult MapLowerFused(const ByteMap& map, std::string_view bytes, char* out) {
+  return MapCaseFused(map, 'A', 32, bytes, out);
 }
 
 size_t CapitaliseWords(std::string_view line, char* out) {
@@ -286,6 +345,18 @@ size_t DropEmptyLinesInBlock(std::string_view lines, char* out) {
     while (p != e && *p == '\r') p += 2;
   }
   return n;
+}
+
+FusedResult DropEmptyLinesFused(std::string_view bytes, char* out, bool cut_long_lines) {
+#if defined(ZEV_HAVE_AVX2_BUILD)
+  if (VectorLevel() == Vectors::kAvx2)
+    return avx2::DropEmptyLinesFast(bytes.data(), bytes.size(), out, cut_long_lines);
+#endif
+#if defined(__SSE2__)
+  if (VectorLevel() != Vectors::kPlain)
+    return sse2::DropEmptyLinesFast(bytes.data(), bytes.size(), out, cut_long_lines);
+#endif
+  return FuseBlockForm(bytes, out, DropEmptyLinesInBlock);
 }
 
 ShortString ReplaceAll(std::string_view text, std::string_view pattern,

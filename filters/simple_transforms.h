@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "filters/regular_lines.h"
 #include "toolkit/case_map.h"
 #include "toolkit/short_string.h"
 
@@ -29,6 +30,11 @@ namespace zev {
 // every byte goes through the table.
 void MapUpperInBlock(const ByteMap& map, std::string_view lines, char* out);
 void MapLowerInBlock(const ByteMap& map, std::string_view lines, char* out);
+// The fused forms (see filters/regular_lines.h): the regular lines at the
+// start of `bytes`, mapped in the same pass that finds them;
+// `bytes.size()` bytes of room at `out`.
+FusedResult MapUpperFused(const ByteMap& map, std::string_view bytes, char* out);
+FusedResult MapLowerFused(const ByteMap& map, std::string_view bytes, char* out);
 
 // Lowers A-Z, then capitalises the first ASCII letter after the start of the
 // line or after a space. Only the space starts a word; anything that is not
@@ -55,6 +61,10 @@ size_t TrimTrailingInBlock(std::string_view lines, char* out);
 
 // Z: the lines of the block without the empty ones.
 size_t DropEmptyLinesInBlock(std::string_view lines, char* out);
+// Lines longer than 255 bytes are written cut to 255 when `cut_long_lines`
+// (code page 437 text) and left to the line form otherwise (UTF-8 text,
+// where a line is cut at 255 characters).
+FusedResult DropEmptyLinesFused(std::string_view bytes, char* out, bool cut_long_lines);
 
 // Replaces the first occurrence of `pattern` (searching from the start of
 // the text every time) until none is left. That repetition only ends when

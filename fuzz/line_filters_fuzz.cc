@@ -147,6 +147,8 @@ void CheckAdapters(std::string_view text) {
     std::string (*model)(std::string_view line, int64_t& counter);
     zev::LineBlockFilter block = nullptr;  // its form for runs of regular lines
     size_t growth = 1;
+    zev::FusedLineFilter fused = nullptr;          // its form that finds such runs itself
+    zev::FusedLineFilter unicode_fused = nullptr;  // the same for UTF-8 text
   };
   static const Adapter kAdapters[] = {
       {zev::CapitaliseLine, [](std::string_view l, int64_t&) { return CapitaliseModel(l); },
@@ -155,9 +157,9 @@ void CheckAdapters(std::string_view text) {
       {zev::CollapseLine, [](std::string_view l, int64_t&) { return CollapseModel(l); },
        zev::CollapseBlock},
       {zev::LowerLine, [](std::string_view l, int64_t&) { return MapModel(l, false); },
-       zev::LowerBlock},
+       zev::LowerBlock, 1, zev::LowerFused},
       {zev::UpperLine, [](std::string_view l, int64_t&) { return MapModel(l, true); },
-       zev::UpperBlock},
+       zev::UpperBlock, 1, zev::UpperFused},
       {zev::NumberLine, NumberModel, zev::NumberBlock, zev::kNumberedGrowth},
       {zev::ReverseLine,
        [](std::string_view l, int64_t&) {
@@ -168,11 +170,13 @@ void CheckAdapters(std::string_view text) {
        zev::SoundexBlock, zev::kSoundexGrowth},
       {zev::CenterLine, [](std::string_view l, int64_t&) { return CenterModel(l, 80, ' '); }},
       {zev::ZapBlankLine, [](std::string_view l, int64_t&) { return std::string(l); },
-       zev::ZapBlankBlock},
+       zev::ZapBlankBlock, 1, zev::ZapBlankFused, zev::ZapBlankUnicodeFused},
   };
+  enum Form { kLines, kBlocks, kFused };
   for (const Adapter& adapter : kAdapters) {
-    for (bool blocks : {false, true}) {
-      if (blocks && adapter.block == nullptr) continue;
+    for (Form form : {kLines, kBlocks, kFused}) {
+      if (form == kBlocks && adapter.block == nullptr) continue;
+      if (form == kFused && adapter.fused == nullptr) continue;
       zev::TextWriter output;
       zev::LineLoopState state;
       output.Create(file.name());
@@ -180,23 +184,52 @@ void CheckAdapters(std::string_view text) {
       reader.OpenMemory(text);
       std::string expected;
       int64_t counter = 0;
+      // The model of a run of lines that each end in CR LF and hold no LF
+      // or 26, as the line loop hands them out: cut to 255.
+      auto expect_lines = [&](std::string_view lines) {
+        for (size_t at = 0; at < lines.size();) {
+          const size_t cr = lines.find('\r', at);
+          ZEV_CHECK(cr != std::string_view::npos && cr + 1 < lines.size() && lines[cr + 1] == '\n');
+          std::string_view line = lines.substr(at, cr - at);
+          ZEV_CHECK(line.find('\n') == std::string_view::npos &&
+                    line.find('\x1A') == std::string_view::npos);
+          // The block forms take only lines of at most 255 bytes.
+          ZEV_CHECK(form == kFused || line.size() <= 255);
+          line = line.substr(0, reader.Utf8() ? zev::utf8::PrefixBytes(line, 255)
+                                              : std::min<size_t>(255, line.size()));
+          std::string model = adapter.model(line, counter);
+          if (adapter.filter != zev::ZapBlankLine || !line.empty()) expected += model + "\r\n";
+          at = cr + 2;
+        }
+      };
       while (!reader.AtEnd()) {
-        if (blocks) {
+        if (form == kBlocks) {
           // As the line loop does: runs of regular lines to the block form.
           std::string_view lines =
               reader.ReadRegularLines(zev::TextWriter::kBufferSize / adapter.growth);
           if (!lines.empty()) {
             adapter.block(lines, output, state);
-            for (size_t at = 0; at < lines.size();) {
-              const size_t cr = lines.find('\r', at);
-              ZEV_CHECK(cr != std::string_view::npos && cr + 1 < lines.size() &&
-                        lines[cr + 1] == '\n');
-              std::string_view line = lines.substr(at, cr - at);
-              std::string model = adapter.model(line, counter);
-              if (adapter.filter != zev::ZapBlankLine || !line.empty()) expected += model + "\r\n";
-              at = cr + 2;
-            }
+            expect_lines(lines);
             continue;
+          }
+        }
+        if (form == kFused) {
+          // As the line loop does: what the reader holds to the fused form,
+          // which takes the regular lines at its start.
+          std::string_view bytes = reader.Buffered(zev::TextWriter::kBufferSize / adapter.growth);
+          // As the line loop chooses it: UTF-8 text has a fused form of its
+          // own or none (U and L go their Unicode ways there).
+          zev::FusedLineFilter fused = reader.Utf8() ? adapter.unicode_fused : adapter.fused;
+          if (!bytes.empty() && fused != nullptr) {
+            const zev::FusedResult done =
+                fused(bytes, output.Reserve(bytes.size() * adapter.growth), state);
+            if (done.taken != 0) {
+              ZEV_CHECK(done.taken <= bytes.size() && done.written <= done.taken * adapter.growth);
+              output.Commit(done.written);
+              reader.Skip(done.taken);
+              expect_lines(bytes.substr(0, done.taken));
+              continue;
+            }
           }
         }
         std::string_view line = reader.ReadLine(255);
@@ -249,6 +282,29 @@ void CheckUnicodeTransforms(std::string_view text) {
     const size_t m = upper ? zev::UpperText(text, out) : zev::LowerText(text, out);
     ZEV_CHECK(std::string_view(out, m) == model);
   }
+  // F: each character on its own, a space or line feed making the next
+  // letter start a word.
+  std::string capitalised;
+  bool pending = true;
+  for (const char* p = text.data(); p != text.data() + text.size();) {
+    const zev::utf8::Char c = zev::utf8::Decode(p, text.data() + text.size());
+    char bytes[4];
+    if (!c.valid) {
+      capitalised.append(p, c.length);
+    } else if (c.code == ' ' || c.code == '\n') {
+      capitalised += static_cast<char>(c.code);
+      pending = true;
+    } else if (zev::utf8::IsLetter(c.code)) {
+      capitalised.append(bytes, zev::utf8::Encode(pending ? zev::utf8::SimpleUpper(c.code)
+                                                          : zev::utf8::SimpleLower(c.code),
+                                                  bytes));
+      pending = false;
+    } else {
+      capitalised.append(bytes, zev::utf8::Encode(zev::utf8::SimpleLower(c.code), bytes));
+    }
+    p += c.length;
+  }
+  ZEV_CHECK(std::string_view(out, zev::CapitaliseText(text, out)) == capitalised);
   std::string reversed;
   for (std::string_view rest = line; !rest.empty();) {
     const size_t k = zev::utf8::ClusterBytes(rest);

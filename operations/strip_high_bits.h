@@ -16,6 +16,14 @@ namespace zev {
 // returns how many bytes it wrote.
 size_t StripWordStarBytes(std::string_view bytes, char* out);
 
+// The same up to the first 26 in `bytes`, which ends the text: the bytes
+// written, and whether a 26 came.
+struct StrippedText {
+  size_t written = 0;
+  bool ended = false;
+};
+StrippedText StripWordStarText(std::string_view bytes, char* out);
+
 // Rewrites the whole input, read again from its first byte.
 Outcome StripHighBits(Run& run, const OperationArgs& args);
 

@@ -91,6 +91,45 @@ const char* FindLoneLineFeed(const char* begin, const char* end, bool cr_before)
   return end;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) inline __m256i Load32(const unsigned char* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// The sixteen-byte loop of Feed below, thirty-two bytes at a time: from
+// w[j] on while none of the bytes is a form feed and the two after them are
+// in the window. Returns the new j; `n` goes on with the output.
+__attribute__((target("avx2"))) size_t FeedAvx2(const unsigned char* w, size_t j, size_t total,
+                                                char* out, size_t& n_out) {
+  size_t n = n_out;  // in a register: the stores to `out` could alias it
+  const __m256i space = _mm256_set1_epi8(' ');
+  const __m256i cr = _mm256_set1_epi8(13);
+  const __m256i tab = _mm256_set1_epi8(9);
+  const __m256i lf = _mm256_set1_epi8(10);
+  const __m256i form_feed = _mm256_set1_epi8(12);
+  const __m256i high_bit = _mm256_set1_epi8(static_cast<char>(0x80));
+  for (; j + 34 <= total; j += 32) {
+    const __m256i bytes = Load32(w + j);
+    if (!_mm256_testz_si256(_mm256_cmpeq_epi8(bytes, form_feed),
+                            _mm256_cmpeq_epi8(bytes, form_feed)))
+      break;
+    const __m256i is_cr = _mm256_cmpeq_epi8(bytes, cr);
+    const __m256i cr_kept = _mm256_or_si256(_mm256_cmpeq_epi8(Load32(w + j - 2), cr),
+                                            _mm256_cmpeq_epi8(Load32(w + j + 2), cr));
+    const __m256i stays = _mm256_or_si256(
+        is_cr, _mm256_or_si256(_mm256_cmpeq_epi8(bytes, tab), _mm256_cmpeq_epi8(bytes, lf)));
+    const __m256i marks =
+        _mm256_or_si256(_mm256_andnot_si256(cr_kept, is_cr),
+                        _mm256_andnot_si256(stays, _mm256_cmpeq_epi8(Load32(w + j + 1), space)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n),
+                        _mm256_xor_si256(bytes, _mm256_and_si256(marks, high_bit)));
+    n += 32;
+  }
+  n_out = n;
+  return j;
+}
+#endif
+
 }  // namespace
 
 size_t WordStarEncoder::Feed(std::string_view piece, char* out) {
@@ -106,6 +145,9 @@ size_t WordStarEncoder::Feed(std::string_view piece, char* out) {
   // and w[j + 2] the next two.
   size_t j = 2;
   for (;;) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (VectorLevel() == Vectors::kAvx2) j = FeedAvx2(w, j, total, out, n);
+#endif
 #if defined(__SSE2__)
     // Sixteen bytes at a time while none of them is a form feed, the rules
     // below as masks: tab and LF stay; a CR stays where a CR lies two bytes

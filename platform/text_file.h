@@ -157,9 +157,27 @@ class TextReader {
   // ReadLine). Valid until the next call on this reader. Filters that treat
   // a run of such lines as one block of bytes call this between lines.
   std::string_view ReadRegularLines(size_t max_bytes);
+  // The bytes the buffer holds from the read position on, at most
+  // `max_bytes` of them, unconsumed; empty when the next line must be read
+  // with ReadLine (nothing is buffered, or a line end split between two
+  // reads is still to be settled). The next byte starts a line. For the
+  // fused block forms, which find the regular lines in them themselves and
+  // then consume those with Skip. Valid until the next call on this reader.
+  std::string_view Buffered(size_t max_bytes) {
+    if (settle_ != 0) return {};
+    const size_t n = end_ - pos_;
+    return std::string_view(data_ + pos_, n < max_bytes ? n : max_bytes);
+  }
+  // Consumes the first `n` bytes that Buffered handed out: whole lines, with
+  // their line ends.
+  void Skip(size_t n) { pos_ += n; }
   // The next run of raw bytes (line ends included) before the end of the
   // input; empty at the end. Valid until the next call on this reader.
   std::string_view ReadChunk();
+  // The same without looking for the end of the text: everything the buffer
+  // holds, for a caller that stops at the first 26 itself (and reads no
+  // further once it has).
+  std::string_view ReadRawChunk();
   void Close();
   const std::string& name() const { return name_; }
   // The open descriptor, -1 for none or for memory.

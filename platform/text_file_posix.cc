@@ -419,6 +419,14 @@ std::string_view TextReader::ReadChunk() {
   return std::string_view(start, n);
 }
 
+std::string_view TextReader::ReadRawChunk() {
+  Settle();
+  const char* start = data_ + pos_;
+  const size_t n = end_ - pos_;
+  pos_ = end_;
+  return std::string_view(start, n);
+}
+
 void TextReader::Close() {
   if (memory_) {
     memory_ = false;

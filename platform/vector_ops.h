@@ -109,6 +109,28 @@ struct Vec32 {
 ZEV_AVX2_END
 #endif
 
+// For each set of bits of an 8-byte group that are kept, the byte
+// positions of the kept ones in order, one per byte: the order of a byte
+// shuffle that packs them to the front.
+constexpr uint64_t PackOrder(unsigned keep) {
+  uint64_t order = 0;
+  int k = 0;
+  for (int b = 0; b < 8; ++b) {
+    if ((keep >> b) & 1) order |= static_cast<uint64_t>(b) << (8 * k++);
+  }
+  return order;
+}
+
+struct PackOrderTable {
+  constexpr PackOrderTable() {
+    for (unsigned keep = 0; keep < 256; ++keep) order[keep] = PackOrder(keep);
+  }
+  constexpr uint64_t operator[](unsigned keep) const { return order[keep]; }
+  uint64_t order[256] = {};
+};
+
+inline constexpr PackOrderTable kPackOrder;
+
 }  // namespace zev
 
 #endif  // ZEV_PLATFORM_VECTOR_OPS_H_

@@ -4,6 +4,7 @@
 // ends, long lines and 26s fall on the read buffer's boundaries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -157,6 +158,120 @@ TEST(BlockForms, TransformsMatchTheirLineForms) {
     LineWordCount count = CountLinesAndWordsInBlock(block);
     EXPECT_EQ(count.lines, lines.size());
     EXPECT_EQ(count.words, words);
+  }
+}
+
+// The end of the whole lines at the start of `bytes` that end in CR LF and
+// hold no 26, each of at most `most` bytes.
+size_t CrLfPrefixModel(std::string_view bytes, size_t most) {
+  size_t at = 0;
+  for (;;) {
+    const size_t stop = bytes.find_first_of(std::string_view("\r\n\x1A", 3), at);
+    if (stop == std::string_view::npos || bytes[stop] != '\r' || stop + 1 == bytes.size() ||
+        bytes[stop + 1] != '\n' || stop - at > most)
+      return at;
+    at = stop + 2;
+  }
+}
+
+// The byte after the last LF in bytes[0, limit), or 0.
+size_t LineEndBefore(std::string_view bytes, size_t limit) {
+  const size_t lf = bytes.substr(0, limit).rfind('\n');
+  return lf == std::string_view::npos ? 0 : lf + 1;
+}
+
+// Splits a run of lines that end in CR LF.
+std::vector<std::string> SplitCrLf(std::string_view block) {
+  std::vector<std::string> lines;
+  for (size_t cr; (cr = block.find('\r')) != std::string_view::npos; block.remove_prefix(cr + 2))
+    lines.emplace_back(block.substr(0, cr));
+  return lines;
+}
+
+// The fused forms take whole lines from the start of what they are given:
+// regular ones (U, L and Z also longer ones, which they write cut to 255),
+// and at least every such line that ends before the 64-byte block in which
+// the regular lines end; they write for them what the line rules give. The
+// breaks fall on every position of three 64-byte blocks.
+TEST(FusedForms, TakeWholeRegularLinesAndWriteWhatTheLineRulesGive) {
+  InitNationalCase();
+  std::mt19937_64 rng(23);
+  struct Form {
+    const char* name;
+    FusedResult (*fused)(std::string_view bytes, char* out);
+    std::string (*model)(const std::string& line);
+    bool takes_long_lines;
+  };
+  const Form forms[] = {
+      {"U", [](std::string_view b, char* out) { return MapUpperFused(UpperNationalMap(), b, out); },
+       [](const std::string& l) { return test::UpperModel(l.substr(0, 255)) + "\r\n"; }, true},
+      {"L", [](std::string_view b, char* out) { return MapLowerFused(LowerNationalMap(), b, out); },
+       [](const std::string& l) { return test::LowerModel(l.substr(0, 255)) + "\r\n"; }, true},
+      {"Z", [](std::string_view b, char* out) { return DropEmptyLinesFused(b, out, true); },
+       [](const std::string& l) { return l.empty() ? std::string() : l.substr(0, 255) + "\r\n"; },
+       true},
+      {"Z on UTF-8 text",
+       [](std::string_view b, char* out) { return DropEmptyLinesFused(b, out, false); },
+       [](const std::string& l) { return l.empty() ? std::string() : l + "\r\n"; }, false},
+  };
+  const std::vector<std::string> breaks = {
+      "",
+      "\r",
+      "\n",
+      "\x1A",
+      "\r\r\n",
+      "\n\r\n",
+      "\r\n\r\n\r\n",
+      std::string(255, 'y') + "\r\n",
+      std::string(256, 'y') + "\r\n",
+      std::string(300, 'y'),
+      std::string(400, 'y') + "\r\n\xe9" + std::string(500, 'Y') + "\r\n"};
+  for (const std::string& cut : breaks) {
+    for (size_t pos = 0; pos < 200; ++pos) {
+      std::string bytes = RegularBlock(rng, 1 + rng() % 6);
+      if (pos % 3 == 0) bytes = "\r\n" + bytes;  // an empty line first
+      bytes.insert(std::min(pos, bytes.size()), cut);
+      bytes += RegularBlock(rng, 2);
+      const size_t regular = CrLfPrefixModel(bytes, 255);
+      for (const Form& form : forms) {
+        SCOPED_TRACE(testing::Message() << form.name << ", break of " << cut.size() << " at " << pos
+                                        << " in " << bytes.size());
+        std::string out(bytes.size(), '\0');
+        const FusedResult done = form.fused(bytes, out.data());
+        ASSERT_LE(done.taken, CrLfPrefixModel(bytes, form.takes_long_lines ? bytes.size() : 255));
+        ASSERT_TRUE(done.taken == 0 || bytes[done.taken - 1] == '\n');
+        EXPECT_GE(done.taken, LineEndBefore(bytes, regular / 64 * 64));
+        std::string expected;
+        for (const std::string& line : SplitCrLf(std::string_view(bytes).substr(0, done.taken)))
+          expected += form.model(line);
+        ASSERT_LE(done.written, out.size());
+        EXPECT_EQ(out.substr(0, done.written), expected);
+      }
+    }
+  }
+}
+
+// In UTF-8 text a long line is cut at 255 characters, not bytes: the fused
+// forms of code page 437 text must not take such lines.
+TEST(FusedForms, LongLinesOfUtf8TextAreCutInCharacters) {
+  test::TempDir dir;
+  std::string text, zapped, upper;
+  auto times = [](size_t n, const std::string& s) {
+    std::string r;
+    for (size_t i = 0; i < n; ++i) r += s;
+    return r;
+  };
+  for (size_t line = 0; line < 400; ++line) {
+    const size_t chars = 200 + line % 150;
+    text += times(chars, "\xc3\xa9") + "\r\n\r\nab\r\n";
+    zapped += times(std::min<size_t>(chars, 255), "\xc3\xa9") + "\r\nab\r\n";
+    upper += times(std::min<size_t>(chars, 255), "\xc3\x89") + "\r\n\r\nAB\r\n";
+  }
+  dir.Write("in.txt", text);
+  for (const auto& [option, expected] : {std::pair{"Z", zapped}, std::pair{"U", upper}}) {
+    SCOPED_TRACE(option);
+    EXPECT_EQ(test::RunZev({option, "in.txt", "out.txt"}, dir.path()).exit_code, 0);
+    EXPECT_TRUE(SameBytes(dir.Read("out.txt"), expected));
   }
 }
 

@@ -266,6 +266,35 @@ TEST(StripWordStarBytes, KeepsLineEndsAndPrintables) {
   }
 }
 
+// Every byte at every place of a 32-byte group and of the groups of eight
+// in it, beside a dropped byte and a space: the wide paths of both options
+// against their tables; B's reading of the text up to a 26 too.
+TEST(WordStarWidePaths, EveryByteAtEveryPlace) {
+  std::vector<char> room(200 * WordStarEncoder::kMaxOutputPerByte);
+  for (int c = 0; c < 256; ++c) {
+    for (size_t at = 0; at < 70; ++at) {
+      SCOPED_TRACE(testing::Message() << "byte " << c << " at " << at);
+      std::string text =
+          "Ab\r\ncd efgh\xe9ijklmnopq rstuvwxyz0123456789ABCDEFGHIJKLMN OPQRS\r\n\r\nTUVWXYZab";
+      text += text;
+      text[at] = static_cast<char>(c);
+      text[(at * 7 + 3) % text.size()] = '\t';
+      text[(at * 5 + 1) % text.size()] = ' ';
+      std::string stripped(text.size(), '\0');
+      const StrippedText done = StripWordStarText(text, stripped.data());
+      EXPECT_EQ(done.ended, c == 26);
+      ASSERT_EQ(stripped.substr(0, done.written), ReferenceStrip(text));
+      if (c == 26) continue;  // the reader ends the text there
+      stripped.resize(StripWordStarBytes(text, stripped.data()));
+      ASSERT_EQ(stripped, ReferenceStrip(text));
+      WordStarEncoder encoder;
+      std::string converted(room.data(), encoder.Feed(text, room.data()));
+      converted.append(room.data(), encoder.Finish(room.data()));
+      ASSERT_TRUE(SameBytes(converted, WordStarTable(text)));
+    }
+  }
+}
+
 TEST(WholeFileRewrites, FullDiskNeverSaysDone) {
   TempDir dir;
   dir.Write("in.txt", "  some text\r\n");
