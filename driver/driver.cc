@@ -75,14 +75,16 @@ Outcome LineLoop(Run& run, const OptionEntry& entry) {
   if (FilterFor(input, entry)(first, output, state) == LineAction::kEnd)
     return std::move(state.stop);
   // Runs of regular lines keep their CR LF in the block forms, so those
-  // serve only a run that writes CR LF.
+  // serve only a run that writes CR LF; the fused forms have their own for
+  // runs that write a lone LF.
   const bool blocks = output.line_end() == LineEnd::kCrLf;
   while (!input.AtEnd()) {
     // The reader has decided the encoding of every byte it holds, so the
     // filters for the lines it hands out next are chosen here.
     const bool unicode = input.Utf8() && entry.unicode_filter != nullptr;
     const size_t growth = unicode ? entry.unicode_block_growth : entry.block_growth;
-    FusedLineFilter fused = !blocks ? nullptr : unicode ? entry.unicode_fused : entry.fused;
+    FusedLineFilter fused = blocks ? (unicode ? entry.unicode_fused : entry.fused)
+                                   : (unicode ? entry.unicode_fused_lf : entry.fused_lf);
     if (fused != nullptr) {
       std::string_view bytes = input.Buffered(TextWriter::kBufferSize / growth);
       if (!bytes.empty()) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "filters/block_edits.h"
 #include "filters/center_line.h"
 #include "filters/line_number.h"
 #include "filters/simple_transforms.h"
@@ -210,19 +211,51 @@ void ZapBlankBlock(std::string_view lines, TextWriter& output, LineLoopState&) {
 }
 
 FusedResult LowerFused(std::string_view bytes, char* out, LineLoopState&) {
-  return MapLowerFused(LowerNationalMap(), bytes, out);
+  return MapLowerFused(LowerNationalMap(), bytes, out, false);
 }
 
 FusedResult UpperFused(std::string_view bytes, char* out, LineLoopState&) {
-  return MapUpperFused(UpperNationalMap(), bytes, out);
+  return MapUpperFused(UpperNationalMap(), bytes, out, false);
 }
 
 FusedResult ZapBlankFused(std::string_view bytes, char* out, LineLoopState&) {
-  return DropEmptyLinesFused(bytes, out, true);
+  return DropEmptyLinesFused(bytes, out, true, false);
 }
 
 FusedResult ZapBlankUnicodeFused(std::string_view bytes, char* out, LineLoopState&) {
-  return DropEmptyLinesFused(bytes, out, false);
+  return DropEmptyLinesFused(bytes, out, false, false);
+}
+
+FusedResult LowerLfFused(std::string_view bytes, char* out, LineLoopState&) {
+  return MapLowerFused(LowerNationalMap(), bytes, out, true);
+}
+
+FusedResult UpperLfFused(std::string_view bytes, char* out, LineLoopState&) {
+  return MapUpperFused(UpperNationalMap(), bytes, out, true);
+}
+
+FusedResult ZapBlankLfFused(std::string_view bytes, char* out, LineLoopState&) {
+  return DropEmptyLinesFused(bytes, out, true, true);
+}
+
+FusedResult ZapBlankUnicodeLfFused(std::string_view bytes, char* out, LineLoopState&) {
+  return DropEmptyLinesFused(bytes, out, false, true);
+}
+
+FusedResult CapitaliseFused(std::string_view bytes, char* out, LineLoopState&) {
+  return CapitaliseWordsFused(bytes, out);
+}
+
+FusedResult CollapseFused(std::string_view bytes, char* out, LineLoopState&) {
+  return CollapseSpacesFused(bytes, out);
+}
+
+FusedResult ReverseFused(std::string_view bytes, char* out, LineLoopState&) {
+  return ReverseTextFused(bytes, out);
+}
+
+FusedResult TrimFused(std::string_view bytes, char* out, LineLoopState&) {
+  return TrimTrailingFused(bytes, out);
 }
 
 }  // namespace zev

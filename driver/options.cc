@@ -25,6 +25,7 @@ struct UnicodeForms {
   LineBlockFilter block = nullptr;
   size_t block_growth = 1;
   FusedLineFilter fused = nullptr;
+  FusedLineFilter fused_lf = nullptr;
 };
 
 constexpr OptionEntry LineFilterRow(char letter, LineFilter filter, std::string_view done_message,
@@ -37,12 +38,16 @@ constexpr OptionEntry LineFilterRow(char letter, LineFilter filter, std::string_
   entry.unicode_block = unicode.block;
   entry.unicode_block_growth = unicode.block_growth;
   entry.unicode_fused = unicode.fused;
+  entry.unicode_fused_lf = unicode.fused_lf;
   return entry;
 }
 
-// A line filter's row with its fused form.
-constexpr OptionEntry WithFused(OptionEntry entry, FusedLineFilter fused) {
+// A line filter's row with its fused form, and that for runs that write a
+// lone LF.
+constexpr OptionEntry WithFused(OptionEntry entry, FusedLineFilter fused,
+                                FusedLineFilter fused_lf = nullptr) {
   entry.fused = fused;
+  entry.fused_lf = fused_lf;
   return entry;
 }
 
@@ -77,34 +82,39 @@ constexpr OptionEntry kOptions[] = {
                   {CenterUnicodeLine}),
     ReportRow('D', ReportCharFrequency),
     WholeFileRow('E', ExtendChopLines, "", ProgressNotice::kPromptFirst, kLengthPrompt),
-    LineFilterRow('F', CapitaliseLine, "done. First letter of each word capitalized in ",
-                  CapitaliseBlock, 1,
-                  {CapitaliseUnicodeLine, CapitaliseUnicodeBlock, kCaseMapGrowth}),
+    WithFused(LineFilterRow('F', CapitaliseLine, "done. First letter of each word capitalized in ",
+                            CapitaliseBlock, 1,
+                            {CapitaliseUnicodeLine, CapitaliseUnicodeBlock, kCaseMapGrowth}),
+              CapitaliseFused),
     WholeFileRow('G', ConvertToWordStar),
-    LineFilterRow('H', TrimLine, "done. Spaces trimmed from end of each line in ", TrimBlock, 1,
-                  {TrimUnicodeLine, TrimBlock}),
+    WithFused(LineFilterRow('H', TrimLine, "done. Spaces trimmed from end of each line in ",
+                            TrimBlock, 1, {TrimUnicodeLine, TrimBlock}),
+              TrimFused),
     WholeFileRow('I', InvertLines),
-    LineFilterRow('J', CollapseLine, "done. Runs of spaces collapsed in ", CollapseBlock, 1,
-                  {CollapseUnicodeLine, CollapseBlock}),
+    WithFused(LineFilterRow('J', CollapseLine, "done. Runs of spaces collapsed in ", CollapseBlock,
+                            1, {CollapseUnicodeLine, CollapseBlock}),
+              CollapseFused),
     WithFused(LineFilterRow('L', LowerLine, "done. Text converted to lower case in ", LowerBlock, 1,
                             {LowerUnicodeLine, LowerUnicodeBlock, kCaseMapGrowth}),
-              LowerFused),
+              LowerFused, LowerLfFused),
     LineFilterRow('N', NumberLine, "done. Line numbers added to ", NumberBlock, kNumberedGrowth,
                   {NumberUnicodeLine}),
     WholeFileRow('P', PullLeftLines, "done. Left margin trimmed in "),
     WholeFileRow('Q', SortLines, "", ProgressNotice::kOwnInMenu),
-    LineFilterRow('R', ReverseLine, "done. Text strings REVERSED in output file ", nullptr, 1,
-                  {ReverseUnicodeLine}),
+    WithFused(LineFilterRow('R', ReverseLine, "done. Text strings REVERSED in output file ",
+                            nullptr, 1, {ReverseUnicodeLine}),
+              ReverseFused),
     LineFilterRow('S', SoundexLine, "done. SOUNDEX code for 1st word added in: ", SoundexBlock,
                   kSoundexGrowth, {SoundexUnicodeLine}),
     ReportRow('T', CountTotals),
     WithFused(LineFilterRow('U', UpperLine, "done. Text converted to UPPER CASE in ", UpperBlock, 1,
                             {UpperUnicodeLine, UpperUnicodeBlock, kCaseMapGrowth}),
-              UpperFused),
+              UpperFused, UpperLfFused),
     ReportRow('W', ListUniqueWords, ProgressNotice::kOwnInMenu),
-    WithFused(LineFilterRow('Z', ZapBlankLine, "done. Blank lines removed.", ZapBlankBlock, 1,
-                            {ZapBlankLine, ZapBlankBlock, 1, ZapBlankUnicodeFused}),
-              ZapBlankFused),
+    WithFused(LineFilterRow(
+                  'Z', ZapBlankLine, "done. Blank lines removed.", ZapBlankBlock, 1,
+                  {ZapBlankLine, ZapBlankBlock, 1, ZapBlankUnicodeFused, ZapBlankUnicodeLfFused}),
+              ZapBlankFused, ZapBlankLfFused),
 };
 
 }  // namespace

@@ -95,6 +95,9 @@ struct OptionEntry {
   LineBlockFilter block = nullptr;  // a faster path of `filter`, where there is one
   // A faster path still: where it is set, `block` is not used.
   FusedLineFilter fused = nullptr;
+  // The fused form for a run that writes a lone LF: it takes lines that end
+  // in a lone LF (the regular lines of such a run hold no CR at all).
+  FusedLineFilter fused_lf = nullptr;
   // How many times its input `block` can write at most.
   size_t block_growth = 1;
   // For UTF-8 text, where the option treats characters otherwise than
@@ -103,6 +106,7 @@ struct OptionEntry {
   LineFilter unicode_filter = nullptr;
   LineBlockFilter unicode_block = nullptr;
   FusedLineFilter unicode_fused = nullptr;
+  FusedLineFilter unicode_fused_lf = nullptr;
   size_t unicode_block_growth = 1;
 };
 

@@ -100,16 +100,23 @@ void MapCase(const ByteMap& map, int first, int shift, std::string_view lines, c
 }
 
 FusedResult MapCaseFused(const ByteMap& map, int first, int shift, std::string_view bytes,
-                         char* out) {
+                         char* out, bool lf_ends) {
 #if defined(__SSE2__)
   if (VectorLevel() != Vectors::kPlain && LowerHalfIsAsciiRule(map, first, shift)) {
+    const char* in = bytes.data();
+    const size_t n = bytes.size();
 #if defined(ZEV_HAVE_AVX2_BUILD)
-    if (VectorLevel() == Vectors::kAvx2)
-      return avx2::MapAsciiLines(map, first, shift, bytes.data(), bytes.size(), out);
+    if (VectorLevel() == Vectors::kAvx2) {
+      return lf_ends ? avx2::MapAsciiLines<true>(map, first, shift, in, n, out)
+                     : avx2::MapAsciiLines<false>(map, first, shift, in, n, out);
+    }
 #endif
-    return sse2::MapAsciiLines(map, first, shift, bytes.data(), bytes.size(), out);
+    return lf_ends ? sse2::MapAsciiLines<true>(map, first, shift, in, n, out)
+                   : sse2::MapAsciiLines<false>(map, first, shift, in, n, out);
   }
 #endif
+  // Without vectors, lines that end in a lone LF go the line way.
+  if (lf_ends) return {};
   return FuseBlockForm(bytes, out, [&](std::string_view lines, char* to) {
     MapCase(map, first, shift, lines, to);
     return lines.size();
@@ -216,12 +223,12 @@ void MapLowerInBlock(const ByteMap& map, std::string_view lines, char* out) {
   MapCase(map, 'A', 32, lines, out);
 }
 
-FusedResult MapUpperFused(const ByteMap& map, std::string_view bytes, char* out) {
-  return MapCaseFused(map, 'a', -32, bytes, out);
+FusedResult MapUpperFused(const ByteMap& map, std::string_view bytes, char* out, bool lf_ends) {
+  return MapCaseFused(map, 'a', -32, bytes, out, lf_ends);
 }
 
-FusedResult MapLowerFused(const ByteMap& map, std::string_view bytes, char* out) {
-  return MapCaseFused(map, 'A', 32, bytes, out);
+FusedResult MapLowerFused(const ByteMap& map, std::string_view bytes, char* out, bool lf_ends) {
+  return MapCaseFused(map, 'A', 32, bytes, out, lf_ends);
 }
 
 size_t CapitaliseWords(std::string_view line, char* out) {
@@ -347,15 +354,24 @@ size_t DropEmptyLinesInBlock(std::string_view lines, char* out) {
   return n;
 }
 
-FusedResult DropEmptyLinesFused(std::string_view bytes, char* out, bool cut_long_lines) {
+FusedResult DropEmptyLinesFused(std::string_view bytes, char* out, bool cut_long_lines,
+                                bool lf_ends) {
+  const char* in = bytes.data();
+  const size_t n = bytes.size();
 #if defined(ZEV_HAVE_AVX2_BUILD)
-  if (VectorLevel() == Vectors::kAvx2)
-    return avx2::DropEmptyLinesFast(bytes.data(), bytes.size(), out, cut_long_lines);
+  if (VectorLevel() == Vectors::kAvx2) {
+    return lf_ends ? avx2::DropEmptyLinesFast<true>(in, n, out, cut_long_lines)
+                   : avx2::DropEmptyLinesFast<false>(in, n, out, cut_long_lines);
+  }
 #endif
 #if defined(__SSE2__)
-  if (VectorLevel() != Vectors::kPlain)
-    return sse2::DropEmptyLinesFast(bytes.data(), bytes.size(), out, cut_long_lines);
+  if (VectorLevel() != Vectors::kPlain) {
+    return lf_ends ? sse2::DropEmptyLinesFast<true>(in, n, out, cut_long_lines)
+                   : sse2::DropEmptyLinesFast<false>(in, n, out, cut_long_lines);
+  }
 #endif
+  // Without vectors, lines that end in a lone LF go the line way.
+  if (lf_ends) return {};
   return FuseBlockForm(bytes, out, DropEmptyLinesInBlock);
 }
 

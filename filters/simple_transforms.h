@@ -31,10 +31,12 @@ namespace zev {
 void MapUpperInBlock(const ByteMap& map, std::string_view lines, char* out);
 void MapLowerInBlock(const ByteMap& map, std::string_view lines, char* out);
 // The fused forms (see filters/regular_lines.h): the regular lines at the
-// start of `bytes`, mapped in the same pass that finds them;
-// `bytes.size()` bytes of room at `out`.
-FusedResult MapUpperFused(const ByteMap& map, std::string_view bytes, char* out);
-FusedResult MapLowerFused(const ByteMap& map, std::string_view bytes, char* out);
+// start of `bytes`, mapped in the same pass that finds them, longer lines
+// that end in the same way too (written cut to 255); `bytes.size()` bytes
+// of room at `out`. The lines end in CR LF, or for `lf_ends` in a lone LF
+// (the lines of a run that writes LF; no CR at all).
+FusedResult MapUpperFused(const ByteMap& map, std::string_view bytes, char* out, bool lf_ends);
+FusedResult MapLowerFused(const ByteMap& map, std::string_view bytes, char* out, bool lf_ends);
 
 // Lowers A-Z, then capitalises the first ASCII letter after the start of the
 // line or after a space. Only the space starts a word; anything that is not
@@ -64,7 +66,8 @@ size_t DropEmptyLinesInBlock(std::string_view lines, char* out);
 // Lines longer than 255 bytes are written cut to 255 when `cut_long_lines`
 // (code page 437 text) and left to the line form otherwise (UTF-8 text,
 // where a line is cut at 255 characters).
-FusedResult DropEmptyLinesFused(std::string_view bytes, char* out, bool cut_long_lines);
+FusedResult DropEmptyLinesFused(std::string_view bytes, char* out, bool cut_long_lines,
+                                bool lf_ends);
 
 // Replaces the first occurrence of `pattern` (searching from the start of
 // the text every time) until none is left. That repetition only ends when

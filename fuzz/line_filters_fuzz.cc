@@ -149,57 +149,68 @@ void CheckAdapters(std::string_view text) {
     size_t growth = 1;
     zev::FusedLineFilter fused = nullptr;          // its form that finds such runs itself
     zev::FusedLineFilter unicode_fused = nullptr;  // the same for UTF-8 text
+    zev::FusedLineFilter fused_lf = nullptr;       // both for runs that write LF
+    zev::FusedLineFilter unicode_fused_lf = nullptr;
   };
   static const Adapter kAdapters[] = {
       {zev::CapitaliseLine, [](std::string_view l, int64_t&) { return CapitaliseModel(l); },
-       zev::CapitaliseBlock},
-      {zev::TrimLine, [](std::string_view l, int64_t&) { return TrimModel(l); }, zev::TrimBlock},
+       zev::CapitaliseBlock, 1, zev::CapitaliseFused},
+      {zev::TrimLine, [](std::string_view l, int64_t&) { return TrimModel(l); }, zev::TrimBlock, 1,
+       zev::TrimFused},
       {zev::CollapseLine, [](std::string_view l, int64_t&) { return CollapseModel(l); },
-       zev::CollapseBlock},
+       zev::CollapseBlock, 1, zev::CollapseFused},
       {zev::LowerLine, [](std::string_view l, int64_t&) { return MapModel(l, false); },
-       zev::LowerBlock, 1, zev::LowerFused},
+       zev::LowerBlock, 1, zev::LowerFused, nullptr, zev::LowerLfFused},
       {zev::UpperLine, [](std::string_view l, int64_t&) { return MapModel(l, true); },
-       zev::UpperBlock, 1, zev::UpperFused},
+       zev::UpperBlock, 1, zev::UpperFused, nullptr, zev::UpperLfFused},
       {zev::NumberLine, NumberModel, zev::NumberBlock, zev::kNumberedGrowth},
       {zev::ReverseLine,
        [](std::string_view l, int64_t&) {
          std::string c = Cut(l);
          return std::string(c.rbegin(), c.rend());
-       }},
+       },
+       nullptr, 1, zev::ReverseFused},
       {zev::SoundexLine, [](std::string_view l, int64_t&) { return SoundexModel(l); },
        zev::SoundexBlock, zev::kSoundexGrowth},
       {zev::CenterLine, [](std::string_view l, int64_t&) { return CenterModel(l, 80, ' '); }},
       {zev::ZapBlankLine, [](std::string_view l, int64_t&) { return std::string(l); },
-       zev::ZapBlankBlock, 1, zev::ZapBlankFused, zev::ZapBlankUnicodeFused},
+       zev::ZapBlankBlock, 1, zev::ZapBlankFused, zev::ZapBlankUnicodeFused, zev::ZapBlankLfFused,
+       zev::ZapBlankUnicodeLfFused},
   };
-  enum Form { kLines, kBlocks, kFused };
+  // kFusedLf: the fused forms of a run that writes LF, where the lines they
+  // take end in a lone LF.
+  enum Form { kLines, kBlocks, kFused, kFusedLf };
   for (const Adapter& adapter : kAdapters) {
-    for (Form form : {kLines, kBlocks, kFused}) {
+    for (Form form : {kLines, kBlocks, kFused, kFusedLf}) {
       if (form == kBlocks && adapter.block == nullptr) continue;
       if (form == kFused && adapter.fused == nullptr) continue;
+      if (form == kFusedLf && adapter.fused_lf == nullptr) continue;
+      const bool lf_run = form == kFusedLf;
+      const std::string line_end = lf_run ? "\n" : "\r\n";
       zev::TextWriter output;
       zev::LineLoopState state;
       output.Create(file.name());
+      if (lf_run) output.SetLineEnd(zev::LineEnd::kLf);
       zev::TextReader reader;
       reader.OpenMemory(text);
       std::string expected;
       int64_t counter = 0;
-      // The model of a run of lines that each end in CR LF and hold no LF
-      // or 26, as the line loop hands them out: cut to 255.
+      // The model of a run of lines that each end in CR LF (in an LF run:
+      // a lone LF) and hold no other CR or LF and no 26, as the line loop
+      // hands them out: cut to 255.
       auto expect_lines = [&](std::string_view lines) {
         for (size_t at = 0; at < lines.size();) {
-          const size_t cr = lines.find('\r', at);
-          ZEV_CHECK(cr != std::string_view::npos && cr + 1 < lines.size() && lines[cr + 1] == '\n');
+          const size_t cr = lines.find(line_end, at);
+          ZEV_CHECK(cr != std::string_view::npos);
           std::string_view line = lines.substr(at, cr - at);
-          ZEV_CHECK(line.find('\n') == std::string_view::npos &&
-                    line.find('\x1A') == std::string_view::npos);
+          ZEV_CHECK(line.find_first_of("\r\n\x1A") == std::string_view::npos);
           // The block forms take only lines of at most 255 bytes.
-          ZEV_CHECK(form == kFused || line.size() <= 255);
+          ZEV_CHECK(form != kBlocks || line.size() <= 255);
           line = line.substr(0, reader.Utf8() ? zev::utf8::PrefixBytes(line, 255)
                                               : std::min<size_t>(255, line.size()));
           std::string model = adapter.model(line, counter);
-          if (adapter.filter != zev::ZapBlankLine || !line.empty()) expected += model + "\r\n";
-          at = cr + 2;
+          if (adapter.filter != zev::ZapBlankLine || !line.empty()) expected += model + line_end;
+          at = cr + line_end.size();
         }
       };
       while (!reader.AtEnd()) {
@@ -213,13 +224,15 @@ void CheckAdapters(std::string_view text) {
             continue;
           }
         }
-        if (form == kFused) {
+        if (form == kFused || form == kFusedLf) {
           // As the line loop does: what the reader holds to the fused form,
           // which takes the regular lines at its start.
           std::string_view bytes = reader.Buffered(zev::TextWriter::kBufferSize / adapter.growth);
           // As the line loop chooses it: UTF-8 text has a fused form of its
           // own or none (U and L go their Unicode ways there).
-          zev::FusedLineFilter fused = reader.Utf8() ? adapter.unicode_fused : adapter.fused;
+          zev::FusedLineFilter fused =
+              lf_run ? (reader.Utf8() ? adapter.unicode_fused_lf : adapter.fused_lf)
+                     : (reader.Utf8() ? adapter.unicode_fused : adapter.fused);
           if (!bytes.empty() && fused != nullptr) {
             const zev::FusedResult done =
                 fused(bytes, output.Reserve(bytes.size() * adapter.growth), state);
@@ -237,7 +250,7 @@ void CheckAdapters(std::string_view text) {
         if (adapter.filter == zev::CenterLine && line.size() > 80) break;
         ZEV_CHECK(adapter.filter(line, output, state) == zev::LineAction::kNext);
         std::string model = adapter.model(line, counter);
-        if (adapter.filter != zev::ZapBlankLine || !line.empty()) expected += model + "\r\n";
+        if (adapter.filter != zev::ZapBlankLine || !line.empty()) expected += model + line_end;
       }
       ZEV_CHECK(state.line_counter == counter);
       output.Close();

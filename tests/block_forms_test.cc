@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "filters/block_edits.h"
 #include "filters/line_number.h"
 #include "filters/simple_transforms.h"
 #include "filters/soundex.h"
 #include "operations/pull_left.h"
 #include "platform/text_file.h"
+#include "platform/vector_level.h"
 #include "tests/generated_text.h"
 #include "tests/models.h"
 #include "tests/test_util.h"
@@ -203,29 +205,48 @@ TEST(FusedForms, TakeWholeRegularLinesAndWriteWhatTheLineRulesGive) {
     bool takes_long_lines;
   };
   const Form forms[] = {
-      {"U", [](std::string_view b, char* out) { return MapUpperFused(UpperNationalMap(), b, out); },
+      {"U",
+       [](std::string_view b, char* out) {
+         return MapUpperFused(UpperNationalMap(), b, out, false);
+       },
        [](const std::string& l) { return test::UpperModel(l.substr(0, 255)) + "\r\n"; }, true},
-      {"L", [](std::string_view b, char* out) { return MapLowerFused(LowerNationalMap(), b, out); },
+      {"L",
+       [](std::string_view b, char* out) {
+         return MapLowerFused(LowerNationalMap(), b, out, false);
+       },
        [](const std::string& l) { return test::LowerModel(l.substr(0, 255)) + "\r\n"; }, true},
-      {"Z", [](std::string_view b, char* out) { return DropEmptyLinesFused(b, out, true); },
+      {"Z", [](std::string_view b, char* out) { return DropEmptyLinesFused(b, out, true, false); },
        [](const std::string& l) { return l.empty() ? std::string() : l.substr(0, 255) + "\r\n"; },
        true},
       {"Z on UTF-8 text",
-       [](std::string_view b, char* out) { return DropEmptyLinesFused(b, out, false); },
+       [](std::string_view b, char* out) { return DropEmptyLinesFused(b, out, false, false); },
        [](const std::string& l) { return l.empty() ? std::string() : l + "\r\n"; }, false},
+      {"F", CapitaliseWordsFused,
+       [](const std::string& l) { return test::CapitaliseModel(l) + "\r\n"; }, true},
+      {"R", ReverseTextFused,
+       [](const std::string& l) {
+         const std::string cut = l.substr(0, 255);
+         return std::string(cut.rbegin(), cut.rend()) + "\r\n";
+       },
+       true},
+      {"H", TrimTrailingFused, [](const std::string& l) { return test::TrimEndModel(l) + "\r\n"; },
+       true},
+      {"J", CollapseSpacesFused,
+       [](const std::string& l) { return test::CollapseModel(l) + "\r\n"; }, true},
+      {"P", TrimLeadingFused, [](const std::string& l) { return test::TrimStartModel(l) + "\r\n"; },
+       true},
   };
   const std::vector<std::string> breaks = {
-      "",
-      "\r",
-      "\n",
-      "\x1A",
-      "\r\r\n",
-      "\n\r\n",
-      "\r\n\r\n\r\n",
-      std::string(255, 'y') + "\r\n",
-      std::string(256, 'y') + "\r\n",
-      std::string(300, 'y'),
-      std::string(400, 'y') + "\r\n\xe9" + std::string(500, 'Y') + "\r\n"};
+      "", "\r", "\n", "\x1A", "\r\r\n", "\n\r\n", "\r\n\r\n\r\n", std::string(255, 'y') + "\r\n",
+      std::string(256, 'y') + "\r\n", std::string(300, 'y'),
+      std::string(400, 'y') + "\r\n\xe9" + std::string(500, 'Y') + "\r\n",
+      // Blanks and spaces across blocks, at the ends and starts of lines.
+      "x" + std::string(130, ' ') + "\r\n", " \t\x01" + std::string(70, ' ') + "\r\n",
+      "\r\n" + std::string(200, '\t') + "y \r\n",
+      "\r\n" + std::string(66, ' ') + "\r\n" + std::string(60, ' '),
+      // Long lines cut inside blanks and spaces.
+      std::string(250, 'a') + std::string(20, ' ') + "b \r\n",
+      "\r\n" + std::string(300, ' ') + "x\r\n", "a" + std::string(400, ' ') + "\r\n"};
   for (const std::string& cut : breaks) {
     for (size_t pos = 0; pos < 200; ++pos) {
       std::string bytes = RegularBlock(rng, 1 + rng() % 6);
@@ -247,6 +268,120 @@ TEST(FusedForms, TakeWholeRegularLinesAndWriteWhatTheLineRulesGive) {
         ASSERT_LE(done.written, out.size());
         EXPECT_EQ(out.substr(0, done.written), expected);
       }
+    }
+  }
+}
+
+// The end of the whole lines at the start of `bytes` that end in a lone LF
+// and hold no CR or 26, each of at most `most` bytes.
+size_t LfPrefixModel(std::string_view bytes, size_t most) {
+  size_t at = 0;
+  for (;;) {
+    const size_t stop = bytes.find_first_of(std::string_view("\r\n\x1A", 3), at);
+    if (stop == std::string_view::npos || bytes[stop] != '\n' || stop - at > most) return at;
+    at = stop + 1;
+  }
+}
+
+std::string WithLfEnds(std::string text) {
+  for (size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos;) text.erase(at, 1);
+  return text;
+}
+
+// The same for runs that write a lone LF: their lines end in one, and any CR
+// ends what the fused forms take. Without vectors they take nothing.
+TEST(FusedForms, LinesThatEndInALoneLfTakeTheSameWay) {
+  InitNationalCase();
+  std::mt19937_64 rng(29);
+  struct Form {
+    const char* name;
+    FusedResult (*fused)(std::string_view bytes, char* out);
+    std::string (*model)(const std::string& line);
+    bool takes_long_lines;
+  };
+  const Form forms[] = {
+      {"U",
+       [](std::string_view b, char* out) {
+         return MapUpperFused(UpperNationalMap(), b, out, true);
+       },
+       [](const std::string& l) { return test::UpperModel(l.substr(0, 255)) + "\n"; }, true},
+      {"L",
+       [](std::string_view b, char* out) {
+         return MapLowerFused(LowerNationalMap(), b, out, true);
+       },
+       [](const std::string& l) { return test::LowerModel(l.substr(0, 255)) + "\n"; }, true},
+      {"Z", [](std::string_view b, char* out) { return DropEmptyLinesFused(b, out, true, true); },
+       [](const std::string& l) { return l.empty() ? std::string() : l.substr(0, 255) + "\n"; },
+       true},
+      {"Z on UTF-8 text",
+       [](std::string_view b, char* out) { return DropEmptyLinesFused(b, out, false, true); },
+       [](const std::string& l) { return l.empty() ? std::string() : l + "\n"; }, false},
+  };
+  const std::vector<std::string> breaks = {
+      "",
+      "\r",
+      "\r\n",
+      "\x1A",
+      "\n\n\n",
+      std::string(255, 'y') + "\n",
+      std::string(256, 'y') + "\n",
+      std::string(300, 'y'),
+      std::string(400, 'y') + "\n\xe9" + std::string(500, 'Y') + "\n"};
+  for (const std::string& cut : breaks) {
+    for (size_t pos = 0; pos < 200; ++pos) {
+      std::string bytes = WithLfEnds(RegularBlock(rng, 1 + rng() % 6));
+      if (pos % 3 == 0) bytes = "\n" + bytes;  // an empty line first
+      bytes.insert(std::min(pos, bytes.size()), cut);
+      bytes += WithLfEnds(RegularBlock(rng, 2));
+      const size_t regular = LfPrefixModel(bytes, 255);
+      for (const Form& form : forms) {
+        SCOPED_TRACE(testing::Message() << form.name << ", break of " << cut.size() << " at " << pos
+                                        << " in " << bytes.size());
+        std::string out(bytes.size(), '\0');
+        const FusedResult done = form.fused(bytes, out.data());
+        ASSERT_LE(done.taken, LfPrefixModel(bytes, form.takes_long_lines ? bytes.size() : 255));
+        ASSERT_TRUE(done.taken == 0 || bytes[done.taken - 1] == '\n');
+        if (VectorLevel() == Vectors::kPlain) {
+          EXPECT_EQ(done.taken, 0u);
+        } else {
+          EXPECT_GE(done.taken, LineEndBefore(bytes, regular / 64 * 64));
+        }
+        std::string expected;
+        std::string_view taken = std::string_view(bytes).substr(0, done.taken);
+        for (size_t lf; (lf = taken.find('\n')) != std::string_view::npos;
+             taken.remove_prefix(lf + 1))
+          expected += form.model(std::string(taken.substr(0, lf)));
+        ASSERT_LE(done.written, out.size());
+        EXPECT_EQ(out.substr(0, done.written), expected);
+      }
+    }
+  }
+}
+
+// Whole runs on text whose first line, and most others, end in a lone LF:
+// the run writes LF, and what it writes is the line rules' lines.
+TEST(FusedForms, ProgramOutputsOfLfTextMatchTheLineRules) {
+  test::TempDir dir;
+  InitNationalCase();
+  std::mt19937_64 rng(31);
+  const size_t b = TextReader::kBufferSize;
+  const std::vector<std::string> patterns = {
+      "\n", "\r", "\r\n", std::string(280, 'x') + "\n", "  \n\n  ", "\x1A"};
+  for (const std::string& pattern : patterns) {
+    const std::string bytes = "first\n" + WithLfEnds(MixedText(rng, 4 * b + 999, b, pattern));
+    SCOPED_TRACE(testing::Message() << "pattern of " << pattern.size());
+    dir.Write("in.txt", bytes);
+    std::string upper, lower, zapped;
+    for (const std::string& line : ReferenceLines(bytes)) {
+      upper += test::UpperModel(line) + "\n";
+      lower += test::LowerModel(line) + "\n";
+      if (!line.empty()) zapped += line + "\n";
+    }
+    for (const auto& [option, expected] :
+         {std::pair{"U", upper}, std::pair{"L", lower}, std::pair{"Z", zapped}}) {
+      SCOPED_TRACE(option);
+      EXPECT_EQ(test::RunZev({option, "in.txt", "out.txt"}, dir.path()).exit_code, 0);
+      EXPECT_TRUE(SameBytes(dir.Read("out.txt"), expected));
     }
   }
 }
