@@ -132,9 +132,87 @@ size_t MapOtherInPlace(const char* p, const char* e, char* o) {
   return c.length;
 }
 
+// The two-byte sequences by their lead (C0-DF) and second byte, read as
+// one number in that order less 0xC000.
+constexpr unsigned kTwoByteCount = 0x2000;
+
+// What F's vector form looks up for a two-byte character.
+struct TwoByteCases {
+  // Its lower and upper case, two bytes each in memory order, when both
+  // take two bytes; both 0 otherwise (and for a pair that is no character).
+  uint16_t lower = 0;
+  uint16_t upper = 0;
+  uint8_t letter = 0;  // 1 for a letter
+};
+
+struct CapitaliseForms {
+  const TwoByteCases* two;  // kTwoByteCount of them
+  // Lowers the character at `p` (p < e) over its bytes at `o` when its
+  // lower case, and for a letter its upper case, take as many bytes as it
+  // does, and returns that number, plus 256 for a letter; an ill-formed
+  // piece stays as it is. Returns 0, writing nothing, when a size changes.
+  unsigned (*other)(const char* p, const char* e, char* o);
+  // Writes the upper case of the letter at `p` over its bytes at `o`.
+  void (*upper_other)(const char* p, const char* e, char* o);
+};
+
+const std::array<TwoByteCases, kTwoByteCount>& TwoByteCaseTable() {
+  static const std::array<TwoByteCases, kTwoByteCount> table = [] {
+    std::array<TwoByteCases, kTwoByteCount> t{};
+    for (char32_t c = 0x80; c < 0x800; ++c) {
+      char lower[utf8::kMaxCharBytes];
+      char upper[utf8::kMaxCharBytes];
+      if (utf8::Encode(MapCached<utf8::SimpleLower>(c), lower) != 2 ||
+          utf8::Encode(MapCached<utf8::SimpleUpper>(c), upper) != 2) {
+        continue;
+      }
+      TwoByteCases& cases = t[((0xC0 | (c >> 6)) << 8 | (0x80 | (c & 0x3F))) - 0xC000];
+      std::memcpy(&cases.lower, lower, 2);
+      std::memcpy(&cases.upper, upper, 2);
+      cases.letter = utf8::IsLetter(c) ? 1 : 0;
+    }
+    return t;
+  }();
+  return table;
+}
+
+unsigned LowerOtherInPlace(const char* p, const char* e, char* o) {
+  const Char c = Decode(p, e);
+  if (!c.valid) return c.length;
+  char lower[utf8::kMaxCharBytes];
+  if (utf8::Encode(MapCached<utf8::SimpleLower>(c.code), lower) != c.length) return 0;
+  const bool letter = utf8::IsLetter(c.code);
+  char upper[utf8::kMaxCharBytes];
+  if (letter && utf8::Encode(MapCached<utf8::SimpleUpper>(c.code), upper) != c.length) return 0;
+  std::memcpy(o, lower, c.length);
+  return c.length | (letter ? 256u : 0u);
+}
+
+void UpperOtherInPlace(const char* p, const char* e, char* o) {
+  utf8::Encode(MapCached<utf8::SimpleUpper>(Decode(p, e).code), o);
+}
+
+// F on the character at `p` (p < e), written at `o`; moves `p` past it and
+// returns the end of what it wrote.
+char* CapitaliseChar(const char*& p, const char* e, char* o, bool& pending) {
+  const Char c = Decode(p, e);
+  if (c.code == ' ' || c.code == '\n') {
+    pending = true;
+    *o++ = static_cast<char>(c.code);
+  } else if (c.valid && utf8::IsLetter(c.code)) {
+    o += utf8::Encode(pending ? utf8::SimpleUpper(c.code) : utf8::SimpleLower(c.code), o);
+    pending = false;
+  } else {
+    o = PutMapped<utf8::SimpleLower>(c, p, o);
+  }
+  p += c.length;
+  return o;
+}
+
 #if defined(__SSE2__)
 namespace sse2 {
 using V = Vec16;
+#include "filters/capitalise_text.inc"
 #include "filters/map_case.inc"
 }  // namespace sse2
 #endif
@@ -142,6 +220,7 @@ using V = Vec16;
 ZEV_AVX2_BEGIN
 namespace avx2 {
 using V = Vec32;
+#include "filters/capitalise_text.inc"
 #include "filters/map_case.inc"
 }  // namespace avx2
 ZEV_AVX2_END
@@ -385,6 +464,28 @@ size_t CapitaliseText(std::string_view text, char* out) {
   const char* const e = p + text.size();
   char* o = out;
   bool pending = true;
+  const CapitaliseForms forms{TwoByteCaseTable().data(), LowerOtherInPlace, UpperOtherInPlace};
+  for (bool resized = true; resized;) {
+    resized = false;
+    size_t done = 0;
+    switch (VectorLevel()) {
+#if defined(ZEV_HAVE_AVX2_BUILD)
+      case Vectors::kAvx2:
+        done = avx2::CapitaliseVectors(forms, p, e, o, pending, resized);
+        break;
+#endif
+#if defined(__SSE2__)
+      case Vectors::kSse2:
+        done = sse2::CapitaliseVectors(forms, p, e, o, pending, resized);
+        break;
+#endif
+      default:
+        break;
+    }
+    p += done;
+    o += done;
+    if (resized) o = CapitaliseChar(p, e, o, pending);
+  }
   while (p != e) {
     // Inside a word, sixteen plain bytes with no space or line feed are
     // just lowered.
@@ -404,17 +505,7 @@ size_t CapitaliseText(std::string_view text, char* out) {
         continue;
       }
     }
-    const Char c = Decode(p, e);
-    if (c.code == ' ' || c.code == '\n') {
-      pending = true;
-      *o++ = static_cast<char>(c.code);
-    } else if (c.valid && utf8::IsLetter(c.code)) {
-      o += utf8::Encode(pending ? utf8::SimpleUpper(c.code) : utf8::SimpleLower(c.code), o);
-      pending = false;
-    } else {
-      o = PutMapped<utf8::SimpleLower>(c, p, o);
-    }
-    p += c.length;
+    o = CapitaliseChar(p, e, o, pending);
   }
   return static_cast<size_t>(o - out);
 }

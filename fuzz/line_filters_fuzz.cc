@@ -293,6 +293,29 @@ void CheckUnicodeTransforms(std::string_view text) {
     const size_t m = upper ? zev::UpperText(text, out) : zev::LowerText(text, out);
     ZEV_CHECK(std::string_view(out, m) == model);
   }
+  // F: each character on its own, a space or line feed making the next
+  // letter start a word.
+  std::string capitalised;
+  bool pending = true;
+  for (const char* p = text.data(); p != text.data() + text.size();) {
+    const zev::utf8::Char c = zev::utf8::Decode(p, text.data() + text.size());
+    char bytes[4];
+    if (!c.valid) {
+      capitalised.append(p, c.length);
+    } else if (c.code == ' ' || c.code == '\n') {
+      capitalised += static_cast<char>(c.code);
+      pending = true;
+    } else if (zev::utf8::IsLetter(c.code)) {
+      capitalised.append(bytes, zev::utf8::Encode(pending ? zev::utf8::SimpleUpper(c.code)
+                                                          : zev::utf8::SimpleLower(c.code),
+                                                  bytes));
+      pending = false;
+    } else {
+      capitalised.append(bytes, zev::utf8::Encode(zev::utf8::SimpleLower(c.code), bytes));
+    }
+    p += c.length;
+  }
+  ZEV_CHECK(std::string_view(out, zev::CapitaliseText(text, out)) == capitalised);
   std::string reversed;
   for (std::string_view rest = line; !rest.empty();) {
     const size_t k = zev::utf8::ClusterBytes(rest);

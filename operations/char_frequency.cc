@@ -63,6 +63,8 @@ class UnicodeCounter {
   void Count(std::string_view chunk, uint64_t (&lanes)[kLanes][256], uint64_t& total) {
     const char* p = chunk.data();
     const char* const e = p + chunk.size();
+    // Taken for UTF-8 text only.
+    if (two_byte_.empty()) two_byte_.assign(kTwoByteEnd, 0);
     if (held_ != 0) {
       // Complete the held start of a character, one byte at a time.
       while (p != e && utf8::IsCutSequence(hold_, hold_ + held_)) hold_[held_++] = *p++;
@@ -97,7 +99,7 @@ class UnicodeCounter {
         others_[folded] += count;
       }
     };
-    for (char32_t code = 0x80; code < kTwoByteEnd; ++code) {
+    for (char32_t code = 0x80; code < two_byte_.size(); ++code) {
       if (two_byte_[code] != 0) fold(code, two_byte_[code]);
     }
     for (const auto& [code, count] : longer_) fold(code, count);
@@ -173,7 +175,7 @@ class UnicodeCounter {
     return c.length;
   }
 
-  uint64_t two_byte_[kTwoByteEnd] = {};
+  std::vector<uint64_t> two_byte_;
   std::unordered_map<char32_t, uint64_t> longer_;
   std::unordered_map<char32_t, uint64_t> others_;
   char hold_[utf8::kMaxCharBytes] = {};

@@ -1,9 +1,12 @@
 #include "operations/extend_chop.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/vector_level.h"
+#include "platform/vector_ops.h"
 #include "toolkit/case_map.h"
 #include "toolkit/number_text.h"
 #include "toolkit/utf8.h"
@@ -235,9 +238,92 @@ void ExtendChopUnicodeText(TextReader& input, TextWriter& output, size_t length,
   }
 }
 
+// The vector forms keep their work lines in one large area, with room for
+// whole-block reads in front of the text and behind it: the carry stays where
+// the split left it and the next line is put behind it, so nothing is moved
+// but the line itself (and the carry when the area is used up).
+struct WorkArea {
+  static constexpr size_t kRoom = 64;
+  // The most bytes of a block of regular lines taken at once: the lines of
+  // one fill the area behind the longest carry.
+  static constexpr size_t kBlock = 16 * 1024;
+  static constexpr size_t kSize = kBlock + ShortString::kMaxLength + 1;
+
+  WorkArea()
+      : bytes(new char[kRoom + kSize + kLongestWorkLine + kRoom]()),
+        ends(new uint32_t[kBlock / 2]) {}
+  char* text() { return bytes.get() + kRoom; }
+
+  // The next work line: the line itself, or the carry, a space and the line.
+  const char* Append(std::string_view line, size_t& size) {
+    if (!pending) carry_length = 0;
+    size_t at = carry_start + carry_length;
+    if (at + 1 + line.size() > kSize) {
+      std::memmove(text(), text() + carry_start, carry_length);
+      carry_start = 0;
+      at = carry_length;
+    }
+    if (pending) text()[at++] = ' ';
+    if (!line.empty()) std::memcpy(text() + at, line.data(), line.size());
+    size = at + line.size() - carry_start;
+    return text() + carry_start;
+  }
+
+  std::unique_ptr<char[]> bytes;
+  std::unique_ptr<uint32_t[]> ends;  // where each line of a block ends in the area
+  size_t carry_start = 0;
+  size_t carry_length = 0;
+  bool pending = false;
+};
+
+#if defined(__SSE2__)
+namespace sse2 {
+using V = Vec16;
+#include "operations/crlf_lines.inc"
+#include "operations/extend_chop_lines.inc"
+}  // namespace sse2
+#endif
+#if defined(ZEV_HAVE_AVX2_BUILD)
+ZEV_AVX2_BEGIN
+namespace avx2 {
+using V = Vec32;
+#include "operations/crlf_lines.inc"
+#include "operations/extend_chop_lines.inc"
+}  // namespace avx2
+ZEV_AVX2_END
+#endif
+
+// The vector forms up to the end of the input or up to the first line of
+// UTF-8 text (false, that line in `line`).
+bool ExtendChopBytes(TextReader& input, TextWriter& output, size_t length, WorkArea& area,
+                     std::string_view& line) {
+  switch (VectorLevel()) {
+#if defined(ZEV_HAVE_AVX2_BUILD)
+    case Vectors::kAvx2:
+      return avx2::ExtendChopBytes(input, output, length, area, line);
+#endif
+#if defined(__SSE2__)
+    case Vectors::kSse2:
+      return sse2::ExtendChopBytes(input, output, length, area, line);
+#endif
+    default:
+      return true;
+  }
+}
+
 }  // namespace
 
 void ExtendChopText(TextReader& input, TextWriter& output, size_t length) {
+  if (VectorLevel() != Vectors::kPlain) {
+    WorkArea area;
+    std::string_view line;
+    if (ExtendChopBytes(input, output, length, area, line)) return;
+    ExtendChopUnicodeText(
+        input, output, length, line,
+        std::string(area.text() + area.carry_start, area.pending ? area.carry_length : 0),
+        area.pending);
+    return;
+  }
   Carry carry;
   char work[kWorkRoom];
   bool pending = false;

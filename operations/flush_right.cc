@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/vector_level.h"
+#include "platform/vector_ops.h"
 #include "toolkit/case_map.h"
 #include "toolkit/number_text.h"
 #include "toolkit/utf8.h"
@@ -24,12 +26,60 @@ ShortString PadOnLeft(std::string_view text, char pad, size_t width) {
   return padded;
 }
 
+namespace {
+
+// Runs of whole CR LF lines straight from the read buffer, for one vector
+// width: the pad as whole blocks of spaces (the same number for every line
+// of a run), the line copied over them from where its pad ends.
+#if defined(__SSE2__)
+namespace sse2 {
+using V = Vec16;
+#include "operations/crlf_lines.inc"
+#include "operations/flush_right_lines.inc"
+}  // namespace sse2
+#endif
+#if defined(ZEV_HAVE_AVX2_BUILD)
+ZEV_AVX2_BEGIN
+namespace avx2 {
+using V = Vec32;
+#include "operations/crlf_lines.inc"
+#include "operations/flush_right_lines.inc"
+}  // namespace avx2
+ZEV_AVX2_END
+#endif
+
+// The bytes of `bytes` used for whole lines padded to `width` and written;
+// 0 when the next line is not a whole CR LF line (or the level is plain).
+size_t FlushRightBlock(std::string_view bytes, size_t width, TextWriter& output) {
+  switch (VectorLevel()) {
+#if defined(ZEV_HAVE_AVX2_BUILD)
+    case Vectors::kAvx2:
+      return avx2::FlushRightBlock(bytes, width, output);
+#endif
+#if defined(__SSE2__)
+    case Vectors::kSse2:
+      return sse2::FlushRightBlock(bytes, width, output);
+#endif
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
 Outcome FlushRightLines(Run& run, const OperationArgs& args) {
   const size_t width = static_cast<size_t>(args.number);
   TextReader& input = run.input;
   TextWriter& output = run.output;
   input.Rewind();
   while (!input.AtEnd()) {
+    if (!input.Utf8()) {
+      const size_t used = FlushRightBlock(input.Buffered(TextReader::kBufferSize), width, output);
+      if (used != 0) {
+        input.Skip(used);
+        continue;
+      }
+    }
     // Straight into the output buffer; a line of UTF-8 text is as long as
     // the columns it takes.
     const std::string_view line = input.ReadLine(ShortString::kMaxLength);

@@ -135,6 +135,42 @@ TEST(FastPaths, ExtendChopMatchesTheStringModel) {
   }
 }
 
+// Long runs of CR LF lines of words and space runs of every length around
+// the vector widths (1 to 70 characters, some words past 255), so that
+// breaks fall in every place of a block: in a word, in spaces, at the start.
+std::string WordsAndSpaceRuns(std::mt19937_64& rng, size_t size) {
+  auto below = [&rng](uint64_t n) { return static_cast<size_t>(rng() % n); };
+  std::string bytes;
+  while (bytes.size() < size) {
+    const size_t kind = below(100);
+    const size_t n = kind < 5 ? 0 : kind < 8 ? 256 + below(40) : below(256);
+    std::string line;
+    bool word = below(4) != 0;
+    while (line.size() < n) {
+      const size_t run = below(8) == 0 ? 1 + below(70) : 1 + below(9);
+      for (size_t k = 0; k < run; ++k) line += word ? static_cast<char>('a' + below(3)) : ' ';
+      if (word && below(30) == 0) line += '\t';
+      word = !word;
+    }
+    line.resize(n);
+    bytes += line + "\r\n";
+  }
+  return bytes;
+}
+
+TEST(FastPaths, ExtendChopBreaksLikeTheModelAroundTheVectorWidths) {
+  TempDir dir;
+  std::mt19937_64 rng(34);
+  const std::string bytes = WordsAndSpaceRuns(rng, 2 * kRead + 777);
+  dir.Write("in.txt", bytes);
+  for (size_t length : {1, 2, 15, 16, 17, 31, 32, 33, 40, 63, 64, 65, 100, 200, 253, 254}) {
+    SCOPED_TRACE(length);
+    RunResult r = RunZev({"E", "in.txt", "out.txt"}, dir.path(), std::to_string(length) + "\n");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_TRUE(SameBytes(dir.Read("out.txt"), ReferenceExtendChop(bytes, length)));
+  }
+}
+
 // ---- R, C and A: each line on its own, by the plain rule.
 
 std::string EachLine(std::string_view bytes, std::string (*rule)(const std::string&, size_t),
@@ -185,6 +221,19 @@ TEST(FastPaths, ReverseCentreAndFlushRightMatchThePlainRules) {
 // ---- S and N.
 
 std::string WithSoundex(const std::string& line, size_t) { return SoundexModel(line); }
+
+TEST(FastPaths, FlushRightPadsLongRunsOfLinesOfEveryLength) {
+  TempDir dir;
+  std::mt19937_64 rng(46);
+  const std::string bytes = WordsAndSpaceRuns(rng, 2 * kRead + 555);
+  dir.Write("in.txt", bytes);
+  for (size_t margin : {1, 15, 16, 17, 31, 32, 33, 60, 64, 98, 99}) {
+    SCOPED_TRACE(margin);
+    RunResult r = RunZev({"A", "in.txt", "out.txt"}, dir.path(), std::to_string(margin) + "\n");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_TRUE(SameBytes(dir.Read("out.txt"), EachLine(bytes, FlushedRight, margin)));
+  }
+}
 
 TEST(FastPaths, SoundexAndNumbersMatchTheirRules) {
   TempDir dir;
@@ -290,6 +339,10 @@ TEST(FastPaths, ACtrlZInsideARunOfRegularLinesEndsTheText) {
       EXPECT_EQ(RunZev({option, "in.txt", "out.txt"}, dir.path()).exit_code, 0);
       EXPECT_TRUE(SameBytes(dir.Read("out.txt"), model(bytes)));
     }
+    EXPECT_EQ(RunZev({"A", "in.txt", "out.txt"}, dir.path(), "60\n").exit_code, 0);
+    EXPECT_TRUE(SameBytes(dir.Read("out.txt"), EachLine(bytes, FlushedRight, 60)));
+    EXPECT_EQ(RunZev({"E", "in.txt", "out.txt"}, dir.path(), "60\n").exit_code, 0);
+    EXPECT_TRUE(SameBytes(dir.Read("out.txt"), ReferenceExtendChop(bytes, 60)));
     size_t words = 0;
     const std::vector<std::string> lines = LinesModel(bytes);
     for (const std::string& line : lines) words += WordCountModel(line);

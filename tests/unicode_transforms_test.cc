@@ -1,6 +1,6 @@
-// The UTF-8 forms of U, L and R against the Unicode data itself: every
-// character through the case mappings, and lines of every kind of cluster
-// reversed, with the expected text worked out from utf8proc directly, one
+// The UTF-8 forms of U, L, F and R against the Unicode data itself: every
+// character through the case mappings and capitalised, and lines of every
+// kind of cluster reversed, with the expected text worked out from utf8proc directly, one
 // character at a time. The test binary runs at every vector level.
 #include "filters/unicode_transforms.h"
 
@@ -131,6 +131,95 @@ TEST(UnicodeTransforms, CaseMappingsOfShortTexts) {
       EXPECT_EQ(UpperText(text), MapModel(pieces, true));
       EXPECT_EQ(LowerText(text), MapModel(pieces, false));
     }
+  }
+}
+
+// F by the rules: a space or line feed makes the next letter start a word;
+// a letter is upper-cased when it starts one, lowered otherwise; anything
+// else is lowered and leaves a word start pending.
+bool IsLetterModel(char32_t c) {
+  switch (utf8proc_category(static_cast<int32_t>(c))) {
+    case UTF8PROC_CATEGORY_LU:
+    case UTF8PROC_CATEGORY_LL:
+    case UTF8PROC_CATEGORY_LT:
+    case UTF8PROC_CATEGORY_LM:
+    case UTF8PROC_CATEGORY_LO:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string CapitaliseModel(const std::vector<Piece>& pieces) {
+  std::string s;
+  bool pending = true;
+  for (const Piece& p : pieces) {
+    if (!p.valid) {
+      s += p.bytes;
+    } else if (p.code == ' ' || p.code == '\n') {
+      s += p.bytes;
+      pending = true;
+    } else if (IsLetterModel(p.code)) {
+      s += EncodeModel(pending ? UpperModel(p.code) : LowerModel(p.code));
+      pending = false;
+    } else {
+      s += EncodeModel(LowerModel(p.code));
+    }
+  }
+  return s;
+}
+
+TEST(UnicodeTransforms, CapitaliseEveryCharacterAtAWordStartAndInside) {
+  // Every scalar value at the start of a word and inside one, the words
+  // cut by spaces, line feeds or nothing, with things between that leave
+  // a word start pending (digits, punctuation, marks, ill-formed pieces).
+  std::vector<Piece> pieces;
+  const char32_t between[] = {'1', '(', '\t', 0x301, 0x2014, '\r'};
+  size_t k = 0;
+  for (char32_t code = 0; code <= 0x10FFFF; ++code) {
+    if (code >= 0xD800 && code <= 0xDFFF) continue;
+    ++k;
+    pieces.push_back(Scalar(k % 3 == 0 ? '\n' : ' '));
+    if (k % 4 == 0) pieces.push_back(Scalar(between[k % 6]));
+    if (k % 11 == 0) AppendBad(pieces, k / 11);
+    pieces.push_back(Scalar(code));
+    for (size_t f = 0; f < k % 4; ++f) pieces.push_back(Scalar(k % 2 ? 'x' : 0xC9));
+    pieces.push_back(Scalar(code));
+  }
+  const std::vector<Piece> expected_pieces = pieces;
+  const std::string got = CapitaliseText(Join(pieces));
+  const std::string expected = CapitaliseModel(expected_pieces);
+  ASSERT_EQ(got.size(), expected.size());
+  if (got != expected) {
+    size_t at = 0;
+    while (got[at] == expected[at]) ++at;
+    FAIL() << "first difference at byte " << at;
+  }
+}
+
+TEST(UnicodeTransforms, CapitaliseTextsOfWords) {
+  // Words of letters of every size, some whose cases differ in size (ı İ
+  // ⱥ Ⱥ ſ), and a titlecase letter (ǅ), at every place of the vectors.
+  const std::vector<char32_t> letters = {'a',   'B',    0xE9,  0x3A9, 0x434, 0x4E2D, 0x10428, 0x131,
+                                         0x130, 0x2C65, 0x23A, 0x17F, 0x1C5, 0xDF,   0xFF};
+  const std::vector<char32_t> others = {' ', ' ', '\n', '.', '7', '\'', 0x2019, 0x300, 0xA0};
+  std::mt19937 random(6);
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<Piece> pieces;
+    const size_t length = random() % 200;
+    const unsigned rare = round % 4 == 0 ? 15 : 7;  // the letters past 'B', é, Ω, д seldom
+    for (size_t i = 0; i < length; ++i) {
+      if (random() % 4 == 0) {
+        pieces.push_back(Scalar(others[random() % others.size()]));
+      } else if (random() % 32 == 0) {
+        AppendBad(pieces, random());
+      } else {
+        const size_t l = random() % 64;
+        pieces.push_back(Scalar(letters[l < 60 ? l % 5 : 5 + (l % rare) % 10]));
+      }
+    }
+    SCOPED_TRACE("round " + std::to_string(round));
+    ASSERT_EQ(CapitaliseText(Join(pieces)), CapitaliseModel(pieces));
   }
 }
 
