@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "filters/block_edits.h"
 #include "filters/center_line.h"
 #include "filters/line_number.h"
 #include "filters/simple_transforms.h"
@@ -239,6 +240,22 @@ FusedResult ZapBlankLfFused(std::string_view bytes, char* out, LineLoopState&) {
 
 FusedResult ZapBlankUnicodeLfFused(std::string_view bytes, char* out, LineLoopState&) {
   return DropEmptyLinesFused(bytes, out, false, true);
+}
+
+FusedResult CapitaliseFused(std::string_view bytes, char* out, LineLoopState&) {
+  return CapitaliseWordsFused(bytes, out);
+}
+
+FusedResult CollapseFused(std::string_view bytes, char* out, LineLoopState&) {
+  return CollapseSpacesFused(bytes, out);
+}
+
+FusedResult ReverseFused(std::string_view bytes, char* out, LineLoopState&) {
+  return ReverseTextFused(bytes, out);
+}
+
+FusedResult TrimFused(std::string_view bytes, char* out, LineLoopState&) {
+  return TrimTrailingFused(bytes, out);
 }
 
 }  // namespace zev

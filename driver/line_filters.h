@@ -58,6 +58,11 @@ FusedResult LowerLfFused(std::string_view bytes, char* out, LineLoopState& state
 FusedResult UpperLfFused(std::string_view bytes, char* out, LineLoopState& state);
 FusedResult ZapBlankLfFused(std::string_view bytes, char* out, LineLoopState& state);
 FusedResult ZapBlankUnicodeLfFused(std::string_view bytes, char* out, LineLoopState& state);
+// And of F, H, J and R.
+FusedResult CapitaliseFused(std::string_view bytes, char* out, LineLoopState& state);
+FusedResult CollapseFused(std::string_view bytes, char* out, LineLoopState& state);
+FusedResult ReverseFused(std::string_view bytes, char* out, LineLoopState& state);
+FusedResult TrimFused(std::string_view bytes, char* out, LineLoopState& state);
 
 // The same for UTF-8 text, where characters are code points: L, U and F by
 // the Unicode case mapping, R by grapheme clusters, S with Unicode letters.

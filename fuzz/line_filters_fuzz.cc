@@ -154,10 +154,11 @@ void CheckAdapters(std::string_view text) {
   };
   static const Adapter kAdapters[] = {
       {zev::CapitaliseLine, [](std::string_view l, int64_t&) { return CapitaliseModel(l); },
-       zev::CapitaliseBlock},
-      {zev::TrimLine, [](std::string_view l, int64_t&) { return TrimModel(l); }, zev::TrimBlock},
+       zev::CapitaliseBlock, 1, zev::CapitaliseFused},
+      {zev::TrimLine, [](std::string_view l, int64_t&) { return TrimModel(l); }, zev::TrimBlock, 1,
+       zev::TrimFused},
       {zev::CollapseLine, [](std::string_view l, int64_t&) { return CollapseModel(l); },
-       zev::CollapseBlock},
+       zev::CollapseBlock, 1, zev::CollapseFused},
       {zev::LowerLine, [](std::string_view l, int64_t&) { return MapModel(l, false); },
        zev::LowerBlock, 1, zev::LowerFused, nullptr, zev::LowerLfFused},
       {zev::UpperLine, [](std::string_view l, int64_t&) { return MapModel(l, true); },
@@ -167,7 +168,8 @@ void CheckAdapters(std::string_view text) {
        [](std::string_view l, int64_t&) {
          std::string c = Cut(l);
          return std::string(c.rbegin(), c.rend());
-       }},
+       },
+       nullptr, 1, zev::ReverseFused},
       {zev::SoundexLine, [](std::string_view l, int64_t&) { return SoundexModel(l); },
        zev::SoundexBlock, zev::kSoundexGrowth},
       {zev::CenterLine, [](std::string_view l, int64_t&) { return CenterModel(l, 80, ' '); }},

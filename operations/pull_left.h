@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "filters/regular_lines.h"
 #include "session/outcome.h"
 
 namespace zev {
@@ -17,6 +18,11 @@ std::string_view TrimLeading(std::string_view text);
 // filters/regular_lines.h), each followed by CR LF; returns the bytes
 // written, at most `lines.size()`.
 size_t TrimLeadingInBlock(std::string_view lines, char* out);
+// The same in the pass that finds the lines at the start of `bytes` (see
+// filters/regular_lines.h; above the plain vector level long lines too,
+// cut to 255 first): what it took and what it wrote, at most
+// `bytes.size()` bytes.
+FusedResult TrimLeadingFused(std::string_view bytes, char* out);
 
 // Writes every input line, read again from the first, trimmed on the left.
 Outcome PullLeftLines(Run& run, const OperationArgs& args);

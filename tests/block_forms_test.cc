@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "filters/block_edits.h"
 #include "filters/line_number.h"
 #include "filters/simple_transforms.h"
 #include "filters/soundex.h"
@@ -220,19 +221,32 @@ TEST(FusedForms, TakeWholeRegularLinesAndWriteWhatTheLineRulesGive) {
       {"Z on UTF-8 text",
        [](std::string_view b, char* out) { return DropEmptyLinesFused(b, out, false, false); },
        [](const std::string& l) { return l.empty() ? std::string() : l + "\r\n"; }, false},
+      {"F", CapitaliseWordsFused,
+       [](const std::string& l) { return test::CapitaliseModel(l) + "\r\n"; }, true},
+      {"R", ReverseTextFused,
+       [](const std::string& l) {
+         const std::string cut = l.substr(0, 255);
+         return std::string(cut.rbegin(), cut.rend()) + "\r\n";
+       },
+       true},
+      {"H", TrimTrailingFused, [](const std::string& l) { return test::TrimEndModel(l) + "\r\n"; },
+       true},
+      {"J", CollapseSpacesFused,
+       [](const std::string& l) { return test::CollapseModel(l) + "\r\n"; }, true},
+      {"P", TrimLeadingFused, [](const std::string& l) { return test::TrimStartModel(l) + "\r\n"; },
+       true},
   };
   const std::vector<std::string> breaks = {
-      "",
-      "\r",
-      "\n",
-      "\x1A",
-      "\r\r\n",
-      "\n\r\n",
-      "\r\n\r\n\r\n",
-      std::string(255, 'y') + "\r\n",
-      std::string(256, 'y') + "\r\n",
-      std::string(300, 'y'),
-      std::string(400, 'y') + "\r\n\xe9" + std::string(500, 'Y') + "\r\n"};
+      "", "\r", "\n", "\x1A", "\r\r\n", "\n\r\n", "\r\n\r\n\r\n", std::string(255, 'y') + "\r\n",
+      std::string(256, 'y') + "\r\n", std::string(300, 'y'),
+      std::string(400, 'y') + "\r\n\xe9" + std::string(500, 'Y') + "\r\n",
+      // Blanks and spaces across blocks, at the ends and starts of lines.
+      "x" + std::string(130, ' ') + "\r\n", " \t\x01" + std::string(70, ' ') + "\r\n",
+      "\r\n" + std::string(200, '\t') + "y \r\n",
+      "\r\n" + std::string(66, ' ') + "\r\n" + std::string(60, ' '),
+      // Long lines cut inside blanks and spaces.
+      std::string(250, 'a') + std::string(20, ' ') + "b \r\n",
+      "\r\n" + std::string(300, ' ') + "x\r\n", "a" + std::string(400, ' ') + "\r\n"};
   for (const std::string& cut : breaks) {
     for (size_t pos = 0; pos < 200; ++pos) {
       std::string bytes = RegularBlock(rng, 1 + rng() % 6);
