@@ -63,6 +63,9 @@ LineFilter FilterFor(const TextReader& input, const OptionEntry& entry) {
   return input.Utf8() && entry.unicode_filter != nullptr ? entry.unicode_filter : entry.filter;
 }
 
+// The fewest input bytes worth a call of a fused form.
+constexpr size_t kLeastFusedInput = 4096;
+
 Outcome LineLoop(Run& run, const OptionEntry& entry) {
   TextReader& input = run.input;
   TextWriter& output = run.output;
@@ -86,7 +89,12 @@ Outcome LineLoop(Run& run, const OptionEntry& entry) {
     FusedLineFilter fused = blocks ? (unicode ? entry.unicode_fused : entry.fused)
                                    : (unicode ? entry.unicode_fused_lf : entry.fused_lf);
     if (fused != nullptr) {
-      std::string_view bytes = input.Buffered(TextWriter::kBufferSize / growth);
+      // Only as much as the output buffer has room for, so that a form
+      // whose output grows does not empty the buffer at every call; below
+      // a floor of input the buffer is emptied and the whole of it used.
+      size_t room = output.Room();
+      if (room / growth < kLeastFusedInput) room = TextWriter::kBufferSize;
+      std::string_view bytes = input.Buffered(room / growth);
       if (!bytes.empty()) {
         const FusedResult done = fused(bytes, output.Reserve(bytes.size() * growth), state);
         if (done.taken != 0) {

@@ -1,6 +1,7 @@
 #include "driver/options.h"
 
 #include "driver/line_filters.h"
+#include "filters/center_line.h"
 #include "filters/line_number.h"
 #include "filters/soundex.h"
 #include "filters/unicode_transforms.h"
@@ -78,8 +79,9 @@ constexpr OptionEntry kOptions[] = {
     WholeFileRow('A', FlushRightLines, "done. File now flush right.", ProgressNotice::kWorking,
                  kMarginPrompt),
     WholeFileRow('B', StripHighBits),
-    LineFilterRow('C', CenterLine, "done. Text centered on 80 character lines in ", nullptr, 1,
-                  {CenterUnicodeLine}),
+    WithFused(LineFilterRow('C', CenterLine, "done. Text centered on 80 character lines in ",
+                            nullptr, kCenterGrowth, {CenterUnicodeLine}),
+              CenterFused),
     ReportRow('D', ReportCharFrequency),
     WholeFileRow('E', ExtendChopLines, "", ProgressNotice::kPromptFirst, kLengthPrompt),
     WithFused(LineFilterRow('F', CapitaliseLine, "done. First letter of each word capitalized in ",
@@ -97,8 +99,9 @@ constexpr OptionEntry kOptions[] = {
     WithFused(LineFilterRow('L', LowerLine, "done. Text converted to lower case in ", LowerBlock, 1,
                             {LowerUnicodeLine, LowerUnicodeBlock, kCaseMapGrowth}),
               LowerFused, LowerLfFused),
-    LineFilterRow('N', NumberLine, "done. Line numbers added to ", NumberBlock, kNumberedGrowth,
-                  {NumberUnicodeLine}),
+    WithFused(LineFilterRow('N', NumberLine, "done. Line numbers added to ", NumberBlock,
+                            kNumberedGrowth, {NumberUnicodeLine}),
+              NumberFused),
     WholeFileRow('P', PullLeftLines, "done. Left margin trimmed in "),
     WholeFileRow('Q', SortLines, "", ProgressNotice::kOwnInMenu),
     WithFused(LineFilterRow('R', ReverseLine, "done. Text strings REVERSED in output file ",

@@ -291,6 +291,8 @@ class TextWriter {
     if (!bytes.empty()) __builtin_memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
     used_ += bytes.size();
   }
+  // The bytes that can be filled before the buffer must be written out.
+  size_t Room() const { return kBufferSize - used_; }
   // Room for `n` bytes (n <= kBufferSize) to be filled in place; Commit says
   // how many were used.
   char* Reserve(size_t n) {
