@@ -258,4 +258,22 @@ FusedResult TrimFused(std::string_view bytes, char* out, LineLoopState&) {
   return TrimTrailingFused(bytes, out);
 }
 
+FusedResult CenterFused(std::string_view bytes, char* out, LineLoopState&) {
+  FusedResult done;
+  done.taken = CenterRegularLines(bytes, out, done.written);
+  return done;
+}
+
+FusedResult NumberFused(std::string_view bytes, char* out, LineLoopState& state) {
+  FusedResult done;
+  done.taken = PrefixLineNumbersRegular(bytes, state.line_counter, out, done.written);
+  return done;
+}
+
+FusedResult SoundexFused(std::string_view bytes, char* out, LineLoopState&) {
+  FusedResult done;
+  done.taken = PrefixSoundexRegular(bytes, out, done.written);
+  return done;
+}
+
 }  // namespace zev

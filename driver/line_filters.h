@@ -63,6 +63,11 @@ FusedResult CapitaliseFused(std::string_view bytes, char* out, LineLoopState& st
 FusedResult CollapseFused(std::string_view bytes, char* out, LineLoopState& state);
 FusedResult ReverseFused(std::string_view bytes, char* out, LineLoopState& state);
 FusedResult TrimFused(std::string_view bytes, char* out, LineLoopState& state);
+// The fused forms of C, N and S. C's takes no line longer than 80
+// characters: such a line goes to CenterLine, which stops the run.
+FusedResult CenterFused(std::string_view bytes, char* out, LineLoopState& state);
+FusedResult NumberFused(std::string_view bytes, char* out, LineLoopState& state);
+FusedResult SoundexFused(std::string_view bytes, char* out, LineLoopState& state);
 
 // The same for UTF-8 text, where characters are code points: L, U and F by
 // the Unicode case mapping, R by grapheme clusters, S with Unicode letters.

@@ -27,6 +27,17 @@ inline size_t CenterText(std::string_view text, size_t width, char pad, char* ou
 }
 ShortString CenterText(std::string_view text, size_t width, char pad);
 
+// The most that centring makes of its input: a line of no characters and
+// its CR LF become 82 bytes.
+inline constexpr size_t kCenterGrowth = (kCenterWidth + 2) / 2;
+
+// The whole regular lines at the start of `bytes` (each ends in CR LF, holds
+// no LF and no 26), up to the first that is longer than 80 characters or
+// not regular, each centred on 80 characters and followed by CR LF, at
+// `out`, which has room for kCenterGrowth times `bytes.size()`. Returns the
+// input bytes of those lines and sets `written` to the bytes written.
+size_t CenterRegularLines(std::string_view bytes, char* out, size_t& written);
+
 }  // namespace zev
 
 #endif  // ZEV_FILTERS_CENTER_LINE_H_

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/text_file.h"
 #include "platform/vector_level.h"
 #include "platform/vector_ops.h"
 #include "toolkit/number_text.h"
@@ -83,11 +84,7 @@ class NumberPrefix {
 };
 
 namespace plain {
-inline const char* CopyToCr(const char* p, const char* e, char* out) {
-  const char* end = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(e - p)));
-  std::memcpy(out, p, static_cast<size_t>(end - p));
-  return end;
-}
+#include "filters/line_copy_plain.inc"
 #include "filters/line_number_lines.inc"
 }  // namespace plain
 
@@ -145,6 +142,31 @@ size_t PrefixLineNumbersInBlock(std::string_view lines, int64_t& line_counter, c
   }
   line_counter = number.next() - 1;
   return n;
+}
+
+size_t PrefixLineNumbersRegular(std::string_view bytes, int64_t& line_counter, char* out,
+                                size_t& written) {
+  NumberPrefix number(line_counter + 1);
+  const char* p = bytes.data();
+  const char* e = p + bytes.size();
+  size_t taken;
+  switch (VectorLevel()) {
+#if defined(ZEV_HAVE_AVX2_BUILD)
+    case Vectors::kAvx2:
+      taken = avx2::NumberRegularLines(number, p, e, out, written);
+      break;
+#endif
+#if defined(__SSE2__)
+    case Vectors::kSse2:
+      taken = sse2::NumberRegularLines(number, p, e, out, written);
+      break;
+#endif
+    default:
+      taken = plain::NumberRegularLines(number, p, e, out, written);
+      break;
+  }
+  line_counter = number.next() - 1;
+  return taken;
 }
 
 }  // namespace zev

@@ -26,6 +26,14 @@ ShortString PrefixLineNumber(std::string_view line, int64_t& line_counter);
 inline constexpr size_t kNumberedGrowth = 8;
 size_t PrefixLineNumbersInBlock(std::string_view lines, int64_t& line_counter, char* out);
 
+// The same for the whole lines at the start of `bytes` that end in CR LF
+// and hold no LF and no 26 (see PrefixSoundexRegular), up to the first line
+// that is not one, `line_counter` counting those lines only: returns their
+// input bytes and sets `written` to the bytes written, at most
+// kNumberedGrowth times `bytes.size()`.
+size_t PrefixLineNumbersRegular(std::string_view bytes, int64_t& line_counter, char* out,
+                                size_t& written);
+
 }  // namespace zev
 
 #endif  // ZEV_FILTERS_LINE_NUMBER_H_

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/text_file.h"
 #include "platform/vector_level.h"
 #include "platform/vector_ops.h"
 #include "toolkit/case_map.h"
@@ -146,11 +147,7 @@ namespace plain {
 inline void CodeFirstWord(const SoundexCoding& coding, const char* line, const char*, char* out) {
   zev::CodeFirstWord(coding, line, out);
 }
-inline const char* CopyToCr(const char* p, const char* e, char* out) {
-  const char* end = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(e - p)));
-  std::memcpy(out, p, static_cast<size_t>(end - p));
-  return end;
-}
+#include "filters/line_copy_plain.inc"
 #include "filters/soundex_lines.inc"
 }  // namespace plain
 
@@ -244,6 +241,14 @@ inline void CodeFirstWord(const SoundexCoding& coding, const char* line, const c
 ZEV_AVX2_END
 #endif
 
+// The coding with the national map in force.
+SoundexCoding Coding() {
+  static const SoundexCoding kCoding = MakeSoundexCoding();
+  SoundexCoding coding = kCoding;
+  coding.upper = &UpperNationalMap();
+  return coding;
+}
+
 }  // namespace
 
 const std::array<char, 256>& SoundexLetterTable() { return kSoundexLetterTable; }
@@ -285,9 +290,7 @@ ShortString PrefixSoundex(std::string_view line) {
 }
 
 size_t PrefixSoundexInBlock(std::string_view lines, char* out) {
-  static const SoundexCoding kCoding = MakeSoundexCoding();
-  SoundexCoding coding = kCoding;
-  coding.upper = &UpperNationalMap();
+  const SoundexCoding coding = Coding();
   const char* p = lines.data();
   const char* e = p + lines.size();
   switch (VectorLevel()) {
@@ -301,6 +304,24 @@ size_t PrefixSoundexInBlock(std::string_view lines, char* out) {
 #endif
     default:
       return plain::SoundexLines(coding, p, e, out);
+  }
+}
+
+size_t PrefixSoundexRegular(std::string_view bytes, char* out, size_t& written) {
+  const SoundexCoding coding = Coding();
+  const char* p = bytes.data();
+  const char* e = p + bytes.size();
+  switch (VectorLevel()) {
+#if defined(ZEV_HAVE_AVX2_BUILD)
+    case Vectors::kAvx2:
+      return avx2::SoundexRegularLines(coding, p, e, out, written);
+#endif
+#if defined(__SSE2__)
+    case Vectors::kSse2:
+      return sse2::SoundexRegularLines(coding, p, e, out, written);
+#endif
+    default:
+      return plain::SoundexRegularLines(coding, p, e, out, written);
   }
 }
 

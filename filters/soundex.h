@@ -46,6 +46,14 @@ ShortString PrefixSoundex(std::string_view line);
 inline constexpr size_t kSoundexGrowth = 4;
 size_t PrefixSoundexInBlock(std::string_view lines, char* out);
 
+// The same for the whole lines at the start of `bytes`, which may hold
+// anything, that end in CR LF and hold no LF and no 26, up to the first
+// line that is not one; a longer line than 255 characters is written as
+// the reader's cut of it to 255 would be. Returns the input bytes of those
+// lines and sets `written` to the bytes written, at most kSoundexGrowth
+// times `bytes.size()`.
+size_t PrefixSoundexRegular(std::string_view bytes, char* out, size_t& written);
+
 }  // namespace zev
 
 #endif  // ZEV_FILTERS_SOUNDEX_H_

@@ -355,30 +355,45 @@ __m256i Between(__m256i v, int low, int high) {
                           _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(high + 1)), v));
 }
 
+// The 32 bytes of `v` in reverse order: the two halves swapped, then the
+// bytes of each half.
+__m256i Reverse32(__m256i v) {
+  const __m256i reverse_halves =
+      _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10,
+                       9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  return _mm256_shuffle_epi8(_mm256_permute2x128_si256(v, v, 0x01), reverse_halves);
+}
+
 // R for a line of ASCII characters and two-byte ones whose lead bytes are
 // in `leads`: every character a cluster of its own (a CR and the LF after
 // it aside), so the line is the bytes of each two-byte character swapped,
 // then all reversed. Returns false, leaving `out` undefined, for a line of
 // any other kind (or an ill-formed one).
 bool ReverseTwoByteLine(const char* in, size_t n, const PlainLeads& leads, char* out) {
-  if (n > kUnicodeLineRoom) return false;
-  // The line between a zero before and zeros after, so that the bytes
-  // before and after each byte can be loaded as vectors.
-  alignas(32) char padded[kUnicodeLineRoom + 96];
-  alignas(32) char swapped[kUnicodeLineRoom + 64];
-  padded[0] = 0;
-  std::memcpy(padded + 1, in, n);
-  std::memset(padded + 1 + n, 0, 64);
   const __m256i low_leads =
       _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(leads.low)));
   const __m256i high_leads =
       _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(leads.high)));
+  // The line's vectors: whole ones where they lie, then its last bytes
+  // (none when it fills whole vectors) and zeros after them, so that the
+  // byte after the line is checked not to follow a lead.
+  const size_t whole = n & ~size_t{31};
+  const size_t rest = n - whole;
+  alignas(32) char last[32] = {};
+  std::memcpy(last, in + whole, rest);
+  auto vector_at = [&](size_t t) {
+    return t < whole    ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + t))
+           : t == whole ? _mm256_load_si256(reinterpret_cast<const __m256i*>(last))
+                        : _mm256_setzero_si256();
+  };
   __m256i bad = _mm256_setzero_si256();
-  // Up to and with the byte after the line, which must not follow a lead.
-  for (size_t t = 0; t <= n; t += 32) {
-    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(padded + 1 + t));
-    const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(padded + t));
-    const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(padded + 2 + t));
+  __m256i previous = _mm256_setzero_si256();
+  __m256i x = vector_at(0);
+  for (size_t t = 0;; t += 32) {
+    const __m256i next = vector_at(t + 32);
+    // Byte i of `before` is byte i - 1 of the line, of `after` byte i + 1.
+    const __m256i before = _mm256_alignr_epi8(x, _mm256_permute2x128_si256(previous, x, 0x21), 15);
+    const __m256i after = _mm256_alignr_epi8(_mm256_permute2x128_si256(x, next, 0x21), x, 1);
     const __m256i lead = Between(x, -62, -33);                          // C2-DF
     const __m256i cont = _mm256_cmpgt_epi8(_mm256_set1_epi8(-64), x);   // 80-BF
     const __m256i high = _mm256_cmpgt_epi8(_mm256_setzero_si256(), x);  // 80-FF
@@ -393,35 +408,21 @@ bool ReverseTwoByteLine(const char* in, size_t n, const PlainLeads& leads, char*
         _mm256_blendv_epi8(_mm256_shuffle_epi8(low_leads, index),
                            _mm256_shuffle_epi8(high_leads, index), _mm256_slli_epi16(x, 3));
     bad = _mm256_or_si256(bad, _mm256_andnot_si256(plain, lead));
-    const __m256i y = _mm256_blendv_epi8(_mm256_blendv_epi8(x, after, lead), before, cont);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(swapped + t), y);
-  }
-  if (!_mm256_testz_si256(bad, bad)) return false;
-  // All the bytes reversed, 32 at a time: the two halves swapped, then
-  // the bytes of each half.
-  const __m256i reverse_halves =
-      _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10,
-                       9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-  auto reversed = [&](const char* p) {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    return _mm256_shuffle_epi8(_mm256_permute2x128_si256(v, v, 0x01), reverse_halves);
-  };
-  size_t t = 0;
-  for (; t + 32 <= n; t += 32) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n - t - 32), reversed(swapped + t));
-  }
-  if (t != n) {
-    if (n >= 32) {
-      // The first 32 bytes out are the last 32 in, some written twice.
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), reversed(swapped + n - 32));
-    } else {
-      // The line and the zeros after it, reversed: the line ends the vector.
-      alignas(32) char whole[32];
-      _mm256_store_si256(reinterpret_cast<__m256i*>(whole), reversed(swapped));
-      std::memcpy(out, whole + 32 - n, n);
+    // Each two-byte character's bytes swapped, then all reversed.
+    const __m256i y =
+        Reverse32(_mm256_blendv_epi8(_mm256_blendv_epi8(x, after, lead), before, cont));
+    if (t == whole) {
+      // The line's first bytes out: the end of the reversed vector.
+      alignas(32) char reversed[32];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(reversed), y);
+      std::memcpy(out, reversed + 32 - rest, rest);
+      break;
     }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n - t - 32), y);
+    previous = x;
+    x = next;
   }
-  return true;
+  return _mm256_testz_si256(bad, bad);
 }
 
 }  // namespace avx2

@@ -163,7 +163,7 @@ void CheckAdapters(std::string_view text) {
        zev::LowerBlock, 1, zev::LowerFused, nullptr, zev::LowerLfFused},
       {zev::UpperLine, [](std::string_view l, int64_t&) { return MapModel(l, true); },
        zev::UpperBlock, 1, zev::UpperFused, nullptr, zev::UpperLfFused},
-      {zev::NumberLine, NumberModel, zev::NumberBlock, zev::kNumberedGrowth},
+      {zev::NumberLine, NumberModel, zev::NumberBlock, zev::kNumberedGrowth, zev::NumberFused},
       {zev::ReverseLine,
        [](std::string_view l, int64_t&) {
          std::string c = Cut(l);
@@ -171,8 +171,9 @@ void CheckAdapters(std::string_view text) {
        },
        nullptr, 1, zev::ReverseFused},
       {zev::SoundexLine, [](std::string_view l, int64_t&) { return SoundexModel(l); },
-       zev::SoundexBlock, zev::kSoundexGrowth},
-      {zev::CenterLine, [](std::string_view l, int64_t&) { return CenterModel(l, 80, ' '); }},
+       zev::SoundexBlock, zev::kSoundexGrowth, zev::SoundexFused},
+      {zev::CenterLine, [](std::string_view l, int64_t&) { return CenterModel(l, 80, ' '); },
+       nullptr, zev::kCenterGrowth, zev::CenterFused},
       {zev::ZapBlankLine, [](std::string_view l, int64_t&) { return std::string(l); },
        zev::ZapBlankBlock, 1, zev::ZapBlankFused, zev::ZapBlankUnicodeFused, zev::ZapBlankLfFused,
        zev::ZapBlankUnicodeLfFused},

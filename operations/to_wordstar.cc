@@ -82,6 +82,42 @@ const char* SkipNoLoneLineFeed(const char* p, const char* end) {
   return p;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// Copies the bytes at `in` to `out` with a CR put in before every LF that
+// no CR comes before (`cr_before`: the byte before `in` is a CR), 32 bytes
+// at a time while 64 are left; returns the bytes written and sets `done` to
+// the bytes read. `out` has room for twice the bytes.
+__attribute__((target("avx2"))) size_t PutCrBeforeLoneLfAvx2(const char* in, size_t n,
+                                                             bool cr_before, char* out,
+                                                             size_t& done) {
+  const __m256i cr = _mm256_set1_epi8('\r');
+  const __m256i lf = _mm256_set1_epi8('\n');
+  size_t at = 0;
+  size_t o = 0;
+  uint32_t carry = cr_before ? 1 : 0;
+  for (; at + 64 <= n; at += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + at));
+    const uint32_t lfs = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, lf)));
+    const uint32_t crs = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, cr)));
+    uint32_t lone = lfs & ~(crs << 1 | carry);
+    carry = crs >> 31;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + o), v);
+    // Each lone LF: a CR in its place and the rest of the block one further
+    // on (over what the store before put there).
+    for (; lone != 0; lone &= lone - 1) {
+      const size_t b = static_cast<size_t>(__builtin_ctz(lone));
+      out[o + b] = '\r';
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + o + b + 1),
+                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + at + b)));
+      ++o;
+    }
+    o += 32;
+  }
+  done = at;
+  return o;
+}
+#endif
+
 const char* FindLoneLineFeed(const char* begin, const char* end, bool cr_before) {
   if (begin == end) return end;
   if (*begin == '\n' && !cr_before) return begin;
@@ -256,6 +292,14 @@ Outcome ConvertToWordStar(Run& run, const OperationArgs&) {
     // ones, the LF itself with the stretch after it.
     with_cr.resize(2 * chunk.size());
     char* out = with_cr.data();
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (VectorLevel() == Vectors::kAvx2) {
+      size_t done = 0;
+      out += PutCrBeforeLoneLfAvx2(from, chunk.size(), cr_before_chunk, out, done);
+      from += done;
+      lf = static_cast<const char*>(std::memchr(from, '\n', static_cast<size_t>(end - from)));
+    }
+#endif
     while (lf != nullptr) {
       if (lf == chunk.data() ? !cr_before_chunk : lf[-1] != '\r') {
         const size_t n = static_cast<size_t>(lf - from);

@@ -59,24 +59,72 @@ WordSet::~WordSet() {
   for (int k = 1; k <= distinct_; ++k) delete nodes_[k];
 }
 
-bool WordSet::Insert(SortTable& table, std::string_view word) {
-  char key[kKeyBytes] = {};
+namespace {
+
+inline uint64_t LoadBytes(const char* p, size_t n) {
+  uint64_t v = 0;
+  std::memcpy(&v, p, n);
+  return v;
+}
+
+// The key of `word` (its first 16 bytes, zeros after a shorter word) as
+// two halves, from loads that cover the word and no more, so that it is
+// made in registers.
+inline void KeyOf(std::string_view word, uint64_t& low, uint64_t& high) {
+  const char* p = word.data();
   const size_t n = word.size();
-  std::memcpy(key, word.data(), n < kKeyBytes ? n : kKeyBytes);
+  if (n >= 16) {
+    low = LoadBytes(p, 8);
+    high = LoadBytes(p + 8, 8);
+  } else if (n > 8) {
+    low = LoadBytes(p, 8);
+    high = LoadBytes(p + n - 8, 8) >> (8 * (16 - n));
+  } else if (n >= 4) {
+    high = 0;
+    low = LoadBytes(p, 4) | LoadBytes(p + n - 4, 4) << (8 * (n - 4));
+  } else {
+    high = 0;
+    low = n == 0 ? 0
+                 : LoadBytes(p, 1) | LoadBytes(p + n / 2, 1) << (8 * (n / 2)) |
+                       LoadBytes(p + n - 1, 1) << (8 * (n - 1));
+  }
+}
+
+}  // namespace
+
+bool WordSet::Insert(SortTable& table, std::string_view word) {
   uint64_t low;
   uint64_t high;
-  std::memcpy(&low, key, 8);
-  std::memcpy(&high, key + 8, 8);
+  KeyOf(word, low, high);
+  return Insert(table, word, low, high);
+}
+
+bool WordSet::InsertFromRoom(SortTable& table, std::string_view word) {
+  // The 16 bytes are loaded whole and the bytes past the word masked off.
+  const size_t n = word.size() < kKeyBytes ? word.size() : kKeyBytes;
+  const uint64_t low = LoadBytes(word.data(), 8);
+  const uint64_t high = LoadBytes(word.data() + 8, 8);
+  const uint64_t low_mask = n >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * n)) - 1;
+  const uint64_t high_mask = n >= 16  ? ~uint64_t{0}
+                             : n <= 8 ? 0
+                                      : (uint64_t{1} << (8 * (n - 8))) - 1;
+  return Insert(table, word, low & low_mask, high & high_mask);
+}
+
+bool WordSet::Insert(SortTable& table, std::string_view word, uint64_t low, uint64_t high) {
   size_t slot = SlotOf(low, high);
   for (;; slot = (slot + 1) & (kSlots - 1)) {
     const unsigned entry = slots_[slot];
     if (entry == 0) break;
     // A key of fewer than 16 bytes is the whole word.
-    if (std::memcmp(keys_[entry].bytes, key, kKeyBytes) == 0 &&
-        (n < kKeyBytes || nodes_[entry]->View() == word)) {
+    if (LoadBytes(keys_[entry].bytes, 8) == low && LoadBytes(keys_[entry].bytes + 8, 8) == high &&
+        (word.size() < kKeyBytes || nodes_[entry]->View() == word)) {
       return true;
     }
   }
+  char key[kKeyBytes];
+  std::memcpy(key, &low, 8);
+  std::memcpy(key + 8, &high, 8);
   return Add(table, slot, key, word);
 }
 
@@ -314,50 +362,98 @@ bool ScanLineWords(std::string_view line, WordSet& words, SortTable& table) {
   return true;
 }
 
+namespace {
+
+// What a character is to a word, and the character it appends: its
+// lower-case form.
+enum class WordRole : uint8_t { kNone, kLetter, kApostrophe, kMark };
+struct WordChar {
+  WordRole role;
+  char32_t lower;
+};
+
+inline WordChar UnicodeWordChar(char32_t code) {
+  if (utf8::IsLetter(code)) return {WordRole::kLetter, utf8::SimpleLower(code)};
+  if (utf8::IsMark(code)) return {WordRole::kMark, utf8::SimpleLower(code)};
+  return {WordRole::kNone, code};
+}
+
+// The same for the characters of two bytes, U+0080 to U+07FF, asked of the
+// Unicode data once each and kept (the characters of most alphabets with
+// accents, which words of such text meet over and over).
+WordChar TwoByteWordChar(char32_t code) {
+  struct Known {
+    bool known = false;
+    WordChar what{};
+  };
+  static Known known[0x800];
+  Known& k = known[code];
+  if (!k.known) k = Known{true, UnicodeWordChar(code)};
+  return k.what;
+}
+
+}  // namespace
+
 bool ScanUnicodeLineWords(std::string_view line, WordSet& words, SortTable& table) {
   const char* p = line.data();
   const char* const e = p + line.size();
+  // The key of a word is read from the first 16 bytes whatever its length:
+  // they are never left unset.
   char word[SortTable::kEntryBytes];
-  // What the character at p is to a word.
-  enum Kind { kNone, kLetter, kApostrophe, kMark };
-  auto classify = [&](utf8::Char& c) {
-    c = utf8::Decode(p, e);
-    if (c.code < 0x80) {
-      const char w = kWordChars[c.code];
-      return w == 0 ? kNone : w == '\'' ? kApostrophe : kLetter;
+  std::memset(word, 0, WordSet::kKeyBytes);
+  // What the character at p is to a word, and its length in bytes.
+  auto classify = [&](WordChar& c) -> size_t {
+    const unsigned char b = static_cast<unsigned char>(*p);
+    if (b < 0x80) {
+      const char w = kWordChars[b];
+      c = {w == 0      ? WordRole::kNone
+           : w == '\'' ? WordRole::kApostrophe
+                       : WordRole::kLetter,
+           static_cast<char32_t>(static_cast<unsigned char>(w))};
+      return 1;
     }
-    if (!c.valid) return kNone;
-    if (utf8::IsLetter(c.code)) return kLetter;
-    return utf8::IsMark(c.code) ? kMark : kNone;
+    const utf8::Char decoded = utf8::Decode(p, e);
+    if (!decoded.valid) {
+      c = {WordRole::kNone, decoded.code};
+    } else {
+      c = decoded.code < 0x800 ? TwoByteWordChar(decoded.code) : UnicodeWordChar(decoded.code);
+    }
+    return decoded.length;
   };
   while (p != e) {
-    utf8::Char c;
-    Kind kind = classify(c);
-    if (kind != kLetter) {
-      p += c.length;
+    WordChar c;
+    size_t length = classify(c);
+    if (c.role != WordRole::kLetter) {
+      p += length;
       continue;
     }
     size_t chars = 0;
     size_t bytes = 0;
     for (;;) {
       if (chars < SortTable::kEntryLength) {
-        bytes += utf8::Encode(utf8::SimpleLower(c.code), word + bytes);
+        if (c.lower < 0x80) {
+          word[bytes++] = static_cast<char>(c.lower);
+        } else {
+          bytes += utf8::Encode(c.lower, word + bytes);
+        }
         ++chars;
       }
-      p += c.length;
+      p += length;
       if (p == e) break;
-      const Kind before = kind;
-      kind = classify(c);
+      const WordRole before = c.role;
+      length = classify(c);
       // A mark belongs to the word after a letter or another mark.
-      if (kind == kNone || (kind == kMark && before == kApostrophe)) break;
+      if (c.role == WordRole::kNone ||
+          (c.role == WordRole::kMark && before == WordRole::kApostrophe))
+        break;
     }
     if (word[bytes - 1] == '\'') {
       --bytes;
       --chars;
     }
     if (chars >= 2) {
-      const std::string_view found(word, bytes);
-      if (!words.Insert(table, found)) return false;
+      // `word` has room for 16 bytes from its start, whatever its length.
+      if (!words.InsertFromRoom(table, std::string_view(word, bytes))) return false;
     }
   }
   return true;

@@ -58,6 +58,10 @@ class WordSet {
   friend bool ScanUnicodeLineWords(std::string_view line, WordSet& words, SortTable& table);
   // InsertWord for a folded word of 1 to 85 characters.
   bool Insert(SortTable& table, std::string_view word);
+  // The same for a word in a buffer that has 16 bytes from its start.
+  bool InsertFromRoom(SortTable& table, std::string_view word);
+  // The same for a word whose key is `low` and `high`.
+  bool Insert(SortTable& table, std::string_view word, uint64_t low, uint64_t high);
   // Enters the new `word`, whose key is `key`, in the free `slot`; false,
   // changing nothing, when the table is full.
   bool Add(SortTable& table, size_t slot, const char* key, std::string_view word);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "filters/block_edits.h"
+#include "filters/center_line.h"
 #include "filters/line_number.h"
 #include "filters/simple_transforms.h"
 #include "filters/soundex.h"
@@ -496,6 +497,85 @@ TEST(BlockForms, PrefixesKeepLinesOfEveryLength) {
       out.resize(PrefixLineNumbersInBlock(block, counter, out.data()));
       EXPECT_EQ(out, numbered);
       EXPECT_EQ(counter, count);
+    }
+  }
+}
+
+// The whole lines at the start of `bytes` that end in CR LF and hold no LF
+// and no 26, of any length, the rule written out plainly; `taken` is the
+// bytes they take.
+std::vector<std::string> CrLfLinesAtStart(std::string_view bytes, size_t& taken) {
+  std::vector<std::string> lines;
+  taken = 0;
+  while (true) {
+    const size_t stop = bytes.find_first_of(std::string_view("\r\n\x1A", 3), taken);
+    if (stop == std::string_view::npos || bytes[stop] != '\r' || stop + 1 == bytes.size() ||
+        bytes[stop + 1] != '\n')
+      break;
+    lines.emplace_back(bytes.substr(taken, stop - taken));
+    taken = stop + 2;
+  }
+  return lines;
+}
+
+// S, N and C on bytes that hold anything: the lines before the first break
+// are done (lines longer than 255 characters as their cut to 255; for C
+// only those of at most 80 characters), the break and what follows it are
+// left, whatever the break is and wherever it falls in the vectors.
+TEST(BlockForms, LinesAreTakenUpToTheFirstBreak) {
+  InitNationalCase();
+  std::mt19937_64 rng(41);
+  const std::string alphabet = "Tymczak rides  Ashcroft, 1a.b\t\xe9;";
+  // A cut line at the very end of the bytes ("x") breaks the run too.
+  const std::vector<std::string> breaks = {
+      "\r", "\n", "\x1A", "\r\r\n", std::string(256, 'w') + "\r\n", "\n\r", "\r\x1A", "x",
+      // Long lines, which are not breaks for S and N: one whose first word
+      // is cut at 255 characters, one of 600.
+      std::string(252, ' ') + "Abcd efg" + std::string(40, 'x') + "\r\n",
+      std::string(600, 'p') + "\r\n"};
+  for (const std::string& cut : breaks) {
+    for (int trial = 0; trial < 80; ++trial) {
+      SCOPED_TRACE(testing::Message() << "break of " << cut.size() << ", trial " << trial);
+      std::string bytes;
+      const size_t most = trial % 2 == 0 ? 91 : 256;
+      for (size_t l = rng() % 14; l > 0; --l) {
+        std::string line;
+        for (size_t k = rng() % 4 == 0 ? rng() % 3 : rng() % most; k > 0; --k)
+          line += alphabet[rng() % alphabet.size()];
+        bytes += line + "\r\n";
+      }
+      bytes += cut;
+      // Enough after the break for the vectors to reach it.
+      if (cut != "x") bytes += "after\r\n" + std::string(rng() % 300, 'a') + "\r\n";
+      size_t taken = 0;
+      const std::vector<std::string> lines = CrLfLinesAtStart(bytes, taken);
+      std::string coded, numbered, centred;
+      int64_t count = 97;
+      size_t centred_taken = 0;
+      bool centring = true;
+      for (const std::string& line : lines) {
+        coded += test::SoundexModel(line) + "\r\n";
+        numbered += test::NumberModel(line, count) + "\r\n";
+        centring = centring && line.size() <= 80;
+        if (centring) {
+          const size_t left = (80 - line.size()) / 2;
+          centred +=
+              std::string(left, ' ') + line + std::string(80 - left - line.size(), ' ') + "\r\n";
+          centred_taken += line.size() + 2;
+        }
+      }
+      std::string out(bytes.size() * kSoundexGrowth, '\0');
+      size_t written = 0;
+      EXPECT_EQ(PrefixSoundexRegular(bytes, out.data(), written), taken);
+      EXPECT_EQ(out.substr(0, written), coded);
+      out.assign(bytes.size() * kNumberedGrowth, '\0');
+      int64_t counter = 97;
+      EXPECT_EQ(PrefixLineNumbersRegular(bytes, counter, out.data(), written), taken);
+      EXPECT_EQ(out.substr(0, written), numbered);
+      EXPECT_EQ(counter, count);
+      out.assign(bytes.size() * kCenterGrowth, '\0');
+      EXPECT_EQ(CenterRegularLines(bytes, out.data(), written), centred_taken);
+      EXPECT_EQ(out.substr(0, written), centred);
     }
   }
 }

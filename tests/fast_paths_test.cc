@@ -218,6 +218,46 @@ TEST(FastPaths, ReverseCentreAndFlushRightMatchThePlainRules) {
   }
 }
 
+// C stops at its first line longer than 80 characters, wherever that falls
+// among the reads and the runs of lines that the fast path takes; the
+// lines before it are in the output, centred, and nothing after it.
+TEST(FastPaths, CentreStopsAtTheFirstLongLineWhereverItFalls) {
+  TempDir dir;
+  std::mt19937_64 rng(52);
+  std::vector<std::string> lines;
+  size_t size = 0;
+  while (size < 3 * kRead) {
+    std::string line;
+    for (size_t k = rng() % 81; k > 0; --k) line += "Soft words  here\t"[rng() % 18];
+    size += line.size() + 2;
+    lines.push_back(std::move(line));
+  }
+  const size_t last_line = size - lines.back().size() - 2;
+  for (size_t offset :
+       {size_t{0}, size_t{70}, size_t{13000}, kRead - 41, kRead + 1, 2 * kRead + 17, last_line}) {
+    for (size_t length : {size_t{81}, size_t{255}, size_t{300}}) {
+      SCOPED_TRACE(testing::Message() << "at " << offset << ", length " << length);
+      std::string bytes, expected;
+      size_t at = 0;
+      bool stopped = false;
+      for (const std::string& line : lines) {
+        const bool long_one = !stopped && at >= offset;
+        bytes += (long_one ? std::string(length, 'L') : line) + "\r\n";
+        at += line.size() + 2;
+        stopped = stopped || long_one;
+        if (!stopped) expected += Centred(line, 80) + "\r\n";
+      }
+      dir.Write("in.txt", bytes);
+      RunResult r = RunZev({"C", "in.txt", "out.txt"}, dir.path());
+      EXPECT_EQ(r.exit_code, 1);
+      EXPECT_EQ(r.output,
+                "Working...Error. Input file has lines longer than 80 characters.\n"
+                "You may not use the C option on this file.\n");
+      EXPECT_TRUE(SameBytes(dir.Read("out.txt"), expected));
+    }
+  }
+}
+
 // ---- S and N.
 
 std::string WithSoundex(const std::string& line, size_t) { return SoundexModel(line); }

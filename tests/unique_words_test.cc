@@ -3,6 +3,7 @@
 #include "operations/unique_words.h"
 
 #include <gtest/gtest.h>
+#include <utf8proc.h>
 
 #include <cstdint>
 #include <string>
@@ -197,6 +198,83 @@ TEST(InsertWord, WordsThatShareTheirFirstBytes) {
   ASSERT_TRUE(ScanLineWords(upper + "new", inserted, table));
   EXPECT_EQ(inserted.distinct(), static_cast<int>(words.size()) + 1);
   EXPECT_EQ(table.View(inserted.distinct()), "new");
+}
+
+// The rule for UTF-8 text, over code points as utf8proc reads and
+// classifies them: a letter (an L category) starts a word; letters,
+// apostrophes and, after a letter or a mark, marks (an M category) go on
+// with it; 85 code points kept, lowered by utf8proc; one trailing
+// apostrophe dropped; two code points at least; each distinct word once.
+Words UnicodeWordsModel(const std::string& text) {
+  std::vector<int32_t> codes;
+  const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
+  for (size_t at = 0; at < text.size();) {
+    utf8proc_int32_t code;
+    const utf8proc_ssize_t n =
+        utf8proc_iterate(p + at, static_cast<utf8proc_ssize_t>(text.size() - at), &code);
+    EXPECT_GT(n, 0);
+    codes.push_back(code);
+    at += static_cast<size_t>(n);
+  }
+  auto category = [](int32_t c) { return utf8proc_category(c); };
+  auto letter = [&](int32_t c) {
+    return category(c) >= UTF8PROC_CATEGORY_LU && category(c) <= UTF8PROC_CATEGORY_LO;
+  };
+  auto mark = [&](int32_t c) {
+    return category(c) >= UTF8PROC_CATEGORY_MN && category(c) <= UTF8PROC_CATEGORY_ME;
+  };
+  Words words;
+  for (size_t i = 0; i < codes.size();) {
+    if (!letter(codes[i])) {
+      ++i;
+      continue;
+    }
+    std::vector<int32_t> word;
+    for (int32_t before = 0; i < codes.size(); before = codes[i++]) {
+      const int32_t c = codes[i];
+      const bool goes_on = letter(c) || c == '\'' || (mark(c) && before != '\'');
+      if (!goes_on) break;
+      if (word.size() < 85) word.push_back(utf8proc_tolower(c));
+    }
+    if (word.back() == '\'') word.pop_back();
+    std::string bytes;
+    for (int32_t c : word) {
+      utf8proc_uint8_t encoded[4];
+      bytes.append(reinterpret_cast<char*>(encoded),
+                   static_cast<size_t>(utf8proc_encode_char(c, encoded)));
+    }
+    bool seen = false;
+    for (const std::string& w : words) seen = seen || w == bytes;
+    if (word.size() >= 2 && !seen) words.push_back(bytes);
+  }
+  return words;
+}
+
+// Every character of two bytes, and a spread of the longer ones, as the
+// first letter of a word, inside one, after an apostrophe and alone.
+TEST(ScanUnicodeLineWords, EveryCharacterAgainstTheUnicodeData) {
+  std::vector<int32_t> codes;
+  for (int32_t c = 0x80; c < 0x800; ++c) codes.push_back(c);
+  for (int32_t c = 0x800; c < 0x110000; c += 97) {
+    if (c < 0xD800 || c > 0xDFFF) codes.push_back(c);
+  }
+  for (int32_t code : codes) {
+    utf8proc_uint8_t encoded[4];
+    const std::string c(reinterpret_cast<char*>(encoded),
+                        static_cast<size_t>(utf8proc_encode_char(code, encoded)));
+    const std::string text =
+        c + "Zq " + "AB" + c + c + "d " + "x'" + c + "y " + c + " " + c + "'" + " Ob" + c;
+    SCOPED_TRACE("U+" + std::to_string(code));
+    WordSet set;
+    SortTable& table = ProgramSortTable();
+    ASSERT_TRUE(ScanUnicodeLineWords(text, set, table));
+    Words scanned;
+    for (int k = 1; k <= set.distinct(); ++k) scanned.emplace_back(table.View(k));
+    // Twice: the second time from what was kept of the first.
+    ASSERT_TRUE(ScanUnicodeLineWords(text, set, table));
+    ASSERT_EQ(set.distinct(), static_cast<int>(scanned.size()));
+    ASSERT_EQ(scanned, UnicodeWordsModel(text));
+  }
 }
 
 TEST(InsertWord, TheTableHoldsAtMost625Words) {

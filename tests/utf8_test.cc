@@ -1,6 +1,7 @@
 #include "toolkit/utf8.h"
 
 #include <gtest/gtest.h>
+#include <utf8proc.h>
 
 #include <algorithm>
 #include <iterator>
@@ -352,6 +353,47 @@ TEST(Utf8, CategoriesWidthsAndBaseLetters) {
   EXPECT_EQ(DisplayWidth(std::string_view("a\xE4\xB8\xAD"
                                           "e\xCC\x81\xFF")),
             5u);  // a 中 e ́ bad
+}
+
+// Display columns by the rules, from utf8proc directly: 0 for marks and
+// format characters, 2 for the wide ones, 1 for the rest.
+unsigned WidthModel(char32_t code) {
+  if (code < 0x80) return 1;
+  switch (utf8proc_category(static_cast<utf8proc_int32_t>(code))) {
+    case UTF8PROC_CATEGORY_MN:
+    case UTF8PROC_CATEGORY_MC:
+    case UTF8PROC_CATEGORY_ME:
+    case UTF8PROC_CATEGORY_CF:
+      return 0;
+    default:
+      return utf8proc_charwidth(static_cast<utf8proc_int32_t>(code)) == 2 ? 2 : 1;
+  }
+}
+
+TEST(Utf8, DisplayWidthOfEveryCharacter) {
+  // Each scalar value alone and between ASCII letters, in the order of
+  // the code points and then backwards (so that no block of them is
+  // looked at first from its start), with an ill-formed byte now and
+  // then, which counts 1.
+  for (bool backwards : {false, true}) {
+    std::string text;
+    size_t expected = 0;
+    for (char32_t k = 0; k <= 0x10FFFF; ++k) {
+      const char32_t code = backwards ? 0x10FFFF - k : k;
+      if (code >= 0xD800 && code <= 0xDFFF) continue;
+      char bytes[kMaxCharBytes];
+      const std::string one(bytes, Encode(code, bytes));
+      ASSERT_EQ(DisplayWidth(one), WidthModel(code)) << U(code);
+      text += one;
+      text += 'x';
+      expected += WidthModel(code) + 1;
+      if (code % 101 == 0) {
+        text += "\xFF";
+        expected += 1;
+      }
+    }
+    EXPECT_EQ(DisplayWidth(text), expected);
+  }
 }
 
 TEST(Utf8, GraphemeClusters) {

@@ -220,6 +220,24 @@ TEST(OptionsBAndG, LargeFilesMatchTheRules) {
   }
 }
 
+// Lone LFs, CR LFs and lone CRs after lines of every length, so that they
+// fall on every place of the 32-byte blocks, and a CR LF split between two
+// reads: G's CR before each lone LF against the reference.
+TEST(OptionG, LoneLineFeedsAtEveryPlace) {
+  TempDir dir;
+  const char* const ends[] = {"\n", "\r\n", "\n", "\r", "\n\n"};
+  std::string text;
+  for (size_t line = 0; text.size() < 2 * TextReader::kBufferSize + 500; ++line) {
+    text += std::string(line % 101, static_cast<char>('a' + line % 26));
+    text += ends[line % 5];
+  }
+  text[TextReader::kBufferSize - 1] = '\r';
+  text[TextReader::kBufferSize] = '\n';
+  dir.Write("in.txt", text);
+  ASSERT_EQ(RunZev({"G", "in.txt", "out.ws"}, dir.path()).exit_code, 0);
+  EXPECT_TRUE(SameBytes(dir.Read("out.ws"), ReferenceWordStar(text)));
+}
+
 TEST(WordStarEncoder, SameBytesHoweverTheStreamIsCut) {
   const std::string text = RandomText(100000, 3);
   std::mt19937 random(5);

@@ -369,10 +369,51 @@ unsigned DisplayWidth(char32_t code) {
   return utf8proc_charwidth(static_cast<utf8proc_int32_t>(code)) == 2 ? 2 : 1;
 }
 
+namespace {
+
+// DisplayWidth of the characters met, looked up from the Unicode data as
+// they come and then kept: those below U+0800 at once, the others by
+// blocks of 64 code points where all of a block's characters are as wide
+// (ideographs, most symbols).
+class WidthCache {
+ public:
+  WidthCache() {
+    for (char32_t code = 0; code < 0x800; ++code) {
+      below_800_[code] = static_cast<uint8_t>(DisplayWidth(code));
+    }
+  }
+  unsigned Of(char32_t code) {
+    if (code < 0x800) return below_800_[code];
+    uint8_t& block = blocks_[code >> 6];
+    if (block == kUnknown) {
+      const char32_t first = code & ~char32_t{0x3F};
+      const unsigned width = DisplayWidth(first);
+      block = static_cast<uint8_t>(width + 1);
+      for (char32_t k = first + 1; k < first + 64; ++k) {
+        if (DisplayWidth(k) != width) block = kMixed;
+      }
+    }
+    return block == kMixed ? DisplayWidth(code) : block - 1u;
+  }
+  static WidthCache& Get() {
+    static WidthCache cache;
+    return cache;
+  }
+
+ private:
+  static constexpr uint8_t kUnknown = 0;  // else the block's width + 1
+  static constexpr uint8_t kMixed = 0xFF;
+  std::array<uint8_t, 0x800> below_800_{};
+  std::array<uint8_t, (0x10FFFF >> 6) + 1> blocks_{};
+};
+
+}  // namespace
+
 size_t DisplayWidth(std::string_view text) {
   const char* p = text.data();
   const char* e = p + text.size();
   size_t width = 0;
+  WidthCache* cache = nullptr;
   while (p != e) {
     if (e - p >= 8 && AsciiWord(p)) {
       p += 8;
@@ -380,7 +421,12 @@ size_t DisplayWidth(std::string_view text) {
       continue;
     }
     Char c = Decode(p, e);
-    width += c.valid ? DisplayWidth(c.code) : 1;
+    if (!c.valid || c.code < 0x80) {
+      width += 1;
+    } else {
+      if (cache == nullptr) cache = &WidthCache::Get();
+      width += cache->Of(c.code);
+    }
     p += c.length;
   }
   return width;
