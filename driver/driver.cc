@@ -104,8 +104,10 @@ Outcome LineLoop(Run& run, const OptionEntry& entry) {
         }
       }
     }
+    // Filters with a fused form have no block form: the fused one finds the
+    // regular lines itself.
     LineBlockFilter block = !blocks ? nullptr : unicode ? entry.unicode_block : entry.block;
-    if (block != nullptr && fused == nullptr) {
+    if (block != nullptr) {
       std::string_view lines = input.ReadRegularLines(TextWriter::kBufferSize / growth);
       if (!lines.empty()) {
         block(lines, output, state);

@@ -92,7 +92,8 @@ struct OptionEntry {
   // of D, T and W): a byte-order mark that starts a UTF-8 input starts it too,
   // when anything follows it.
   bool writes_text = true;
-  LineBlockFilter block = nullptr;  // a faster path of `filter`, where there is one
+  // A faster path of `filter`, where there is one and no fused form.
+  LineBlockFilter block = nullptr;
   // A faster path still: where it is set, `block` is not used.
   FusedLineFilter fused = nullptr;
   // The fused form for a run that writes a lone LF: it takes lines that end
