@@ -1,5 +1,6 @@
 #include "filters/line_number.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -42,6 +43,10 @@ class NumberPrefix {
     Measure();
   }
   int64_t next() const { return next_; }
+  size_t digits() const { return digits_; }
+  // The lines that can be counted on before the last digit passes 9: from
+  // 1 (it is 9) to 10 (it is 0).
+  size_t LinesBeforeCarry() const { return static_cast<size_t>('9' - last_) + 1; }
   // Writes the prefix to `out`, and up to 16 bytes past it that the line
   // goes over; returns its length.
   size_t StoreTo(char* out) const {
@@ -49,6 +54,11 @@ class NumberPrefix {
     if (length_ > 16) std::memcpy(out + 16, text_ + 16, length_ - 16);
     out[digits_ - 1] = last_;
     return length_;
+  }
+  // `lines` up, fewer than LinesBeforeCarry().
+  void Skip(size_t lines) {
+    next_ += static_cast<int64_t>(lines);
+    last_ = static_cast<char>(last_ + lines);
   }
   // One up: trailing 9s become 0s, then a digit goes up or, where all
   // were 9s, the number is a 1 and one more 0 (a counter has at most 19
@@ -83,6 +93,51 @@ class NumberPrefix {
   int64_t next_;
 };
 
+#if defined(__SSE2__)
+// NumberPrefix held in a vector for the fused forms: one store and one add
+// per line, `number` itself counted on only where the last digit passes 9
+// (one line in ten) and at the end. Only for prefixes of at most 16 bytes
+// (numbers below 10^15).
+class VectorNumber {
+ public:
+  explicit VectorNumber(NumberPrefix& number) : number_(number) { Load(); }
+  // Writes the prefix to `out`, and up to 16 bytes past it that the line
+  // goes over.
+  void StoreTo(char* out) const { _mm_storeu_si128(reinterpret_cast<__m128i*>(out), text_); }
+  size_t length() const { return length_; }
+  // `lines` (0 or 1) up.
+  void CountOn(size_t lines) {
+    text_ = _mm_add_epi8(text_, _mm_and_si128(bump_, _mm_set1_epi64x(-static_cast<int64_t>(lines))));
+    left_ -= lines;
+    if (left_ != 0) return;
+    number_.Skip(lines_ - 1);
+    number_.CountOn();
+    Load();
+  }
+  // Brings `number` up to the lines counted.
+  void Finish() { number_.Skip(lines_ - left_); }
+
+ private:
+  void Load() {
+    // A one in the middle: loaded from the right place, it falls on the
+    // last digit.
+    static constexpr char kOne[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    char text[32];
+    length_ = number_.StoreTo(text);
+    text_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    bump_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kOne + 16 - (number_.digits() - 1)));
+    lines_ = left_ = number_.LinesBeforeCarry();
+  }
+
+  NumberPrefix& number_;
+  __m128i text_;
+  __m128i bump_;
+  size_t length_;
+  size_t lines_;  // lines between the last Load and the next carry
+  size_t left_;   // of them not yet counted
+};
+#endif
+
 namespace plain {
 #include "filters/line_copy_plain.inc"
 #include "filters/line_number_lines.inc"
@@ -93,6 +148,8 @@ namespace sse2 {
 using V = Vec16;
 #include "filters/line_copy.inc"
 #include "filters/line_number_lines.inc"
+#include "filters/prefix_lines.inc"
+#include "filters/line_number_fused.inc"
 }  // namespace sse2
 #endif
 #if defined(ZEV_HAVE_AVX2_BUILD)
@@ -101,6 +158,8 @@ namespace avx2 {
 using V = Vec32;
 #include "filters/line_copy.inc"
 #include "filters/line_number_lines.inc"
+#include "filters/prefix_lines.inc"
+#include "filters/line_number_fused.inc"
 }  // namespace avx2
 ZEV_AVX2_END
 #endif
@@ -153,12 +212,12 @@ size_t PrefixLineNumbersRegular(std::string_view bytes, int64_t& line_counter, c
   switch (VectorLevel()) {
 #if defined(ZEV_HAVE_AVX2_BUILD)
     case Vectors::kAvx2:
-      taken = avx2::NumberRegularLines(number, p, e, out, written);
+      taken = avx2::NumberFused(number, p, e, out, written);
       break;
 #endif
 #if defined(__SSE2__)
     case Vectors::kSse2:
-      taken = sse2::NumberRegularLines(number, p, e, out, written);
+      taken = sse2::NumberFused(number, p, e, out, written);
       break;
 #endif
     default:

@@ -1,5 +1,6 @@
 #include "filters/soundex.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -159,6 +160,8 @@ inline void CodeFirstWord(const SoundexCoding& coding, const char* line, const c
 }
 #include "filters/line_copy.inc"
 #include "filters/soundex_lines.inc"
+#include "filters/prefix_lines.inc"
+#include "filters/soundex_fused.inc"
 }  // namespace sse2
 #endif
 #if defined(ZEV_HAVE_AVX2_BUILD)
@@ -237,6 +240,8 @@ inline void CodeFirstWord(const SoundexCoding& coding, const char* line, const c
 
 #include "filters/line_copy.inc"
 #include "filters/soundex_lines.inc"
+#include "filters/prefix_lines.inc"
+#include "filters/soundex_fused.inc"
 }  // namespace avx2
 ZEV_AVX2_END
 #endif
@@ -314,11 +319,11 @@ size_t PrefixSoundexRegular(std::string_view bytes, char* out, size_t& written) 
   switch (VectorLevel()) {
 #if defined(ZEV_HAVE_AVX2_BUILD)
     case Vectors::kAvx2:
-      return avx2::SoundexRegularLines(coding, p, e, out, written);
+      return avx2::SoundexFused(coding, p, e, out, written);
 #endif
 #if defined(__SSE2__)
     case Vectors::kSse2:
-      return sse2::SoundexRegularLines(coding, p, e, out, written);
+      return sse2::SoundexFused(coding, p, e, out, written);
 #endif
     default:
       return plain::SoundexRegularLines(coding, p, e, out, written);

@@ -31,26 +31,97 @@ void WriteRow(TextWriter& output, std::string_view label, uint64_t count, uint64
   output.WriteLine(std::string_view(row, n));
 }
 
-// Byte counts in eight tables, taken in turn and summed at the end: a run
-// of one byte (the spaces) then does not wait on its own previous count.
-// With two word loads per sixteen bytes this counts about a tenth faster
-// than four tables fed a byte at a time (measured on text).
-constexpr size_t kLanes = 8;
-
-// Counts the bytes of `chunk` into `lanes`, sixteen at a time, read as two
-// words (which byte of a word is which does not matter to a count).
-void CountBytes(std::string_view chunk, uint64_t (&lanes)[kLanes][256]) {
-  const char* p = chunk.data();
-  const char* const end = p + chunk.size();
-  for (; end - p >= 16; p += 16) {
-    uint64_t a, b;
-    std::memcpy(&a, p, 8);
-    std::memcpy(&b, p + 8, 8);
-    for (size_t k = 0; k < kLanes; ++k) ++lanes[k][(a >> (8 * k)) & 0xFF];
-    for (size_t k = 0; k < kLanes; ++k) ++lanes[k][(b >> (8 * k)) & 0xFF];
+// Byte counts. The bulk of a large input is counted by pairs, two bytes at
+// a time as one 16-bit index into a table of 65536 counters: half the
+// counter updates, which bound the count, and the pairs of a text are few
+// enough that their counters stay in the cache (measured on text: about a
+// third faster than counting each byte in tables taken in turn). A small
+// input, and the start of any, goes to four byte tables taken in turn (a
+// run of one byte then does not wait on its own previous count), so that
+// it does not set up the large table. The 32-bit counters are added into
+// 64-bit totals before any can overflow.
+class ByteCounts {
+ public:
+  void Count(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const size_t n = std::min(bytes.size(), kFlushBytes - pending_);
+      if (pending_ + total_ < kPairsFrom) {
+        const size_t by_bytes = std::min(n, kPairsFrom - (pending_ + total_));
+        CountBytes(bytes.data(), by_bytes);
+        CountPairs(bytes.data() + by_bytes, n - by_bytes);
+      } else {
+        CountPairs(bytes.data(), n);
+      }
+      bytes.remove_prefix(n);
+      pending_ += n;
+      if (pending_ == kFlushBytes) Flush();
+    }
   }
-  for (; p != end; ++p) ++lanes[0][static_cast<unsigned char>(*p)];
-}
+  void Add(unsigned char c, uint64_t n) { totals_[c] += n; }
+  // The count of each byte value.
+  const uint64_t* Totals() {
+    Flush();
+    return totals_;
+  }
+
+ private:
+  static constexpr size_t kLanes = 4;
+  // The bytes counted before the pair table is taken.
+  static constexpr size_t kPairsFrom = size_t{1} << 20;
+  // A counter counts at most half of these: far below 2^32.
+  static constexpr size_t kFlushBytes = size_t{1} << 31;
+
+  void CountBytes(const char* p, size_t n) {
+    const char* const end = p + n;
+    for (; end - p >= 4; p += 4) {
+      uint32_t w;
+      std::memcpy(&w, p, 4);
+      // Which byte of a word is which does not matter to a count.
+      ++lanes_[0][w & 0xFF];
+      ++lanes_[1][(w >> 8) & 0xFF];
+      ++lanes_[2][(w >> 16) & 0xFF];
+      ++lanes_[3][w >> 24];
+    }
+    for (; p != end; ++p) ++lanes_[0][static_cast<unsigned char>(*p)];
+  }
+  void CountPairs(const char* p, size_t n) {
+    if (n < 8) {
+      CountBytes(p, n);
+      return;
+    }
+    if (pairs_.empty()) pairs_.assign(size_t{1} << 16, 0);
+    uint32_t* const pairs = pairs_.data();
+    const char* const end = p + n;
+    for (; end - p >= 8; p += 8) {
+      uint64_t w;
+      std::memcpy(&w, p, 8);
+      ++pairs[w & 0xFFFF];
+      ++pairs[(w >> 16) & 0xFFFF];
+      ++pairs[(w >> 32) & 0xFFFF];
+      ++pairs[w >> 48];
+    }
+    CountBytes(p, static_cast<size_t>(end - p));
+  }
+  void Flush() {
+    for (auto& lane : lanes_) {
+      for (int c = 0; c < 256; ++c) totals_[c] += lane[c];
+      std::fill(std::begin(lane), std::end(lane), 0u);
+    }
+    for (size_t pair = 0; pair < pairs_.size(); ++pair) {
+      totals_[pair & 0xFF] += pairs_[pair];
+      totals_[pair >> 8] += pairs_[pair];
+      pairs_[pair] = 0;
+    }
+    total_ += pending_;
+    pending_ = 0;
+  }
+
+  uint32_t lanes_[kLanes][256] = {};
+  std::vector<uint32_t> pairs_;  // by the pair's first byte | its second << 8
+  uint64_t totals_[256] = {};
+  size_t pending_ = 0;  // bytes counted since the last Flush
+  size_t total_ = 0;    // and before it
+};
 
 // The characters of UTF-8 text: those below 128 in the byte tables, the
 // printable others by code point, letters under their upper case. A
@@ -60,7 +131,7 @@ void CountBytes(std::string_view chunk, uint64_t (&lanes)[kLanes][256]) {
 class UnicodeCounter {
  public:
   // Counts `chunk`; ASCII bytes go to the byte tables.
-  void Count(std::string_view chunk, uint64_t (&lanes)[kLanes][256], uint64_t& total) {
+  void Count(std::string_view chunk, ByteCounts& bytes, uint64_t& total) {
     const char* p = chunk.data();
     const char* const e = p + chunk.size();
     // Taken for UTF-8 text only.
@@ -69,7 +140,7 @@ class UnicodeCounter {
       // Complete the held start of a character, one byte at a time.
       while (p != e && utf8::IsCutSequence(hold_, hold_ + held_)) hold_[held_++] = *p++;
       if (utf8::IsCutSequence(hold_, hold_ + held_)) return;
-      CountBytes(hold_, hold_ + held_, lanes, total);
+      CountBytes(hold_, hold_ + held_, bytes, total);
       held_ = 0;
     }
     // What is left at the end may be the start of a character.
@@ -80,7 +151,7 @@ class UnicodeCounter {
         break;
       }
     }
-    CountBytes(p, end, lanes, total);
+    CountBytes(p, end, bytes, total);
     held_ = static_cast<size_t>(e - end);
     std::memcpy(hold_, end, held_);
   }
@@ -88,13 +159,13 @@ class UnicodeCounter {
   // At the end of the text: a held piece is an ill-formed character; each
   // character counted goes under its upper case, to the byte tables when
   // that is below 128, to the rows when it is printable.
-  void Finish(uint64_t (&lanes)[kLanes][256], uint64_t& total) {
+  void Finish(ByteCounts& bytes, uint64_t& total) {
     if (held_ != 0) ++total;
     held_ = 0;
     auto fold = [&](char32_t code, uint64_t count) {
       const char32_t folded = utf8::IsLetter(code) ? utf8::SimpleUpper(code) : code;
       if (folded < 0x80) {
-        lanes[0][folded] += count;
+        bytes.Add(static_cast<unsigned char>(folded), count);
       } else if (utf8::IsPrintable(folded)) {
         others_[folded] += count;
       }
@@ -122,8 +193,8 @@ class UnicodeCounter {
   // never listed from there (an ill-formed piece takes no byte below 128);
   // then the characters of 128 and above are found, 64 bytes at a time, and
   // decoded.
-  void CountBytes(const char* p, const char* e, uint64_t (&lanes)[kLanes][256], uint64_t& total) {
-    zev::CountBytes(std::string_view(p, static_cast<size_t>(e - p)), lanes);
+  void CountBytes(const char* p, const char* e, ByteCounts& bytes, uint64_t& total) {
+    bytes.Count(std::string_view(p, static_cast<size_t>(e - p)));
     total += static_cast<size_t>(e - p);
     // Bytes at the start of the next 64 that the last piece decoded took.
     size_t taken = 0;
@@ -202,7 +273,7 @@ Outcome ReportCharFrequency(Run& run, const OperationArgs&) {
   // is the same as counting each byte under its upper-case code.
   uint64_t counts[256] = {};
   uint64_t total = 0;
-  uint64_t lanes[kLanes][256] = {};
+  ByteCounts bytes;
   TextReader& input = run.input;
   input.Rewind();
   UnicodeCounter unicode;
@@ -210,16 +281,14 @@ Outcome ReportCharFrequency(Run& run, const OperationArgs&) {
     // Chunks before the first byte of 128 or more are plain ASCII, which
     // both ways count alike.
     if (input.Utf8()) {
-      unicode.Count(chunk, lanes, total);
+      unicode.Count(chunk, bytes, total);
       continue;
     }
-    CountBytes(chunk, lanes);
+    bytes.Count(chunk);
     total += chunk.size();
   }
-  unicode.Finish(lanes, total);
-  for (const auto& lane : lanes) {
-    for (int c = 0; c < 256; ++c) counts[c] += lane[c];
-  }
+  unicode.Finish(bytes, total);
+  std::copy_n(bytes.Totals(), 256, counts);
   for (int c = 'a'; c <= 'z'; ++c) {
     counts[static_cast<unsigned char>(UpperAsciiChar(static_cast<char>(c)))] += counts[c];
     counts[c] = 0;
