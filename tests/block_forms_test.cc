@@ -580,6 +580,61 @@ TEST(BlockForms, LinesAreTakenUpToTheFirstBreak) {
   }
 }
 
+// S and N on inputs of many thousands of lines, which their fused forms
+// take a window at a time: lines of every length across the windows' ends,
+// runs of empty lines (many line ends in one stretch of 64 bytes), a line
+// longer than a window, and a break late in the input; N from counters
+// whose next numbers gain a digit, up to the widest prefix held in a
+// vector and past it.
+TEST(FusedForms, PrefixesTakeLongInputsWindowByWindow) {
+  InitNationalCase();
+  std::mt19937_64 rng(43);
+  const std::string alphabet = "Tymczak rides  Ashcroft, 1a.b\t\xe9;";
+  const std::vector<std::string> breaks = {"", "\r", "\n\r\n", "\x1A", "x",
+                                           std::string(40000, 'w') + "\r\nafter\r\n"};
+  const int64_t starts[] = {0, 95, 99995, 99999999999995, 999999999999990};
+  for (size_t trial = 0; trial < 2 * breaks.size(); ++trial) {
+    const std::string& cut = breaks[trial / 2];
+    SCOPED_TRACE(testing::Message() << "break of " << cut.size() << ", trial " << trial);
+    std::string bytes;
+    while (bytes.size() < 70000) {
+      const size_t kind = rng() % 20;
+      std::string line;
+      if (kind == 0) {
+        bytes += std::string(2 * (rng() % 40), '\r');  // filled in below
+        continue;
+      }
+      const size_t n = kind == 1 ? 256 + rng() % 400 : kind < 4 ? rng() % 3 : rng() % 140;
+      for (size_t k = 0; k < n; ++k) line += alphabet[rng() % alphabet.size()];
+      bytes += line + "\r\n";
+    }
+    // The runs of empty lines.
+    for (size_t at = 0; (at = bytes.find("\r\r", at)) != std::string::npos; at += 2)
+      bytes[at + 1] = '\n';
+    // At the end, or after a line in the middle.
+    bytes.insert(trial % 2 == 0 ? bytes.size() : bytes.find("\r\n", bytes.size() / 2) + 2, cut);
+    size_t taken = 0;
+    const std::vector<std::string> lines = CrLfLinesAtStart(bytes, taken);
+    std::string coded;
+    for (const std::string& line : lines) coded += test::SoundexModel(line) + "\r\n";
+    std::string out(bytes.size() * kSoundexGrowth, '\0');
+    size_t written = 0;
+    ASSERT_EQ(PrefixSoundexRegular(bytes, out.data(), written), taken);
+    ASSERT_TRUE(out.substr(0, written) == coded);
+    for (int64_t start : starts) {
+      SCOPED_TRACE(start);
+      std::string numbered;
+      int64_t count = start;
+      for (const std::string& line : lines) numbered += test::NumberModel(line, count) + "\r\n";
+      out.assign(bytes.size() * kNumberedGrowth, '\0');
+      int64_t counter = start;
+      ASSERT_EQ(PrefixLineNumbersRegular(bytes, counter, out.data(), written), taken);
+      ASSERT_TRUE(out.substr(0, written) == numbered);
+      EXPECT_EQ(counter, count);
+    }
+  }
+}
+
 TEST(BlockForms, EveryByteIsADelimiterExactlyWhenTheTableSaysSo) {
   // Each byte between letters (one word or two) and after a space, at every
   // place where a vector starts or ends, in the 32- and the 16-byte parts

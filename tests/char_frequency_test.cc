@@ -101,6 +101,56 @@ TEST(OptionD, CountsPastTheRangeOf16Bits) {
                                      "C\t\t1\t\t0.001\r\n");
 }
 
+// Option D's report of `text` read as code page 437 (no 26 in it), the
+// rule written out plainly: every byte in the total, a-z under A-Z, the
+// space row, then the rows of 33 to 128.
+std::string Cp437FrequencyModel(const std::string& text) {
+  std::vector<uint64_t> counts(256, 0);
+  for (unsigned char c : text) ++counts[c >= 'a' && c <= 'z' ? c - 32 : c];
+  std::string out = ReportStart("IN.TXT", std::to_string(text.size()));
+  for (int c = 32; c <= 128; ++c) {
+    if (counts[c] == 0) continue;
+    const std::string label = c == ' ' ? "Space:" : std::string(1, static_cast<char>(c));
+    const unsigned __int128 thousandths =
+        (static_cast<unsigned __int128>(counts[c]) * 200000 + text.size()) /
+        (static_cast<unsigned __int128>(text.size()) * 2);
+    const unsigned fraction = static_cast<unsigned>(thousandths % 1000);
+    out += label + "\t\t" + std::to_string(counts[c]) + "\t\t" +
+           std::to_string(static_cast<uint64_t>(thousandths / 1000)) + "." +
+           static_cast<char>('0' + fraction / 100) + static_cast<char>('0' + fraction / 10 % 10) +
+           static_cast<char>('0' + fraction % 10) + "\r\n";
+  }
+  return out;
+}
+
+// Large inputs are counted by pairs of bytes once the first megabyte is
+// counted: sizes on both sides of that, odd ones so that pairs and reads
+// end anywhere, of text with every byte but 26 and long runs of one byte.
+TEST(OptionD, LargeInputsCountEveryByteOnce) {
+  TempDir dir;
+  std::mt19937 random(37);
+  for (size_t size : {size_t{(1 << 20) - 3}, size_t{(1 << 20) + 5}, size_t{3 * (1 << 20) + 7}}) {
+    SCOPED_TRACE(size);
+    std::string text;
+    while (text.size() < size) {
+      const unsigned pick = random() % 16;
+      if (pick == 0) {
+        text.append(random() % 300, "  xZ\x80"[random() % 5]);
+      } else if (pick < 4) {
+        text += "The quick brown fox, 1234.\r\n";
+      } else {
+        const char c = static_cast<char>(random() % 256);
+        if (c != '\x1A') text += c;
+      }
+    }
+    text.resize(size);
+    dir.Write("in.txt", text);
+    RunResult r = RunZev({"D", "in.txt", "out.txt"}, dir.path());
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_TRUE(SameBytes(dir.Read("out.txt"), Cp437FrequencyModel(text)));
+  }
+}
+
 // Option D's report of the well-formed UTF-8 `text` (no 26, no byte-order
 // mark, CR LF line ends): each character once in the total, letters under
 // their simple upper case (ß has none: the Unicode data gives it "SS" only,
@@ -191,8 +241,9 @@ TEST(OptionD, Utf8TextCountsEveryCharacterOnce) {
   TempDir dir;
   std::mt19937 random(31);
   // Inputs shorter than a stretch of 64 bytes, a few stretches, and several
-  // reads of the input.
-  for (size_t size : {size_t{20}, size_t{70}, size_t{1000}, size_t{300000}, size_t{700000}}) {
+  // reads of the input, on both sides of the first megabyte.
+  for (size_t size : {size_t{20}, size_t{70}, size_t{1000}, size_t{300000}, size_t{700000},
+                      size_t{(1 << 20) + 3}, size_t{2500001}}) {
     SCOPED_TRACE(size);
     const std::string text = MixedUtf8(random, size);
     dir.Write("in.txt", text);
