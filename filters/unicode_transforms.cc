@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "filters/regular_lines.h"
 #include "filters/soundex.h"
 #include "platform/vector_level.h"
 #include "platform/vector_ops.h"
@@ -429,92 +430,9 @@ bool ReverseTwoByteLine(const char* in, size_t n, const PlainLeads& leads, char*
 ZEV_AVX2_END
 #endif
 
-std::string_view CutLine(std::string_view line) {
-  // No more bytes than that is no more characters either.
-  if (line.size() <= kMaxLineChars) return line;
-  return line.substr(0, utf8::PrefixBytes(line, kMaxLineChars));
-}
-
-template <size_t (*Transform)(std::string_view, char*), size_t kGrowth>
-std::string AsString(std::string_view text) {
-  std::string out(text.size() * kGrowth + kUnicodeLineRoom, '\0');
-  out.resize(Transform(text, out.data()));
-  return out;
-}
-
-// The Soundex digit of a character after the first: ASCII letters by the
-// table, other letters by their base letter, everything else none.
-char SoundexDigit(const Char& c) {
-  if (!c.valid) return 0;
-  char32_t base = c.code < 0x80 ? c.code : utf8::BaseLetter(c.code);
-  return base < 0x80 ? SoundexLetterTable()[base] : 0;
-}
-
-}  // namespace
-
-size_t UpperText(std::string_view text, char* out) {
-  return MapCase<utf8::SimpleUpper, 'a', -32>(text, out);
-}
-
-size_t LowerText(std::string_view text, char* out) {
-  return MapCase<utf8::SimpleLower, 'A', 32>(text, out);
-}
-
-size_t CapitaliseText(std::string_view text, char* out) {
-  const char* p = text.data();
-  const char* const e = p + text.size();
-  char* o = out;
-  bool pending = true;
-  const CapitaliseForms forms{TwoByteCaseTable().data(), LowerOtherInPlace, UpperOtherInPlace};
-  for (bool resized = true; resized;) {
-    resized = false;
-    size_t done = 0;
-    switch (VectorLevel()) {
-#if defined(ZEV_HAVE_AVX2_BUILD)
-      case Vectors::kAvx2:
-        done = avx2::CapitaliseVectors(forms, p, e, o, pending, resized);
-        break;
-#endif
-#if defined(__SSE2__)
-      case Vectors::kSse2:
-        done = sse2::CapitaliseVectors(forms, p, e, o, pending, resized);
-        break;
-#endif
-      default:
-        break;
-    }
-    p += done;
-    o += done;
-    if (resized) o = CapitaliseChar(p, e, o, pending);
-  }
-  while (p != e) {
-    // Inside a word, sixteen plain bytes with no space or line feed are
-    // just lowered.
-    if (!pending && e - p >= 16) {
-      const char* q = p;
-      bool plain = true;
-      for (int i = 0; i < 16; ++i) {
-        const char b = q[i];
-        if (b == ' ' || b == '\n' || static_cast<unsigned char>(b) >= 0x80) {
-          plain = false;
-          break;
-        }
-      }
-      if (plain && MapAscii16(p, o, 'A', 32)) {
-        p += 16;
-        o += 16;
-        continue;
-      }
-    }
-    o = CapitaliseChar(p, e, o, pending);
-  }
-  return static_cast<size_t>(o - out);
-}
-
-size_t ReverseClusters(std::string_view line, char* out) {
-  line = CutLine(line);
-  const char* const in = line.data();
-  const size_t n = line.size();
+// R for a line of `n` bytes that holds no CR: its clusters in reverse order
+// at `out`, n bytes.
+void ReverseClustersOfLine(const char* const in, const size_t n, char* out) {
   // A cluster [a, b) of the line lies reversed at out[n - b, n - a).
   auto restore = [&](size_t a, size_t b) {
     char* const r = out + n - b;
@@ -601,15 +519,158 @@ size_t ReverseClusters(std::string_view line, char* out) {
     }
     if (i == n) restore(start, n);
   }
+}
+
+#if defined(__SSE2__)
+namespace sse2 {
+using V = Vec16;
+inline __m128i Reverse(__m128i v) { return Reverse16(v); }
+#include "filters/reverse_clusters.inc"
+}  // namespace sse2
+#endif
+#if defined(ZEV_HAVE_AVX2_BUILD)
+ZEV_AVX2_BEGIN
+namespace avx2 {
+using V = Vec32;
+inline __m256i Reverse(__m256i v) { return Reverse32(v); }
+#include "filters/reverse_clusters.inc"
+}  // namespace avx2
+ZEV_AVX2_END
+#endif
+
+// R fused without vectors: the lines found one at a time.
+FusedResult ReverseClusterLinesPlain(std::string_view bytes, char* out, bool lone_lf) {
+  const char* const in = bytes.data();
+  const size_t n = bytes.size();
+  size_t taken = 0;
+  size_t written = 0;
+  for (;;) {
+    size_t stop = taken;
+    while (stop != n && in[stop] != '\r' && in[stop] != '\n' && in[stop] != '\x1A') ++stop;
+    if (stop == n || in[stop] == '\x1A') break;
+    if (lone_lf ? in[stop] != '\n' : in[stop] != '\r' || stop + 1 == n || in[stop + 1] != '\n')
+      break;
+    written += ReverseClusters(std::string_view(in + taken, stop - taken), out + written);
+    if (!lone_lf) out[written++] = '\r';
+    out[written++] = '\n';
+    taken = stop + (lone_lf ? 1 : 2);
+  }
+  return {taken, written};
+}
+
+std::string_view CutLine(std::string_view line) {
+  // No more bytes than that is no more characters either.
+  if (line.size() <= kMaxLineChars) return line;
+  return line.substr(0, utf8::PrefixBytes(line, kMaxLineChars));
+}
+
+template <size_t (*Transform)(std::string_view, char*), size_t kGrowth>
+std::string AsString(std::string_view text) {
+  std::string out(text.size() * kGrowth + kUnicodeLineRoom, '\0');
+  out.resize(Transform(text, out.data()));
+  return out;
+}
+
+// The Soundex digit of a character after the first: ASCII letters by the
+// table, other letters by their base letter, everything else none.
+char SoundexDigit(const Char& c) {
+  if (!c.valid) return 0;
+  char32_t base = c.code < 0x80 ? c.code : utf8::BaseLetter(c.code);
+  return base < 0x80 ? SoundexLetterTable()[base] : 0;
+}
+
+}  // namespace
+
+size_t UpperText(std::string_view text, char* out) {
+  return MapCase<utf8::SimpleUpper, 'a', -32>(text, out);
+}
+
+size_t LowerText(std::string_view text, char* out) {
+  return MapCase<utf8::SimpleLower, 'A', 32>(text, out);
+}
+
+size_t CapitaliseText(std::string_view text, char* out) {
+  const char* p = text.data();
+  const char* const e = p + text.size();
+  char* o = out;
+  bool pending = true;
+  const CapitaliseForms forms{TwoByteCaseTable().data(), LowerOtherInPlace, UpperOtherInPlace};
+  for (bool resized = true; resized;) {
+    resized = false;
+    size_t done = 0;
+    switch (VectorLevel()) {
+#if defined(ZEV_HAVE_AVX2_BUILD)
+      case Vectors::kAvx2:
+        done = avx2::CapitaliseVectors(forms, p, e, o, pending, resized);
+        break;
+#endif
+#if defined(__SSE2__)
+      case Vectors::kSse2:
+        done = sse2::CapitaliseVectors(forms, p, e, o, pending, resized);
+        break;
+#endif
+      default:
+        break;
+    }
+    p += done;
+    o += done;
+    if (resized) o = CapitaliseChar(p, e, o, pending);
+  }
+  while (p != e) {
+    // Inside a word, sixteen plain bytes with no space or line feed are
+    // just lowered.
+    if (!pending && e - p >= 16) {
+      const char* q = p;
+      bool plain = true;
+      for (int i = 0; i < 16; ++i) {
+        const char b = q[i];
+        if (b == ' ' || b == '\n' || static_cast<unsigned char>(b) >= 0x80) {
+          plain = false;
+          break;
+        }
+      }
+      if (plain && MapAscii16(p, o, 'A', 32)) {
+        p += 16;
+        o += 16;
+        continue;
+      }
+    }
+    o = CapitaliseChar(p, e, o, pending);
+  }
+  return static_cast<size_t>(o - out);
+}
+
+size_t ReverseClusters(std::string_view line, char* out) {
+  line = CutLine(line);
+  const char* const in = line.data();
+  const size_t n = line.size();
+  ReverseClustersOfLine(in, n, out);
   // A CR and the LF after it are one cluster too (no line holds them, but
-  // any text may); the stretches above always stop at the CR.
+  // any text may); the stretches of the line's clusters always stop at the
+  // CR.
   for (const char* cr = static_cast<const char*>(std::memchr(in, '\r', n)); cr != nullptr;
        cr = static_cast<const char*>(
            std::memchr(cr + 1, '\r', static_cast<size_t>(in + n - cr - 1)))) {
     const size_t k = static_cast<size_t>(cr - in);
-    if (k + 1 < n && in[k + 1] == '\n') restore(k, k + 2);
+    if (k + 1 < n && in[k + 1] == '\n') std::swap(out[n - k - 2], out[n - k - 1]);
   }
   return n;
+}
+
+FusedResult ReverseClustersFused(std::string_view bytes, char* out, bool lone_lf) {
+#if defined(ZEV_HAVE_AVX2_BUILD)
+  if (VectorLevel() == Vectors::kAvx2) {
+    return lone_lf ? avx2::ReverseClusterLines<true>(bytes.data(), bytes.size(), out)
+                   : avx2::ReverseClusterLines<false>(bytes.data(), bytes.size(), out);
+  }
+#endif
+#if defined(__SSE2__)
+  if (VectorLevel() != Vectors::kPlain) {
+    return lone_lf ? sse2::ReverseClusterLines<true>(bytes.data(), bytes.size(), out)
+                   : sse2::ReverseClusterLines<false>(bytes.data(), bytes.size(), out);
+  }
+#endif
+  return ReverseClusterLinesPlain(bytes, out, lone_lf);
 }
 
 size_t PrefixSoundexText(std::string_view line, char* out) {
