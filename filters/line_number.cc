@@ -107,7 +107,8 @@ class VectorNumber {
   size_t length() const { return length_; }
   // `lines` (0 or 1) up.
   void CountOn(size_t lines) {
-    text_ = _mm_add_epi8(text_, _mm_and_si128(bump_, _mm_set1_epi64x(-static_cast<int64_t>(lines))));
+    text_ =
+        _mm_add_epi8(text_, _mm_and_si128(bump_, _mm_set1_epi64x(-static_cast<int64_t>(lines))));
     left_ -= lines;
     if (left_ != 0) return;
     number_.Skip(lines_ - 1);
@@ -147,9 +148,9 @@ namespace plain {
 namespace sse2 {
 using V = Vec16;
 #include "filters/line_copy.inc"
+#include "filters/line_number_fused.inc"
 #include "filters/line_number_lines.inc"
 #include "filters/prefix_lines.inc"
-#include "filters/line_number_fused.inc"
 }  // namespace sse2
 #endif
 #if defined(ZEV_HAVE_AVX2_BUILD)
@@ -157,9 +158,9 @@ ZEV_AVX2_BEGIN
 namespace avx2 {
 using V = Vec32;
 #include "filters/line_copy.inc"
+#include "filters/line_number_fused.inc"
 #include "filters/line_number_lines.inc"
 #include "filters/prefix_lines.inc"
-#include "filters/line_number_fused.inc"
 }  // namespace avx2
 ZEV_AVX2_END
 #endif

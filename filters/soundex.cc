@@ -159,9 +159,9 @@ inline void CodeFirstWord(const SoundexCoding& coding, const char* line, const c
   zev::CodeFirstWord(coding, line, out);
 }
 #include "filters/line_copy.inc"
-#include "filters/soundex_lines.inc"
 #include "filters/prefix_lines.inc"
 #include "filters/soundex_fused.inc"
+#include "filters/soundex_lines.inc"
 }  // namespace sse2
 #endif
 #if defined(ZEV_HAVE_AVX2_BUILD)
@@ -239,9 +239,9 @@ inline void CodeFirstWord(const SoundexCoding& coding, const char* line, const c
 }
 
 #include "filters/line_copy.inc"
-#include "filters/soundex_lines.inc"
 #include "filters/prefix_lines.inc"
 #include "filters/soundex_fused.inc"
+#include "filters/soundex_lines.inc"
 }  // namespace avx2
 ZEV_AVX2_END
 #endif

@@ -931,8 +931,8 @@ TEST(FusedForms, PrefixesTakeLongInputsWindowByWindow) {
   InitNationalCase();
   std::mt19937_64 rng(43);
   const std::string alphabet = "Tymczak rides  Ashcroft, 1a.b\t\xe9;";
-  const std::vector<std::string> breaks = {"", "\r", "\n\r\n", "\x1A", "x",
-                                           std::string(40000, 'w') + "\r\nafter\r\n"};
+  const std::vector<std::string> breaks = {"",     "\r", "\n\r\n",
+                                           "\x1A", "x",  std::string(40000, 'w') + "\r\nafter\r\n"};
   const int64_t starts[] = {0, 95, 99995, 99999999999995, 999999999999990};
   for (size_t trial = 0; trial < 2 * breaks.size(); ++trial) {
     const std::string& cut = breaks[trial / 2];
