@@ -148,9 +148,10 @@ namespace plain {
 namespace sse2 {
 using V = Vec16;
 #include "filters/line_copy.inc"
-#include "filters/line_number_fused.inc"
 #include "filters/line_number_lines.inc"
 #include "filters/prefix_lines.inc"
+// The fused form, after what it builds on.
+#include "filters/line_number_fused.inc"
 }  // namespace sse2
 #endif
 #if defined(ZEV_HAVE_AVX2_BUILD)
@@ -158,9 +159,10 @@ ZEV_AVX2_BEGIN
 namespace avx2 {
 using V = Vec32;
 #include "filters/line_copy.inc"
-#include "filters/line_number_fused.inc"
 #include "filters/line_number_lines.inc"
 #include "filters/prefix_lines.inc"
+// The fused form, after what it builds on.
+#include "filters/line_number_fused.inc"
 }  // namespace avx2
 ZEV_AVX2_END
 #endif

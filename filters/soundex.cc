@@ -160,6 +160,7 @@ inline void CodeFirstWord(const SoundexCoding& coding, const char* line, const c
 }
 #include "filters/line_copy.inc"
 #include "filters/prefix_lines.inc"
+// The fused form, after what it builds on.
 #include "filters/soundex_fused.inc"
 #include "filters/soundex_lines.inc"
 }  // namespace sse2
@@ -240,6 +241,7 @@ inline void CodeFirstWord(const SoundexCoding& coding, const char* line, const c
 
 #include "filters/line_copy.inc"
 #include "filters/prefix_lines.inc"
+// The fused form, after what it builds on.
 #include "filters/soundex_fused.inc"
 #include "filters/soundex_lines.inc"
 }  // namespace avx2
