@@ -67,7 +67,8 @@ constexpr unsigned kPairCount = 0x4000;
 struct CaseForms {
   // By pair of bytes (kPairCount of them), for a two-byte character: the
   // two bytes of its other case in memory order, when that takes two bytes
-  // too; otherwise (and for a pair that is not a two-byte character) 0.
+  // too; for the first two bytes of longer characters none of which
+  // changes, those two bytes (see CaseTable); otherwise 0.
   const uint16_t* pairs;
   // Maps the character at `p` (p < e) over its bytes at `o` when its other
   // case takes as many bytes, and returns that number; an ill-formed piece
@@ -79,13 +80,19 @@ struct CaseForms {
 // they come and then kept: every character below U+0800 at once (they are
 // most of the letters of text in Latin, Greek and Cyrillic script), the
 // others by blocks of 64 code points, noting the blocks where no
-// character changes (most of them: ideographs, symbols, emoji).
+// character changes (most of them: ideographs, symbols, emoji). The pairs
+// of a longer character's first two bytes get an entry too once it is
+// known that none of the characters they start changes: the two bytes
+// themselves, so that the look-up by pair writes them back as they are.
 template <char32_t (*Map)(char32_t)>
 struct CaseTable {
   std::array<char32_t, 0x800> code{};
   std::array<uint16_t, kPairCount> pairs{};
   enum Block : uint8_t { kUnknown, kUnchanged, kChanges };
   std::array<Block, (0x10FFFF >> 6) + 1> blocks{};
+  // The same for the blocks of 4096 code points that a four-byte
+  // character's first two bytes start.
+  std::array<Block, (0x10FFFF >> 12) + 1> wide{};
 
   CaseTable() {
     for (char32_t c = 0; c < 0x800; ++c) code[c] = Map(c);
@@ -101,8 +108,7 @@ struct CaseTable {
     static CaseTable table;
     return table;
   }
-  char32_t Of(char32_t c) {
-    if (c < 0x800) return code[c];
+  Block BlockOf(char32_t c) {
     Block& block = blocks[c >> 6];
     if (block == kUnknown) {
       block = kUnchanged;
@@ -111,7 +117,31 @@ struct CaseTable {
         if (Map(k) != k) block = kChanges;
       }
     }
-    return block == kUnchanged ? c : Map(c);
+    return block;
+  }
+  char32_t Of(char32_t c) {
+    if (c < 0x800) return code[c];
+    return BlockOf(c) == kUnchanged ? c : Map(c);
+  }
+  // Notes that `c`, a character of three or four bytes at `p`, maps to
+  // itself: when all that its first two bytes start do, they get a pair.
+  void NoteUnchanged(char32_t c, const char* p) {
+    if (c < 0x10000) {
+      if (BlockOf(c) != kUnchanged) return;
+    } else {
+      Block& block = wide[c >> 12];
+      if (block == kUnknown) {
+        block = kUnchanged;
+        const char32_t first = c & ~char32_t{0xFFF};
+        for (char32_t k = first; k < first + 0x1000; k += 64) {
+          if (BlockOf(k) != kUnchanged) block = kChanges;
+        }
+      }
+      if (block != kUnchanged) return;
+    }
+    const unsigned index =
+        (static_cast<unsigned char>(p[0]) << 8 | static_cast<unsigned char>(p[1])) - 0xC000u;
+    std::memcpy(&pairs[index], p, 2);
   }
 };
 
@@ -124,8 +154,12 @@ template <char32_t (*Map)(char32_t)>
 size_t MapOtherInPlace(const char* p, const char* e, char* o) {
   const Char c = Decode(p, e);
   if (!c.valid) return c.length;
-  const char32_t mapped = MapCached<Map>(c.code);
-  if (mapped == c.code) return c.length;
+  CaseTable<Map>& table = CaseTable<Map>::Get();
+  const char32_t mapped = table.Of(c.code);
+  if (mapped == c.code) {
+    if (c.length > 2) table.NoteUnchanged(c.code, p);
+    return c.length;
+  }
   char bytes[utf8::kMaxCharBytes];
   if (utf8::Encode(mapped, bytes) != c.length) return 0;
   std::memcpy(o, bytes, c.length);
@@ -214,6 +248,7 @@ namespace sse2 {
 using V = Vec16;
 #include "filters/capitalise_text.inc"
 #include "filters/map_case.inc"
+#include "filters/map_case_lines.inc"
 }  // namespace sse2
 #endif
 #if defined(ZEV_HAVE_AVX2_BUILD)
@@ -222,6 +257,7 @@ namespace avx2 {
 using V = Vec32;
 #include "filters/capitalise_text.inc"
 #include "filters/map_case.inc"
+#include "filters/map_case_lines.inc"
 }  // namespace avx2
 ZEV_AVX2_END
 #endif
@@ -276,6 +312,30 @@ size_t MapCase(std::string_view text, char* out) {
     p += c.length;
   }
   return static_cast<size_t>(o - out);
+}
+
+template <char32_t (*Map)(char32_t), char kFirst, char kDelta>
+FusedResult MapCaseFused(std::string_view bytes, char* out, bool lf_ends) {
+  const CaseForms forms{CaseTable<Map>::Get().pairs.data(), MapOtherInPlace<Map>};
+  const char* const in = bytes.data();
+  const size_t n = bytes.size();
+  switch (VectorLevel()) {
+#if defined(ZEV_HAVE_AVX2_BUILD)
+    case Vectors::kAvx2:
+      return lf_ends ? avx2::MapCaseLines<true>(forms, kFirst, kDelta, in, n, out)
+                     : avx2::MapCaseLines<false>(forms, kFirst, kDelta, in, n, out);
+#endif
+#if defined(__SSE2__)
+    case Vectors::kSse2:
+      return lf_ends ? sse2::MapCaseLines<true>(forms, kFirst, kDelta, in, n, out)
+                     : sse2::MapCaseLines<false>(forms, kFirst, kDelta, in, n, out);
+#endif
+    default:
+      break;
+  }
+  // Without vectors, lines that end in a lone LF go the line way.
+  if (lf_ends) return {};
+  return FuseBlockForm(bytes, out, MapCase<Map, kFirst, kDelta>);
 }
 
 #if defined(__SSE2__)
@@ -458,6 +518,14 @@ size_t UpperText(std::string_view text, char* out) {
 
 size_t LowerText(std::string_view text, char* out) {
   return MapCase<utf8::SimpleLower, 'A', 32>(text, out);
+}
+
+FusedResult UpperTextFused(std::string_view bytes, char* out, bool lf_ends) {
+  return MapCaseFused<utf8::SimpleUpper, 'a', -32>(bytes, out, lf_ends);
+}
+
+FusedResult LowerTextFused(std::string_view bytes, char* out, bool lf_ends) {
+  return MapCaseFused<utf8::SimpleLower, 'A', 32>(bytes, out, lf_ends);
 }
 
 size_t CapitaliseText(std::string_view text, char* out) {

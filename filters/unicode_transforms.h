@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "filters/regular_lines.h"
+
 namespace zev {
 
 inline constexpr size_t kMaxLineChars = 255;
@@ -30,6 +32,16 @@ inline constexpr size_t kCaseMapGrowth = 2;
 // kCaseMapGrowth times its bytes.
 size_t UpperText(std::string_view text, char* out);
 size_t LowerText(std::string_view text, char* out);
+
+// U and L fused (see filters/regular_lines.h): the lines at the start of
+// `bytes` that end in CR LF (`lf_ends`: in a lone LF) and hold no 26, no
+// other CR or LF and at most 255 bytes, mapped as UpperText and LowerText
+// map them; `out` has room for kCaseMapGrowth times the bytes. With vectors
+// they stop before the first line whose mapping takes more or fewer bytes
+// than the line, so as many bytes are written as taken; without vectors,
+// lines that end in a lone LF are not taken.
+FusedResult UpperTextFused(std::string_view bytes, char* out, bool lf_ends);
+FusedResult LowerTextFused(std::string_view bytes, char* out, bool lf_ends);
 
 // F: every character lowered, and the first letter after the start, a space
 // or a line feed upper-cased. Anything that is not a letter leaves a

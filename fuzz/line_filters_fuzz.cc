@@ -174,6 +174,16 @@ void CheckAdapters(std::string_view text) {
        zev::SoundexBlock, zev::kSoundexGrowth, zev::SoundexFused},
       {zev::CenterLine, [](std::string_view l, int64_t&) { return CenterModel(l, 80, ' '); },
        nullptr, zev::kCenterGrowth, zev::CenterFused},
+      // U and L on UTF-8 text by their Unicode forms, which have fused forms
+      // for UTF-8 text only.
+      {zev::UpperUnicodeLine,
+       [](std::string_view l, int64_t&) { return zev::test::Utf8CaseModel(l, true); },
+       zev::UpperUnicodeBlock, zev::kCaseMapGrowth, nullptr, zev::UpperUnicodeFused, nullptr,
+       zev::UpperUnicodeLfFused},
+      {zev::LowerUnicodeLine,
+       [](std::string_view l, int64_t&) { return zev::test::Utf8CaseModel(l, false); },
+       zev::LowerUnicodeBlock, zev::kCaseMapGrowth, nullptr, zev::LowerUnicodeFused, nullptr,
+       zev::LowerUnicodeLfFused},
       {zev::ZapBlankLine, [](std::string_view l, int64_t&) { return std::string(l); },
        zev::ZapBlankBlock, 1, zev::ZapBlankFused, zev::ZapBlankUnicodeFused, zev::ZapBlankLfFused,
        zev::ZapBlankUnicodeLfFused},
@@ -184,8 +194,9 @@ void CheckAdapters(std::string_view text) {
   for (const Adapter& adapter : kAdapters) {
     for (Form form : {kLines, kBlocks, kFused, kFusedLf}) {
       if (form == kBlocks && adapter.block == nullptr) continue;
-      if (form == kFused && adapter.fused == nullptr) continue;
-      if (form == kFusedLf && adapter.fused_lf == nullptr) continue;
+      if (form == kFused && adapter.fused == nullptr && adapter.unicode_fused == nullptr) continue;
+      if (form == kFusedLf && adapter.fused_lf == nullptr && adapter.unicode_fused_lf == nullptr)
+        continue;
       const bool lf_run = form == kFusedLf;
       const std::string line_end = lf_run ? "\n" : "\r\n";
       zev::TextWriter output;
