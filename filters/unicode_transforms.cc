@@ -314,28 +314,73 @@ size_t MapCase(std::string_view text, char* out) {
   return static_cast<size_t>(o - out);
 }
 
+std::string_view CutLine(std::string_view line) {
+  // No more bytes than that is no more characters either.
+  if (line.size() <= kMaxLineChars) return line;
+  return line.substr(0, utf8::PrefixBytes(line, kMaxLineChars));
+}
+
+// The bytes of the line at the start of `bytes` that ends in CR LF
+// (`lf_ends`: in a lone LF) and holds no 26 and no other CR or LF, without
+// its line end; npos when the line is not such a one or does not end in
+// `bytes`.
+size_t WholeLineLength(std::string_view bytes, bool lf_ends) {
+  const char* const p = bytes.data();
+  const void* lf = std::memchr(p, '\n', bytes.size());
+  if (lf == nullptr) return std::string_view::npos;
+  size_t n = static_cast<size_t>(static_cast<const char*>(lf) - p);
+  if (!lf_ends) {
+    if (n == 0 || p[n - 1] != '\r') return std::string_view::npos;
+    --n;
+  }
+  if (std::memchr(p, '\r', n) != nullptr || std::memchr(p, 26, n) != nullptr)
+    return std::string_view::npos;
+  return n;
+}
+
 template <char32_t (*Map)(char32_t), char kFirst, char kDelta>
 FusedResult MapCaseFused(std::string_view bytes, char* out, bool lf_ends) {
   const CaseForms forms{CaseTable<Map>::Get().pairs.data(), MapOtherInPlace<Map>};
-  const char* const in = bytes.data();
-  const size_t n = bytes.size();
-  switch (VectorLevel()) {
+  FusedResult done;
+  for (;;) {
+    const char* const in = bytes.data() + done.taken;
+    const size_t n = bytes.size() - done.taken;
+    char* const o = out + done.written;
+    bool line_left = false;
+    FusedResult run;
+    switch (VectorLevel()) {
 #if defined(ZEV_HAVE_AVX2_BUILD)
-    case Vectors::kAvx2:
-      return lf_ends ? avx2::MapCaseLines<true>(forms, kFirst, kDelta, in, n, out)
-                     : avx2::MapCaseLines<false>(forms, kFirst, kDelta, in, n, out);
+      case Vectors::kAvx2:
+        run = lf_ends ? avx2::MapCaseLines<true>(forms, kFirst, kDelta, in, n, o, line_left)
+                      : avx2::MapCaseLines<false>(forms, kFirst, kDelta, in, n, o, line_left);
+        break;
 #endif
 #if defined(__SSE2__)
-    case Vectors::kSse2:
-      return lf_ends ? sse2::MapCaseLines<true>(forms, kFirst, kDelta, in, n, out)
-                     : sse2::MapCaseLines<false>(forms, kFirst, kDelta, in, n, out);
+      case Vectors::kSse2:
+        run = lf_ends ? sse2::MapCaseLines<true>(forms, kFirst, kDelta, in, n, o, line_left)
+                      : sse2::MapCaseLines<false>(forms, kFirst, kDelta, in, n, o, line_left);
+        break;
 #endif
-    default:
-      break;
+      default:
+        // Without vectors, lines that end in a lone LF go the line way.
+        if (lf_ends) return {};
+        return FuseBlockForm(bytes, out, MapCase<Map, kFirst, kDelta>);
+    }
+    done.taken += run.taken;
+    done.written += run.written;
+    if (!line_left) return done;
+    // A long line, or one whose mapping changes its size: as the line way
+    // maps it, its first 255 characters, and its line end.
+    const std::string_view rest = bytes.substr(done.taken);
+    const size_t length = WholeLineLength(rest, lf_ends);
+    if (length == std::string_view::npos) return done;
+    const size_t kept = CutLine(rest.substr(0, length)).size();
+    size_t written = MapCase<Map, kFirst, kDelta>(rest.substr(0, kept), out + done.written);
+    if (!lf_ends) out[done.written + written++] = '\r';
+    out[done.written + written++] = '\n';
+    done.taken += length + (lf_ends ? 1 : 2);
+    done.written += written;
   }
-  // Without vectors, lines that end in a lone LF go the line way.
-  if (lf_ends) return {};
-  return FuseBlockForm(bytes, out, MapCase<Map, kFirst, kDelta>);
 }
 
 #if defined(__SSE2__)
@@ -488,12 +533,6 @@ bool ReverseTwoByteLine(const char* in, size_t n, const PlainLeads& leads, char*
 }  // namespace avx2
 ZEV_AVX2_END
 #endif
-
-std::string_view CutLine(std::string_view line) {
-  // No more bytes than that is no more characters either.
-  if (line.size() <= kMaxLineChars) return line;
-  return line.substr(0, utf8::PrefixBytes(line, kMaxLineChars));
-}
 
 template <size_t (*Transform)(std::string_view, char*), size_t kGrowth>
 std::string AsString(std::string_view text) {

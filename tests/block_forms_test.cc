@@ -450,28 +450,14 @@ std::string Utf8Lines(std::mt19937_64& rng, size_t count, const std::string& lin
   return text;
 }
 
-// The first character of `bytes` whose other case (upper or lower) takes
-// more or fewer bytes, by the model; npos when there is none.
-size_t FirstSizeChange(std::string_view bytes, bool upper) {
-  uint32_t code;
-  for (size_t at = 0, n; at < bytes.size(); at += n) {
-    n = test::ScalarAt(bytes, at, code);
-    if (n == 0) {
-      n = 1;
-      continue;
-    }
-    if (test::Utf8CaseModel(bytes.substr(at, n), upper).size() != n) return at;
-  }
-  return std::string_view::npos;
-}
-
-// U and L on UTF-8 text take whole lines of at most 255 bytes (a longer one
-// may be cut at 255 characters, which the line way does) and stop before
-// the line of a character whose other case is of another size; they write
-// for them what the Unicode case mapping gives, character by character.
-// The breaks fall on every position of three 64-byte blocks, characters
-// cross the blocks' ends, and the lines end in CR LF or in a lone LF.
-TEST(FusedForms, Utf8CaseFormsTakeShortLinesUpToASizeChange) {
+// U and L on UTF-8 text take whole lines (one longer than 255 characters
+// written cut to 255, as the line way writes it) and write for them what
+// the Unicode case mapping gives, character by character, also where a
+// character's other case is of another size. The breaks fall on every
+// position of three 64-byte blocks, characters cross the blocks' ends, and
+// the lines end in CR LF or in a lone LF. Without vectors they take only
+// lines of at most 255 bytes that end in CR LF.
+TEST(FusedForms, Utf8CaseFormsTakeWholeLinesAndCutLongOnes) {
   std::mt19937_64 rng(37);
   const std::string e3 = "\xe4\xb8\xad";      // 中, three bytes
   const std::string e4 = "\xf0\x9f\x98\x80";  // an emoji, four bytes
@@ -483,17 +469,22 @@ TEST(FusedForms, Utf8CaseFormsTakeShortLinesUpToASizeChange) {
   };
   for (const std::string line_end : {"\r\n", "\n"}) {
     const bool lf = line_end == "\n";
-    // Breaks written with CR LF ends; "@" is the run's line end.
+    // "@" is the run's line end.
     const std::vector<std::string> breaks = {
         "", "\r", "\n", "\x1A", "\r\r\n", "@@@",
         // Lines of 254, 255 and 256 bytes, and of 255 and 256 characters.
         times(254, "y") + "@", times(255, "y") + "@", times(256, "y") + "@", times(127, e2) + "y@",
         times(85, e3) + "@", times(63, e4) + "yyy@", times(255, e2) + "@", times(256, e3) + "@",
-        // Characters whose other case is of another size: ı İ ſ ẞ ⱥ Ⱥ.
+        times(300, "y") + e4 + times(10, e2) + "@",
+        // Long lines that are not whole: cut by a CR, a 26, the end.
+        times(300, "y") + "\rx@", times(280, e2) + "\x1A@", times(700, e2),
+        // Characters whose other case is of another size: ı İ ſ ẞ ⱥ Ⱥ, in
+        // short lines and long ones.
         "x\xc4\xb1y@", "\xc4\xb0@", "\xc5\xbf@", "\xe1\xba\x9e@", "ab\xe2\xb1\xa5@", "\xc8\xba@",
+        times(260, "\xc4\xb1") + "@", times(300, "A") + "\xe1\xba\x9e@",
         // Ill-formed pieces (a reader that is not sure of the whole text
-        // copies them as they are).
-        "\xc3@", "\xe4\xb8q@", "\xff\x80@"};
+        // copies them as they are), in a long line too.
+        "\xc3@", "\xe4\xb8q@", "\xff\x80@", times(200, "\xe4\xb8") + times(100, e2) + "@"};
     for (bool upper : {true, false}) {
       for (const std::string& written_break : breaks) {
         std::string cut = written_break;
@@ -507,26 +498,19 @@ TEST(FusedForms, Utf8CaseFormsTakeShortLinesUpToASizeChange) {
           SCOPED_TRACE(testing::Message()
                        << (upper ? "U" : "L") << (lf ? " LF" : " CR LF") << ", break of "
                        << cut.size() << " at " << pos << " in " << bytes.size());
-          const size_t regular = lf ? LfPrefixModel(bytes, 255) : CrLfPrefixModel(bytes, 255);
+          const size_t whole =
+              lf ? LfPrefixModel(bytes, bytes.size()) : CrLfPrefixModel(bytes, bytes.size());
           std::string out(2 * bytes.size(), '\0');
           const FusedResult done =
               upper ? UpperTextFused(bytes, out.data(), lf) : LowerTextFused(bytes, out.data(), lf);
-          ASSERT_LE(done.taken, regular);
           ASSERT_TRUE(done.taken == 0 || bytes[done.taken - 1] == '\n');
           if (VectorLevel() == Vectors::kPlain) {
-            if (lf) {
-              EXPECT_EQ(done.taken, 0u);
-            }
+            EXPECT_LE(done.taken, lf ? 0 : CrLfPrefixModel(bytes, 255));
           } else {
-            // Up to the line of the first size change, and at least every
-            // line that ends before the block in which either ends.
-            const size_t change =
-                FirstSizeChange(std::string_view(bytes).substr(0, regular), upper);
-            const size_t change_line =
-                change == std::string::npos ? regular : LineEndBefore(bytes, change);
-            EXPECT_LE(done.taken, change_line);
-            EXPECT_GE(done.taken, LineEndBefore(bytes, std::min(regular / 64 * 64, change_line)));
-            EXPECT_EQ(done.written, done.taken);
+            // At least every line that ends 64 bytes before the whole
+            // lines end.
+            ASSERT_LE(done.taken, whole);
+            EXPECT_GE(done.taken, LineEndBefore(bytes, whole < 64 ? 0 : whole - 64));
           }
           // Every line is its characters mapped one by one.
           std::string expected;
@@ -534,7 +518,7 @@ TEST(FusedForms, Utf8CaseFormsTakeShortLinesUpToASizeChange) {
           for (size_t end; (end = taken.find('\n')) != std::string_view::npos;
                taken.remove_prefix(end + 1)) {
             const std::string_view line = taken.substr(0, end + 1 - line_end.size());
-            expected += test::Utf8CaseModel(line, upper) + line_end;
+            expected += test::Utf8CaseModel(test::Utf8Cut255(line), upper) + line_end;
           }
           ASSERT_LE(done.written, out.size());
           EXPECT_EQ(out.substr(0, done.written), expected);

@@ -150,14 +150,32 @@ inline std::string Utf8CaseModel(std::string_view text, bool upper) {
   return out;
 }
 
-// The bytes of the first 255 characters of well-formed UTF-8 text.
+// The bytes of the character at `at` of UTF-8 text: a well-formed
+// sequence, or else the longest start of one that is there (at least one
+// byte), which counts as one character, by the table of well-formed
+// sequences of the Unicode standard.
+inline size_t Utf8PieceAt(std::string_view bytes, size_t at) {
+  const unsigned b = static_cast<unsigned char>(bytes[at]);
+  unsigned length = 1, low = 0x80, high = 0xBF;
+  if (b >= 0xC2 && b <= 0xDF) length = 2;
+  if (b >= 0xE0 && b <= 0xEF) length = 3;
+  if (b >= 0xF0 && b <= 0xF4) length = 4;
+  if (b == 0xE0) low = 0xA0;
+  if (b == 0xED) high = 0x9F;
+  if (b == 0xF0) low = 0x90;
+  if (b == 0xF4) high = 0x8F;
+  size_t n = 1;
+  for (; n < length && at + n < bytes.size(); ++n) {
+    const unsigned c = static_cast<unsigned char>(bytes[at + n]);
+    if (c < (n == 1 ? low : 0x80) || c > (n == 1 ? high : 0xBF)) break;
+  }
+  return n;
+}
+
+// The bytes of the first 255 characters of UTF-8 text.
 inline std::string Utf8Cut255(std::string_view text) {
   size_t at = 0;
-  uint32_t code;
-  for (size_t chars = 0; at < text.size() && chars < 255; ++chars) {
-    const size_t n = ScalarAt(text, at, code);
-    at += n == 0 ? 1 : n;
-  }
+  for (size_t chars = 0; at < text.size() && chars < 255; ++chars) at += Utf8PieceAt(text, at);
   return std::string(text.substr(0, at));
 }
 
