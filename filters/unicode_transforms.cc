@@ -60,9 +60,14 @@ inline char* PutMapped(const Char& c, const char* from, char* out) {
   return out + utf8::Encode(Map(c.code), out);
 }
 
-// The pairs of bytes from a lead byte (C0-FF) on, read as one number in
-// that order less 0xC000.
-constexpr unsigned kPairCount = 0x4000;
+// Every pair of bytes, read as one 16-bit number from memory: the index
+// of the look-up by the first two bytes of a character.
+constexpr unsigned kPairCount = 0x10000;
+inline unsigned PairIndex(const char* p) {
+  uint16_t pair;
+  std::memcpy(&pair, p, 2);
+  return pair;
+}
 
 // What the vector forms of a case mapping look up.
 struct CaseForms {
@@ -88,7 +93,10 @@ struct CaseForms {
 template <char32_t (*Map)(char32_t)>
 struct CaseTable {
   std::array<char32_t, 0x800> code{};
-  std::array<uint16_t, kPairCount> pairs{};
+  // Not cleared by the constructor: a table is only ever the static of
+  // Get(), whose storage starts as zeros, so of its 128 KiB only the pages
+  // that hold the pairs met are ever touched.
+  std::array<uint16_t, kPairCount> pairs;
   enum Block : uint8_t { kUnknown, kUnchanged, kChanges };
   std::array<Block, (0x10FFFF >> 6) + 1> blocks{};
   // The same for the blocks of 4096 code points that a four-byte
@@ -100,9 +108,9 @@ struct CaseTable {
     for (char32_t c = 0x80; c < 0x800; ++c) {
       char bytes[utf8::kMaxCharBytes];
       if (utf8::Encode(code[c], bytes) != 2) continue;
-      const unsigned lead = 0xC0 | (c >> 6);
-      const unsigned second = 0x80 | (c & 0x3F);
-      std::memcpy(&pairs[((lead << 8) | second) - 0xC000], bytes, 2);
+      char from[utf8::kMaxCharBytes];
+      utf8::Encode(c, from);
+      std::memcpy(&pairs[PairIndex(from)], bytes, 2);
     }
   }
   static CaseTable& Get() {
@@ -140,9 +148,7 @@ struct CaseTable {
       }
       if (block != kUnchanged) return;
     }
-    const unsigned index =
-        (static_cast<unsigned char>(p[0]) << 8 | static_cast<unsigned char>(p[1])) - 0xC000u;
-    std::memcpy(&pairs[index], p, 2);
+    std::memcpy(&pairs[PairIndex(p)], p, 2);
   }
 };
 
