@@ -72,6 +72,10 @@ struct Vec16 {
   }
   // Bit i set when the top bit of byte i is.
   static uint32_t TopBits(Reg v) { return static_cast<uint32_t>(_mm_movemask_epi8(v)); }
+  // Whether the top bit of any byte is set.
+  static bool AnyTop(Reg v) { return _mm_movemask_epi8(v) != 0; }
+  // Whether any byte of a mask (bytes all ones or all zeros) is set.
+  static bool Any(Reg v) { return _mm_movemask_epi8(v) != 0; }
 };
 #endif
 
@@ -105,6 +109,8 @@ struct Vec32 {
            static_cast<uint64_t>(_mm_extract_epi16(halves, 4));
   }
   static uint32_t TopBits(Reg v) { return static_cast<uint32_t>(_mm256_movemask_epi8(v)); }
+  static bool AnyTop(Reg v) { return !_mm256_testz_si256(v, Splat(0x80)); }
+  static bool Any(Reg v) { return !_mm256_testz_si256(v, v); }
 };
 ZEV_AVX2_END
 #endif

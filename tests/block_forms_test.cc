@@ -196,16 +196,18 @@ std::vector<std::string> SplitCrLf(std::string_view block) {
 // and at least every such line that ends before the 64-byte block in which
 // the regular lines end; they write for them what the line rules give. The
 // breaks fall on every position of three 64-byte blocks.
-TEST(FusedForms, TakeWholeRegularLinesAndWriteWhatTheLineRulesGive) {
-  InitNationalCase();
-  std::mt19937_64 rng(23);
-  struct Form {
-    const char* name;
-    FusedResult (*fused)(std::string_view bytes, char* out);
-    std::string (*model)(const std::string& line);
-    bool takes_long_lines;
-  };
-  const Form forms[] = {
+// A fused form, the line rule it must give (on a line without its line end)
+// and whether it takes lines of more than 255 characters.
+struct FusedForm {
+  const char* name;
+  FusedResult (*fused)(std::string_view bytes, char* out);
+  std::string (*model)(const std::string& line);
+  bool takes_long_lines;
+};
+
+// Every fused form of runs of lines that end in CR LF.
+std::vector<FusedForm> CrLfFusedForms() {
+  return {
       {"U",
        [](std::string_view b, char* out) {
          return MapUpperFused(UpperNationalMap(), b, out, false);
@@ -237,6 +239,12 @@ TEST(FusedForms, TakeWholeRegularLinesAndWriteWhatTheLineRulesGive) {
       {"P", TrimLeadingFused, [](const std::string& l) { return test::TrimStartModel(l) + "\r\n"; },
        true},
   };
+}
+
+TEST(FusedForms, TakeWholeRegularLinesAndWriteWhatTheLineRulesGive) {
+  InitNationalCase();
+  std::mt19937_64 rng(23);
+  const std::vector<FusedForm> forms = CrLfFusedForms();
   const std::vector<std::string> breaks = {
       "", "\r", "\n", "\x1A", "\r\r\n", "\n\r\n", "\r\n\r\n\r\n", std::string(255, 'y') + "\r\n",
       std::string(256, 'y') + "\r\n", std::string(300, 'y'),
@@ -255,7 +263,7 @@ TEST(FusedForms, TakeWholeRegularLinesAndWriteWhatTheLineRulesGive) {
       bytes.insert(std::min(pos, bytes.size()), cut);
       bytes += RegularBlock(rng, 2);
       const size_t regular = CrLfPrefixModel(bytes, 255);
-      for (const Form& form : forms) {
+      for (const FusedForm& form : forms) {
         SCOPED_TRACE(testing::Message() << form.name << ", break of " << cut.size() << " at " << pos
                                         << " in " << bytes.size());
         std::string out(bytes.size(), '\0');
@@ -291,16 +299,9 @@ std::string WithLfEnds(std::string text) {
 
 // The same for runs that write a lone LF: their lines end in one, and any CR
 // ends what the fused forms take. Without vectors they take nothing.
-TEST(FusedForms, LinesThatEndInALoneLfTakeTheSameWay) {
-  InitNationalCase();
-  std::mt19937_64 rng(29);
-  struct Form {
-    const char* name;
-    FusedResult (*fused)(std::string_view bytes, char* out);
-    std::string (*model)(const std::string& line);
-    bool takes_long_lines;
-  };
-  const Form forms[] = {
+// Every fused form of runs of lines that end in a lone LF.
+std::vector<FusedForm> LfFusedForms() {
+  return {
       {"U",
        [](std::string_view b, char* out) {
          return MapUpperFused(UpperNationalMap(), b, out, true);
@@ -318,6 +319,12 @@ TEST(FusedForms, LinesThatEndInALoneLfTakeTheSameWay) {
        [](std::string_view b, char* out) { return DropEmptyLinesFused(b, out, false, true); },
        [](const std::string& l) { return l.empty() ? std::string() : l + "\n"; }, false},
   };
+}
+
+TEST(FusedForms, LinesThatEndInALoneLfTakeTheSameWay) {
+  InitNationalCase();
+  std::mt19937_64 rng(29);
+  const std::vector<FusedForm> forms = LfFusedForms();
   const std::vector<std::string> breaks = {
       "",
       "\r",
@@ -335,7 +342,7 @@ TEST(FusedForms, LinesThatEndInALoneLfTakeTheSameWay) {
       bytes.insert(std::min(pos, bytes.size()), cut);
       bytes += WithLfEnds(RegularBlock(rng, 2));
       const size_t regular = LfPrefixModel(bytes, 255);
-      for (const Form& form : forms) {
+      for (const FusedForm& form : forms) {
         SCOPED_TRACE(testing::Message() << form.name << ", break of " << cut.size() << " at " << pos
                                         << " in " << bytes.size());
         std::string out(bytes.size(), '\0');
@@ -354,6 +361,110 @@ TEST(FusedForms, LinesThatEndInALoneLfTakeTheSameWay) {
           expected += form.model(std::string(taken.substr(0, lf)));
         ASSERT_LE(done.written, out.size());
         EXPECT_EQ(out.substr(0, done.written), expected);
+      }
+    }
+  }
+}
+
+// Whole lines of `size` bytes in all, each ending in `end`, of random
+// lengths below 100 characters; empty when no such lines make that size.
+std::string LinesOfSize(std::mt19937_64& rng, size_t size, const std::string& end) {
+  const std::string letters = "aqzAQZ  \t.x,";
+  std::string text;
+  while (size - text.size() >= 100 + 2 * end.size()) {
+    for (size_t k = rng() % 100; k > 0; --k) text += letters[rng() % letters.size()];
+    text += end;
+  }
+  const size_t rest = size - text.size();
+  if (rest == 0) return text;
+  if (rest < end.size()) return {};
+  text += std::string(rest - end.size(), 'b') + end;
+  return text;
+}
+
+// Checks one fused form on `bytes` against the line model: it takes whole
+// lines that end in `end`, at least those that end before the 64-byte block
+// in which the regular lines end, and writes what the rule gives for them.
+void CheckFusedForm(const FusedForm& form, const std::string& bytes, const std::string& end) {
+  const bool lf = end == "\n";
+  const size_t most = form.takes_long_lines ? bytes.size() : 255;
+  const size_t regular = lf ? LfPrefixModel(bytes, 255) : CrLfPrefixModel(bytes, 255);
+  std::string out(bytes.size(), '\0');
+  const FusedResult done = form.fused(bytes, out.data());
+  ASSERT_LE(done.taken, lf ? LfPrefixModel(bytes, most) : CrLfPrefixModel(bytes, most));
+  ASSERT_TRUE(done.taken == 0 || bytes[done.taken - 1] == '\n');
+  if (!lf || VectorLevel() != Vectors::kPlain) {
+    EXPECT_GE(done.taken, LineEndBefore(bytes, regular / 64 * 64));
+  }
+  std::string expected;
+  std::string_view taken = std::string_view(bytes).substr(0, done.taken);
+  for (size_t at; (at = taken.find(end)) != std::string_view::npos;
+       taken.remove_prefix(at + end.size()))
+    expected += form.model(std::string(taken.substr(0, at)));
+  ASSERT_LE(done.written, out.size());
+  EXPECT_EQ(out.substr(0, done.written), expected);
+}
+
+// `n` characters that differ from their neighbours, a space among them now
+// and then.
+std::string Varied(size_t n) {
+  std::string text;
+  for (size_t i = 0; i < n; ++i) text += i % 7 == 3 ? ' ' : static_cast<char>('a' + i % 26);
+  return text;
+}
+
+// The edges of the fast paths' steps of 64 and 128 bytes: each feature puts
+// its byte at `anchor` (a line end's first) at every offset of five steps,
+// after whole lines and before more of them: a line end (its CR the last
+// byte of a step and its LF the first of the next, and every other place),
+// a 26, a lone CR or LF, lines of 254 to 256 characters and a long one whose
+// LF is there, a byte of 128 or more, an empty line, blanks before a line
+// end and after a line start.
+TEST(FusedForms, StepEdgesTakeWhatTheLineRulesGive) {
+  InitNationalCase();
+  std::mt19937_64 rng(31);
+  struct Feature {
+    std::string text;  // with E for the line end
+    size_t anchor;     // the byte of it that goes to the offset
+  };
+  const Feature features[] = {
+      {"xE", 1},
+      {"\x1A", 0},
+      {"ab\x1A"
+       "cE",
+       2},
+      {"a\rbE", 1},
+      {"a\nbE", 1},
+      {Varied(254) + "E", 254},
+      {Varied(255) + "E", 255},
+      {Varied(256) + "E", 256},
+      {Varied(600) + "E", 600},
+      {"\x84"
+       "bE",
+       0},
+      {"E", 0},
+      {"x  \t E", 5},
+      {"E  \t x", 1},
+  };
+  for (const std::string end : {"\r\n", "\n"}) {
+    const std::vector<FusedForm> forms = end == "\n" ? LfFusedForms() : CrLfFusedForms();
+    for (const Feature& feature : features) {
+      std::string text;
+      for (char c : feature.text) text += c == 'E' ? end : std::string(1, c);
+      // The anchor counted in bytes of the text with its line ends.
+      size_t anchor = feature.anchor;
+      for (size_t i = 0; i < feature.anchor; ++i)
+        if (feature.text[i] == 'E') anchor += end.size() - 1;
+      for (size_t pos = anchor; pos < 5 * 128; ++pos) {
+        std::string bytes = LinesOfSize(rng, pos - anchor, end);
+        if (bytes.size() != pos - anchor) continue;
+        bytes += text + LinesOfSize(rng, 300, end);
+        for (const FusedForm& form : forms) {
+          SCOPED_TRACE(testing::Message() << form.name << ", line end " << end.size()
+                                          << ", feature " << feature.text.substr(0, 8) << " ("
+                                          << feature.text.size() << ") at " << pos);
+          CheckFusedForm(form, bytes, end);
+        }
       }
     }
   }
