@@ -320,7 +320,7 @@ TEST(FastPaths, FlushRightPadsLongRunsOfLinesOfEveryLength) {
   std::mt19937_64 rng(46);
   const std::string bytes = WordsAndSpaceRuns(rng, 2 * kRead + 555);
   dir.Write("in.txt", bytes);
-  for (size_t margin : {1, 15, 16, 17, 31, 32, 33, 60, 64, 98, 99}) {
+  for (size_t margin : {1, 15, 16, 17, 31, 32, 33, 60, 64, 65, 80, 96, 97, 98, 99}) {
     SCOPED_TRACE(margin);
     RunResult r = RunZev({"A", "in.txt", "out.txt"}, dir.path(), std::to_string(margin) + "\n");
     EXPECT_EQ(r.exit_code, 0);
