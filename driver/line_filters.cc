@@ -254,6 +254,14 @@ FusedResult ReverseFused(std::string_view bytes, char* out, LineLoopState&) {
   return ReverseTextFused(bytes, out);
 }
 
+FusedResult ReverseUnicodeFused(std::string_view bytes, char* out, LineLoopState&) {
+  return ReverseClustersFused(bytes, out, false);
+}
+
+FusedResult ReverseUnicodeLfFused(std::string_view bytes, char* out, LineLoopState&) {
+  return ReverseClustersFused(bytes, out, true);
+}
+
 FusedResult TrimFused(std::string_view bytes, char* out, LineLoopState&) {
   return TrimTrailingFused(bytes, out);
 }

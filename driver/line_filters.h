@@ -63,6 +63,11 @@ FusedResult CapitaliseFused(std::string_view bytes, char* out, LineLoopState& st
 FusedResult CollapseFused(std::string_view bytes, char* out, LineLoopState& state);
 FusedResult ReverseFused(std::string_view bytes, char* out, LineLoopState& state);
 FusedResult TrimFused(std::string_view bytes, char* out, LineLoopState& state);
+// R on UTF-8 text, by grapheme clusters, for runs that write CR LF and for
+// those that write a lone LF; they take long lines too and cut them at 255
+// characters.
+FusedResult ReverseUnicodeFused(std::string_view bytes, char* out, LineLoopState& state);
+FusedResult ReverseUnicodeLfFused(std::string_view bytes, char* out, LineLoopState& state);
 // The fused forms of C, N and S. C's takes no line longer than 80
 // characters: such a line goes to CenterLine, which stops the run.
 FusedResult CenterFused(std::string_view bytes, char* out, LineLoopState& state);

@@ -104,9 +104,10 @@ constexpr OptionEntry kOptions[] = {
               NumberFused),
     WholeFileRow('P', PullLeftLines, "done. Left margin trimmed in "),
     WholeFileRow('Q', SortLines, "", ProgressNotice::kOwnInMenu),
-    WithFused(LineFilterRow('R', ReverseLine, "done. Text strings REVERSED in output file ",
-                            nullptr, 1, {ReverseUnicodeLine}),
-              ReverseFused),
+    WithFused(
+        LineFilterRow('R', ReverseLine, "done. Text strings REVERSED in output file ", nullptr, 1,
+                      {ReverseUnicodeLine, nullptr, 1, ReverseUnicodeFused, ReverseUnicodeLfFused}),
+        ReverseFused),
     WithFused(LineFilterRow('S', SoundexLine, "done. SOUNDEX code for 1st word added in: ", nullptr,
                             kSoundexGrowth, {SoundexUnicodeLine}),
               SoundexFused),

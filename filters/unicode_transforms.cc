@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "filters/regular_lines.h"
 #include "filters/soundex.h"
 #include "platform/vector_level.h"
 #include "platform/vector_ops.h"
@@ -345,6 +346,58 @@ struct PlainLeads {
   }
 };
 
+// Whether all 64 code points of a block are of no special grapheme-break
+// class, for the blocks of U+0800 to U+FFFF (the characters of three
+// bytes), by the code point over 64: the low four bits of the lead byte
+// and the low six of the byte after it. Looked up from the Unicode data the
+// first time a block is met (most text meets few: its ideographs, its
+// punctuation). The blocks that no three-byte character lies in (below
+// U+0800: overlong forms; the surrogates) count as not plain, so that such
+// bytes take the way of the rules, which knows them as ill-formed.
+class PlainBlocks {
+ public:
+  static PlainBlocks& Get() {
+    static PlainBlocks blocks;
+    return blocks;
+  }
+  bool AllPlain(unsigned block) {
+    uint8_t& state = state_[block];
+    if (state == kUnknown) state = Look(block);
+    return state == kPlain;
+  }
+  // IsPlainForClusters for a character of three bytes.
+  bool Plain(char32_t code) { return AllPlain(code >> 6) || utf8::IsPlainForClusters(code); }
+
+ private:
+  enum : uint8_t { kUnknown, kPlain, kNotAll };
+  __attribute__((noinline, cold)) static uint8_t Look(unsigned block) {
+    const char32_t first = block << 6;
+    if (first < 0x800 || (first >= 0xD800 && first <= 0xDFFF)) return kNotAll;
+    for (char32_t code = first; code < first + 64; ++code) {
+      if (!utf8::IsPlainForClusters(code)) return kNotAll;
+    }
+    return kPlain;
+  }
+  std::array<uint8_t, 0x10000 / 64> state_{};
+};
+
+// IsPlainForClusters for the characters of lines: by a table below U+0800,
+// by the blocks above for three-byte ones.
+struct PlainChars {
+  bool operator()(char32_t code) const {
+    if (code < 0x800) return below_800(code);
+    if (code < 0x10000) return blocks.Plain(code);
+    return utf8::IsPlainForClusters(code);
+  }
+  const utf8::PlainForClusters& below_800 = Table();
+  PlainBlocks& blocks = PlainBlocks::Get();
+
+  static const utf8::PlainForClusters& Table() {
+    static const utf8::PlainForClusters table;
+    return table;
+  }
+};
+
 #if defined(ZEV_HAVE_AVX2_BUILD)
 ZEV_AVX2_BEGIN
 namespace avx2 {
@@ -364,70 +417,240 @@ __m256i Reverse32(__m256i v) {
   return _mm256_shuffle_epi8(_mm256_permute2x128_si256(v, v, 0x01), reverse_halves);
 }
 
-// R for a line of ASCII characters and two-byte ones whose lead bytes are
-// in `leads`: every character a cluster of its own (a CR and the LF after
-// it aside), so the line is the bytes of each two-byte character swapped,
-// then all reversed. Returns false, leaving `out` undefined, for a line of
-// any other kind (or an ill-formed one).
-bool ReverseTwoByteLine(const char* in, size_t n, const PlainLeads& leads, char* out) {
+__m256i Load(const char* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+
+// The bytes that judge the first `skip` bytes of a vector out: 32 zeros,
+// then 32 ones, read from byte 32 - skip on.
+alignas(64) constexpr int8_t kFromSkip[64] = {
+    0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+    0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+
+// The rounded-up room that ReversePlainLine writes for a line of `length`
+// bytes.
+constexpr size_t PlainLineSpan(size_t length) { return (length + 31) & ~size_t{31}; }
+
+// R for the line [s, e) of `in` (one byte or more, after an ASCII byte)
+// when its characters are ASCII or two- and three-byte characters of no
+// special grapheme-break class, well-formed: then every character is a
+// cluster of its own, so the line is the bytes of each character turned
+// around, then all reversed. Reads the vectors of 32 bytes that end at e
+// and two bytes on either side of them (in[e - PlainLineSpan - 2] to
+// in[e + 1]), writes PlainLineSpan bytes at `to`: the line reversed, then
+// what stood in front of it. Returns false, leaving `to` undefined, for a
+// line of any other kind. At most kUnicodeLineRoom bytes.
+bool ReversePlainLine(const char* in, size_t s, size_t e, const PlainLeads& leads,
+                      PlainBlocks& blocks, char* to) {
+  const size_t length = e - s;
+  // No sequence cut short by the end (a cut one that starts further back
+  // is a continuation byte that has no lead in front).
+  if (static_cast<unsigned char>(in[e - 1]) >= 0xC0 ||
+      (length >= 2 && static_cast<unsigned char>(in[e - 2]) >= 0xE0))
+    return false;
   const __m256i low_leads =
       _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(leads.low)));
   const __m256i high_leads =
       _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(leads.high)));
-  // The line's vectors: whole ones where they lie, then its last bytes
-  // (none when it fills whole vectors) and zeros after them, so that the
-  // byte after the line is checked not to follow a lead.
-  const size_t whole = n & ~size_t{31};
-  const size_t rest = n - whole;
-  alignas(32) char last[32] = {};
-  std::memcpy(last, in + whole, rest);
-  auto vector_at = [&](size_t t) {
-    return t < whole    ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + t))
-           : t == whole ? _mm256_load_si256(reinterpret_cast<const __m256i*>(last))
-                        : _mm256_setzero_si256();
-  };
+  const size_t vectors = PlainLineSpan(length) / 32;
   __m256i bad = _mm256_setzero_si256();
-  __m256i previous = _mm256_setzero_si256();
-  __m256i x = vector_at(0);
-  for (size_t t = 0;; t += 32) {
-    const __m256i next = vector_at(t + 32);
-    // Byte i of `before` is byte i - 1 of the line, of `after` byte i + 1.
-    const __m256i before = _mm256_alignr_epi8(x, _mm256_permute2x128_si256(previous, x, 0x21), 15);
-    const __m256i after = _mm256_alignr_epi8(_mm256_permute2x128_si256(x, next, 0x21), x, 1);
-    const __m256i lead = Between(x, -62, -33);                          // C2-DF
+  // The three-byte leads of each vector, looked up once the rest is known
+  // to be right.
+  uint32_t leads3[PlainLineSpan(kUnicodeLineRoom) / 32];
+  uint32_t any_lead3 = 0;
+  for (size_t k = 0; k < vectors; ++k) {
+    // The vectors from the line's end back; the last of them reaches in
+    // front of the line, whose bytes it does not judge.
+    const char* p = in + e - 32 * (k + 1);
+    const __m256i mine =
+        k + 1 < vectors
+            ? _mm256_set1_epi8(-1)
+            : Load(reinterpret_cast<const char*>(kFromSkip) + 32 - (32 * vectors - length));
+    const __m256i x = Load(p);
+    const __m256i before = Load(p - 1);
+    const __m256i before2 = Load(p - 2);
+    const __m256i lead2 = Between(x, -62, -33);                         // C2-DF
+    const __m256i lead3 = Between(x, -32, -17);                         // E0-EF
     const __m256i cont = _mm256_cmpgt_epi8(_mm256_set1_epi8(-64), x);   // 80-BF
     const __m256i high = _mm256_cmpgt_epi8(_mm256_setzero_si256(), x);  // 80-FF
-    // A continuation byte exactly after each lead; no other byte of 128
-    // or more.
-    bad = _mm256_or_si256(bad, _mm256_xor_si256(cont, Between(before, -62, -33)));
-    bad = _mm256_or_si256(bad, _mm256_andnot_si256(_mm256_or_si256(lead, cont), high));
-    // Every lead a plain one: its low bits look it up, its bit 4 (moved
-    // to the top) picks the table.
+    const __m256i after_lead2 = Between(before, -62, -33);
+    const __m256i third = Between(before2, -32, -17);
+    // A continuation byte exactly after each lead (two after one of
+    // three bytes); no other byte of 128 or more.
+    const __m256i expected = _mm256_or_si256(Between(before, -62, -17), third);
+    __m256i wrong = _mm256_or_si256(
+        _mm256_xor_si256(cont, expected),
+        _mm256_andnot_si256(_mm256_or_si256(_mm256_or_si256(lead2, lead3), cont), high));
+    // Every two-byte lead a plain one: its low bits look it up, its bit 4
+    // (moved to the top) picks the table.
     const __m256i index = _mm256_and_si256(x, _mm256_set1_epi8(0x0F));
     const __m256i plain =
         _mm256_blendv_epi8(_mm256_shuffle_epi8(low_leads, index),
                            _mm256_shuffle_epi8(high_leads, index), _mm256_slli_epi16(x, 3));
-    bad = _mm256_or_si256(bad, _mm256_andnot_si256(plain, lead));
-    // Each two-byte character's bytes swapped, then all reversed.
-    const __m256i y =
-        Reverse32(_mm256_blendv_epi8(_mm256_blendv_epi8(x, after, lead), before, cont));
-    if (t == whole) {
-      // The line's first bytes out: the end of the reversed vector.
-      alignas(32) char reversed[32];
-      _mm256_store_si256(reinterpret_cast<__m256i*>(reversed), y);
-      std::memcpy(out, reversed + 32 - rest, rest);
-      break;
-    }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n - t - 32), y);
-    previous = x;
-    x = next;
+    wrong = _mm256_or_si256(wrong, _mm256_andnot_si256(plain, lead2));
+    bad = _mm256_or_si256(bad, _mm256_and_si256(wrong, mine));
+    leads3[k] = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(lead3, mine)));
+    any_lead3 |= leads3[k];
+    // Each character's bytes turned around, then all reversed.
+    __m256i y = _mm256_blendv_epi8(x, Load(p + 1), lead2);
+    y = _mm256_blendv_epi8(y, before, after_lead2);
+    y = _mm256_blendv_epi8(y, Load(p + 2), lead3);
+    y = _mm256_blendv_epi8(y, before2, third);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 32 * k), Reverse32(y));
   }
-  return _mm256_testz_si256(bad, bad);
+  if (!_mm256_testz_si256(bad, bad)) return false;
+  // Every three-byte character in a plain block (its second byte lies in
+  // the line: no lead ends it).
+  for (size_t k = 0; any_lead3 != 0 && k < vectors; ++k) {
+    const char* p = in + e - 32 * (k + 1);
+    for (uint32_t bits = leads3[k]; bits != 0; bits &= bits - 1) {
+      const char* c = p + __builtin_ctz(bits);
+      if (!blocks.AllPlain((static_cast<unsigned>(c[0]) & 0x0F) << 6 |
+                           (static_cast<unsigned>(c[1]) & 0x3F)))
+        return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace avx2
 ZEV_AVX2_END
 #endif
+
+// R for a line of `n` bytes that holds no CR: its clusters in reverse order
+// at `out`, n bytes.
+void ReverseClustersOfLine(const char* const in, const size_t n, char* out) {
+  // A cluster [a, b) of the line lies reversed at out[n - b, n - a).
+  auto restore = [&](size_t a, size_t b) {
+    char* const r = out + n - b;
+    switch (b - a) {
+      case 1:
+        break;
+      case 2:
+        std::swap(r[0], r[1]);
+        break;
+      case 3:
+        std::swap(r[0], r[2]);
+        break;
+      default:
+        std::reverse(r, r + (b - a));
+        break;
+    }
+  };
+  // The bytes reversed; then every cluster of more than one byte, which
+  // that turned inside out, is turned back. Between two ASCII characters
+  // there is always a cluster boundary, so only the stretches around the
+  // other characters are looked at.
+  ReverseBytes(in, n, out);
+  const PlainChars plain;
+  size_t i = 0;
+  while (i < n) {
+    const size_t j = i + utf8::FirstNonAscii(in + i, in + n);
+    if (j == n) break;
+    // The usual case: characters of no special class after an ASCII one,
+    // up to the next ASCII one; each is a cluster of its own, whose bytes
+    // only have to be turned back. The boundary after one is known when
+    // the character after it is plain too, or ASCII.
+    size_t k = j;
+    size_t pending = n;  // a plain character, its end not yet known as a boundary
+    bool plain_to_ascii = false;
+    for (;;) {
+      const unsigned lead = static_cast<unsigned char>(in[k]);
+      Char c;
+      if (lead >= 0xC2 && lead <= 0xDF && k + 1 < n &&
+          (static_cast<unsigned char>(in[k + 1]) & 0xC0) == 0x80) {
+        c = {((lead & 0x1F) << 6) | (in[k + 1] & 0x3F), 2, true};
+      } else {
+        c = Decode(in + k, in + n);
+      }
+      if (!c.valid || !plain(c.code)) break;
+      if (pending != n) restore(pending, k);
+      pending = k;
+      k += c.length;
+      if (k == n || static_cast<unsigned char>(in[k]) < 0x80) {
+        restore(pending, k);
+        plain_to_ascii = true;
+        break;
+      }
+    }
+    if (plain_to_ascii) {
+      i = k;
+      continue;
+    }
+    // Otherwise by the rules, from the last boundary known: the plain
+    // character left pending, or the ASCII character before j, which may
+    // start a cluster that goes on into the stretch (a letter and its
+    // combining marks).
+    const size_t from = pending != n ? pending : j > i ? j - 1 : i;
+    utf8::GraphemeBreaker breaker;
+    size_t start = from;
+    size_t p = from;
+    i = n;
+    while (p < n) {
+      const Char c = Decode(in + p, in + n);
+      if (breaker.Starts(c) && p != from) {
+        restore(start, p);
+        start = p;
+        if (c.valid && c.code < 0x80) {
+          i = p;  // back to ASCII, which starts a cluster of its own
+          break;
+        }
+      }
+      p += c.length;
+    }
+    if (i == n) restore(start, n);
+  }
+}
+
+#if defined(__SSE2__)
+namespace sse2 {
+using V = Vec16;
+inline __m128i Reverse(__m128i v) { return Reverse16(v); }
+inline void ReverseNonAsciiLine(const char* in, size_t s, size_t e, size_t, char* to, size_t) {
+  ReverseClustersOfLine(in + s, e - s, to);
+}
+#include "filters/reverse_clusters.inc"
+}  // namespace sse2
+#endif
+#if defined(ZEV_HAVE_AVX2_BUILD)
+ZEV_AVX2_BEGIN
+namespace avx2 {
+using V = Vec32;
+inline __m256i Reverse(__m256i v) { return Reverse32(v); }
+// The line [s, e) of [in, in + n) reversed at `to`, `room` bytes before the
+// end of the output: by vectors where its characters allow it and there is
+// room, else by the rules.
+inline void ReverseNonAsciiLine(const char* in, size_t s, size_t e, size_t n, char* to,
+                                size_t room) {
+  const size_t span = PlainLineSpan(e - s);
+  if (e >= span + 2 && e + 2 <= n && room >= span &&
+      ReversePlainLine(in, s, e, PlainLeads::Get(), PlainBlocks::Get(), to))
+    return;
+  ReverseClustersOfLine(in + s, e - s, to);
+}
+#include "filters/reverse_clusters.inc"
+}  // namespace avx2
+ZEV_AVX2_END
+#endif
+
+// R fused without vectors: the lines found one at a time.
+FusedResult ReverseClusterLinesPlain(std::string_view bytes, char* out, bool lone_lf) {
+  const char* const in = bytes.data();
+  const size_t n = bytes.size();
+  size_t taken = 0;
+  size_t written = 0;
+  for (;;) {
+    size_t stop = taken;
+    while (stop != n && in[stop] != '\r' && in[stop] != '\n' && in[stop] != '\x1A') ++stop;
+    if (stop == n || in[stop] == '\x1A') break;
+    if (lone_lf ? in[stop] != '\n' : in[stop] != '\r' || stop + 1 == n || in[stop + 1] != '\n')
+      break;
+    written += ReverseClusters(std::string_view(in + taken, stop - taken), out + written);
+    if (!lone_lf) out[written++] = '\r';
+    out[written++] = '\n';
+    taken = stop + (lone_lf ? 1 : 2);
+  }
+  return {taken, written};
+}
 
 std::string_view CutLine(std::string_view line) {
   // No more bytes than that is no more characters either.
@@ -515,101 +738,50 @@ size_t ReverseClusters(std::string_view line, char* out) {
   line = CutLine(line);
   const char* const in = line.data();
   const size_t n = line.size();
-  // A cluster [a, b) of the line lies reversed at out[n - b, n - a).
-  auto restore = [&](size_t a, size_t b) {
-    char* const r = out + n - b;
-    switch (b - a) {
-      case 1:
-        break;
-      case 2:
-        std::swap(r[0], r[1]);
-        break;
-      case 3:
-        std::swap(r[0], r[2]);
-        break;
-      default:
-        std::reverse(r, r + (b - a));
-        break;
-    }
-  };
 #if defined(ZEV_HAVE_AVX2_BUILD)
-  const bool simple =
-      VectorLevel() == Vectors::kAvx2 && avx2::ReverseTwoByteLine(in, n, PlainLeads::Get(), out);
-#else
-  const bool simple = false;
-#endif
-  // Otherwise the bytes reversed; then every cluster of more than one
-  // byte, which that turned inside out, is turned back. Between two ASCII
-  // characters there is always a cluster boundary, so only the stretches
-  // around the other characters are looked at.
-  if (!simple) ReverseBytes(in, n, out);
-  const utf8::PlainForClusters plain;
-  size_t i = simple ? n : 0;
-  while (i < n) {
-    const size_t j = i + utf8::FirstNonAscii(in + i, in + n);
-    if (j == n) break;
-    // The usual case: characters of no special class after an ASCII one,
-    // up to the next ASCII one; each is a cluster of its own, whose bytes
-    // only have to be turned back. The boundary after one is known when
-    // the character after it is plain too, or ASCII.
-    size_t k = j;
-    size_t pending = n;  // a plain character, its end not yet known as a boundary
-    bool plain_to_ascii = false;
-    for (;;) {
-      const unsigned lead = static_cast<unsigned char>(in[k]);
-      Char c;
-      if (lead >= 0xC2 && lead <= 0xDF && k + 1 < n &&
-          (static_cast<unsigned char>(in[k + 1]) & 0xC0) == 0x80) {
-        c = {((lead & 0x1F) << 6) | (in[k + 1] & 0x3F), 2, true};
-      } else {
-        c = Decode(in + k, in + n);
-      }
-      if (!c.valid || !plain(c.code)) break;
-      if (pending != n) restore(pending, k);
-      pending = k;
-      k += c.length;
-      if (k == n || static_cast<unsigned char>(in[k]) < 0x80) {
-        restore(pending, k);
-        plain_to_ascii = true;
-        break;
-      }
+  if (VectorLevel() == Vectors::kAvx2 && n != 0 && line.find('\r') == std::string_view::npos) {
+    // The line between LFs, with room for what the vector form reads and
+    // writes around it.
+    constexpr size_t kFront = 34;
+    char padded[kFront + kUnicodeLineRoom + 2];
+    char reversed[avx2::PlainLineSpan(kUnicodeLineRoom)];
+    std::memset(padded, '\n', kFront);
+    std::memcpy(padded + kFront, in, n);
+    std::memset(padded + kFront + n, '\n', 2);
+    if (avx2::ReversePlainLine(padded, kFront, kFront + n, PlainLeads::Get(), PlainBlocks::Get(),
+                               reversed)) {
+      std::memcpy(out, reversed, n);
+      return n;
     }
-    if (plain_to_ascii) {
-      i = k;
-      continue;
-    }
-    // Otherwise by the rules, from the last boundary known: the plain
-    // character left pending, or the ASCII character before j, which may
-    // start a cluster that goes on into the stretch (a letter and its
-    // combining marks).
-    const size_t from = pending != n ? pending : j > i ? j - 1 : i;
-    utf8::GraphemeBreaker breaker;
-    size_t start = from;
-    size_t p = from;
-    i = n;
-    while (p < n) {
-      const Char c = Decode(in + p, in + n);
-      if (breaker.Starts(c) && p != from) {
-        restore(start, p);
-        start = p;
-        if (c.valid && c.code < 0x80) {
-          i = p;  // back to ASCII, which starts a cluster of its own
-          break;
-        }
-      }
-      p += c.length;
-    }
-    if (i == n) restore(start, n);
   }
+#endif
+  ReverseClustersOfLine(in, n, out);
   // A CR and the LF after it are one cluster too (no line holds them, but
-  // any text may); the stretches above always stop at the CR.
+  // any text may); the stretches of the line's clusters always stop at the
+  // CR.
   for (const char* cr = static_cast<const char*>(std::memchr(in, '\r', n)); cr != nullptr;
        cr = static_cast<const char*>(
            std::memchr(cr + 1, '\r', static_cast<size_t>(in + n - cr - 1)))) {
     const size_t k = static_cast<size_t>(cr - in);
-    if (k + 1 < n && in[k + 1] == '\n') restore(k, k + 2);
+    if (k + 1 < n && in[k + 1] == '\n') std::swap(out[n - k - 2], out[n - k - 1]);
   }
   return n;
+}
+
+FusedResult ReverseClustersFused(std::string_view bytes, char* out, bool lone_lf) {
+#if defined(ZEV_HAVE_AVX2_BUILD)
+  if (VectorLevel() == Vectors::kAvx2) {
+    return lone_lf ? avx2::ReverseClusterLines<true>(bytes.data(), bytes.size(), out)
+                   : avx2::ReverseClusterLines<false>(bytes.data(), bytes.size(), out);
+  }
+#endif
+#if defined(__SSE2__)
+  if (VectorLevel() != Vectors::kPlain) {
+    return lone_lf ? sse2::ReverseClusterLines<true>(bytes.data(), bytes.size(), out)
+                   : sse2::ReverseClusterLines<false>(bytes.data(), bytes.size(), out);
+  }
+#endif
+  return ReverseClusterLinesPlain(bytes, out, lone_lf);
 }
 
 size_t PrefixSoundexText(std::string_view line, char* out) {

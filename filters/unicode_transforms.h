@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "filters/regular_lines.h"
+
 namespace zev {
 
 inline constexpr size_t kMaxLineChars = 255;
@@ -39,6 +41,12 @@ size_t CapitaliseText(std::string_view text, char* out);
 // R: the line's extended grapheme clusters in reverse order, so that a
 // letter keeps its combining marks and an emoji sequence stays whole.
 size_t ReverseClusters(std::string_view line, char* out);
+// R fused (see FusedLineFilter in driver/options.h): the whole lines at the
+// start of `bytes` that end in CR LF (`lone_lf`: in a lone LF) and hold no
+// 26 and no other CR or LF, whatever their length, each reversed as
+// ReverseClusters reverses it, its line end after it; `bytes.size()` bytes
+// of room at `out` are enough. Returns the bytes taken and written.
+FusedResult ReverseClustersFused(std::string_view bytes, char* out, bool lone_lf);
 
 // S: for a line of 0 or 1 characters five spaces; otherwise the Soundex code
 // of the first word (delimited by space ! , . ; ?, cut to 15 characters), a

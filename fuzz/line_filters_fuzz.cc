@@ -170,6 +170,18 @@ void CheckAdapters(std::string_view text) {
          return std::string(c.rbegin(), c.rend());
        },
        nullptr, 1, zev::ReverseFused},
+      // R by clusters: its fused forms serve UTF-8 text alone.
+      {zev::ReverseUnicodeLine,
+       [](std::string_view l, int64_t&) {
+         std::string reversed;
+         for (std::string_view rest = l; !rest.empty();) {
+           const size_t k = zev::utf8::ClusterBytes(rest);
+           reversed.insert(0, rest.substr(0, k));
+           rest.remove_prefix(k);
+         }
+         return reversed;
+       },
+       nullptr, 1, nullptr, zev::ReverseUnicodeFused, nullptr, zev::ReverseUnicodeLfFused},
       {zev::SoundexLine, [](std::string_view l, int64_t&) { return SoundexModel(l); },
        zev::SoundexBlock, zev::kSoundexGrowth, zev::SoundexFused},
       {zev::CenterLine, [](std::string_view l, int64_t&) { return CenterModel(l, 80, ' '); },
@@ -184,8 +196,9 @@ void CheckAdapters(std::string_view text) {
   for (const Adapter& adapter : kAdapters) {
     for (Form form : {kLines, kBlocks, kFused, kFusedLf}) {
       if (form == kBlocks && adapter.block == nullptr) continue;
-      if (form == kFused && adapter.fused == nullptr) continue;
-      if (form == kFusedLf && adapter.fused_lf == nullptr) continue;
+      if (form == kFused && adapter.fused == nullptr && adapter.unicode_fused == nullptr) continue;
+      if (form == kFusedLf && adapter.fused_lf == nullptr && adapter.unicode_fused_lf == nullptr)
+        continue;
       const bool lf_run = form == kFusedLf;
       const std::string line_end = lf_run ? "\n" : "\r\n";
       zev::TextWriter output;

@@ -3,6 +3,7 @@
 // form on random blocks, and whole runs of the program on inputs whose line
 // ends, long lines and 26s fall on the read buffer's boundaries.
 #include <gtest/gtest.h>
+#include <utf8proc.h>
 
 #include <algorithm>
 #include <random>
@@ -14,6 +15,7 @@
 #include "filters/line_number.h"
 #include "filters/simple_transforms.h"
 #include "filters/soundex.h"
+#include "filters/unicode_transforms.h"
 #include "operations/pull_left.h"
 #include "platform/text_file.h"
 #include "platform/vector_level.h"
@@ -518,6 +520,234 @@ TEST(FusedForms, LongLinesOfUtf8TextAreCutInCharacters) {
   for (const auto& [option, expected] : {std::pair{"Z", zapped}, std::pair{"U", upper}}) {
     SCOPED_TRACE(option);
     EXPECT_EQ(test::RunZev({option, "in.txt", "out.txt"}, dir.path()).exit_code, 0);
+    EXPECT_TRUE(SameBytes(dir.Read("out.txt"), expected));
+  }
+}
+
+// One character of UTF-8 text by the table of well-formed sequences: the
+// code point and its bytes, or, for bytes that are not well-formed, their
+// maximal ill-formed part (the lead byte and the continuation bytes that
+// fit its sequence so far) as a character of its own (valid false).
+struct ModelChar {
+  size_t length;
+  char32_t code;
+  bool valid;
+};
+
+ModelChar DecodeModel(std::string_view text, size_t at) {
+  const unsigned b = static_cast<unsigned char>(text[at]);
+  if (b < 0x80) return {1, b, true};
+  size_t need;
+  unsigned low = 0x80, high = 0xBF;  // the bounds of the second byte
+  if (b >= 0xC2 && b <= 0xDF) {
+    need = 2;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    need = 3;
+    if (b == 0xE0) low = 0xA0;
+    if (b == 0xED) high = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    need = 4;
+    if (b == 0xF0) low = 0x90;
+    if (b == 0xF4) high = 0x8F;
+  } else {
+    return {1, b, false};
+  }
+  char32_t code = b & (0x7F >> need);
+  for (size_t i = 1; i < need; ++i) {
+    if (at + i == text.size()) return {i, b, false};
+    const unsigned c = static_cast<unsigned char>(text[at + i]);
+    if (i == 1 ? c < low || c > high : c < 0x80 || c > 0xBF) return {i, b, false};
+    code = code << 6 | (c & 0x3F);
+  }
+  return {need, code, true};
+}
+
+// R on a line of UTF-8 text: cut at 255 characters, split into clusters by
+// utf8proc's rules (an ill-formed piece a cluster of its own), the
+// clusters in reverse order.
+std::string ReverseClustersModel(std::string_view line) {
+  std::vector<std::string> clusters;
+  utf8proc_int32_t state = 0;
+  ModelChar last{0, 0, false};
+  for (size_t at = 0, chars = 0; at < line.size() && chars < 255; ++chars) {
+    const ModelChar c = DecodeModel(line, at);
+    bool starts = true;
+    if (chars != 0 && c.valid && last.valid) {
+      starts = utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(last.code),
+                                                static_cast<utf8proc_int32_t>(c.code), &state);
+    } else {
+      state = 0;
+    }
+    if (starts) clusters.emplace_back();
+    clusters.back() += line.substr(at, c.length);
+    last = c;
+    at += c.length;
+  }
+  std::string out;
+  for (size_t i = clusters.size(); i-- != 0;) out += clusters[i];
+  return out;
+}
+
+// R's fused form for UTF-8 text, for runs that write CR LF and for those
+// that write a lone LF: it takes the whole lines at the start of what it is
+// given (of any length; it cuts a long one at 255 characters), at least
+// every one that ends before the 64-byte block in which they end, and
+// writes each line's clusters in reverse order. The lines mix clusters of
+// every kind, with lines of 254 to 256 bytes and long ones, and a break
+// falls on every position of three 64-byte blocks, so that characters and
+// clusters cross the edges of the vectors.
+TEST(FusedForms, ReverseOfUtf8TextKeepsClustersWhole) {
+  std::mt19937_64 rng(37);
+  const std::vector<std::string> pieces = {
+      "a",
+      "Z",
+      " ",
+      "\t",
+      ".",
+      "\xC3\xA9",  // é
+      "\xCF\x89",  // ω
+      "\xE4\xB8\xAD",
+      "\xE6\x97\xA5",                                  // 中 日
+      "\xF0\x9F\x98\x80",                              // 😀
+      "e\xCC\x81",                                     // e and a combining acute
+      "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB",  // woman, ZWJ, laptop
+      "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7",              // a flag: two regional indicators
+      "\xF0\x9F\x87\xAB",                              // a regional indicator alone
+      "\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8",          // Hangul L V T
+      "\xEA\xB0\x81",                                  // a Hangul syllable
+      "\xD8\x80",                                      // a prepend mark (U+0600)
+      "\xE0\xA4\x95\xE0\xA5\x8D\xE0\xA4\xB7",          // Devanagari with a virama
+      "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD",              // thumbs up, skin tone
+      "\xE2\x9D\xA4\xEF\xB8\x8F",                      // heart and a variation selector
+      "\xEF\xBB\xBF",                                  // U+FEFF inside a line
+      "\xFF",
+      "\x80",
+      "\xC3",
+      "\xE4\xB8",
+      "\xF0\x9F\x98",  // ill-formed pieces
+      "\xED\xA0\x80",
+      "\xE0\x80\xAF"};  // a surrogate, an overlong form
+  // Mostly ASCII and plain letters, as text is.
+  auto piece = [&]() -> const std::string& {
+    const size_t k = rng() % 64;
+    return pieces[k < 40 ? k % 8 : 8 + k % (pieces.size() - 8)];
+  };
+  auto line_of = [&](size_t bytes) {
+    std::string line;
+    while (line.size() < bytes) line += piece();
+    // Cut to the length, which may cut a character short: an ill-formed
+    // piece then.
+    while (line.size() > bytes) line.pop_back();
+    return line;
+  };
+  auto lines = [&](size_t count, const std::string& end) {
+    std::string text;
+    for (size_t l = 0; l < count; ++l) {
+      const size_t kind = rng() % 16;
+      const size_t bytes = kind == 0   ? 254 + rng() % 3
+                           : kind == 1 ? 257 + rng() % 500
+                           : kind == 2 ? 0
+                                       : rng() % 140;
+      std::string line = kind == 3 ? std::string(rng() % 140, 'x') : line_of(bytes);
+      // A line of 256 two-byte letters, cut at 255 of them.
+      if (kind == 4) {
+        line.clear();
+        for (int i = 0; i < 256; ++i) line += "\xC3\xA9";
+      }
+      text += line + end;
+    }
+    return text;
+  };
+  for (bool lone_lf : {false, true}) {
+    const std::string end = lone_lf ? "\n" : "\r\n";
+    const std::vector<std::string> breaks = {"",
+                                             "\r",
+                                             "\n",
+                                             "\x1A",
+                                             "\r\r\n",
+                                             "\n\r\n",
+                                             lone_lf ? "\r\n" : "\n\n",
+                                             "\xC3\r\n",
+                                             std::string(255, 'y') + "\xC3\xA9" + end};
+    for (const std::string& cut : breaks) {
+      for (size_t pos = 0; pos < 192; ++pos) {
+        std::string bytes = lines(1 + rng() % 5, end);
+        if (pos % 3 == 0) bytes = end + bytes;  // an empty line first
+        // The break at `pos` of the first three blocks, moved off the
+        // middle of a character to the next ASCII byte.
+        size_t at = std::min(pos, bytes.size());
+        while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) >= 0x80) ++at;
+        bytes.insert(at, cut);
+        bytes += lines(2, end);
+        // The whole lines at the start, of any length, as the rule gives them.
+        size_t regular = 0;
+        for (;;) {
+          const size_t stop = bytes.find_first_of(std::string_view("\r\n\x1A", 3), regular);
+          if (stop == std::string::npos || bytes.compare(stop, end.size(), end) != 0) break;
+          if (!lone_lf && bytes[stop + 1] != '\n') break;
+          regular = stop + end.size();
+        }
+        SCOPED_TRACE(testing::Message() << (lone_lf ? "LF" : "CR LF") << ", break of " << cut.size()
+                                        << " at " << at << " in " << bytes.size());
+        std::string out(bytes.size(), '\0');
+        const FusedResult done = ReverseClustersFused(bytes, out.data(), lone_lf);
+        ASSERT_LE(done.taken, regular);
+        ASSERT_TRUE(done.taken == 0 || bytes[done.taken - 1] == '\n');
+        EXPECT_GE(done.taken, LineEndBefore(bytes, regular / 64 * 64));
+        std::string expected;
+        std::string_view taken = std::string_view(bytes).substr(0, done.taken);
+        for (size_t stop; (stop = taken.find(end)) != std::string_view::npos;
+             taken.remove_prefix(stop + end.size()))
+          expected += ReverseClustersModel(taken.substr(0, stop)) + end;
+        ASSERT_LE(done.written, out.size());
+        ASSERT_EQ(out.substr(0, done.written), expected);
+      }
+    }
+  }
+}
+
+// The program end to end on UTF-8 files of CR LF and of LF lines: each line
+// of a table, in random order over several reads, reversed as the rules
+// say, long ones cut at 255 characters.
+TEST(FusedForms, ProgramReversesUtf8LinesByClusters) {
+  test::TempDir dir;
+  auto times = [](size_t n, const std::string& s) {
+    std::string r;
+    for (size_t i = 0; i < n; ++i) r += s;
+    return r;
+  };
+  std::string ascii, ascii_reversed;
+  for (int i = 0; i < 254; ++i) ascii += static_cast<char>('a' + i % 26);
+  ascii_reversed.assign(ascii.rbegin(), ascii.rend());
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {"naïve", "evïan"},
+      {"nai\u0308ve", "evi\u0308an"},
+      {"ab👩‍💻c", "c👩‍💻ba"},
+      {"中文 x", "x 文中"},
+      {"🇫🇷🇩🇪!", "!🇩🇪🇫🇷"},
+      {"👍🏽 ok", "ko 👍🏽"},
+      {"한국어", "어국한"},
+      {"\u1100\u1161\u11A8x", "x\u1100\u1161\u11A8"},
+      {"\u0600abc", "cb\u0600a"},
+      {"\u0915\u094Dab", "ba\u0915\u094D"},
+      {"", ""},
+      {ascii, ascii_reversed},
+      {"é" + ascii.substr(0, 253), ascii_reversed.substr(1) + "é"},
+      {times(300, "é") + "x", times(255, "é")},
+      {"x" + times(254, "é") + "yz", times(254, "é") + "x"},
+      {times(130, "日本") + "!", "日" + times(127, "本日")},
+  };
+  std::mt19937_64 rng(43);
+  for (const std::string end : {"\r\n", "\n"}) {
+    SCOPED_TRACE(end.size() == 2 ? "CR LF" : "LF");
+    std::string text, expected;
+    while (text.size() < 3 * TextReader::kBufferSize + 777) {
+      const auto& [line, reversed] = rows[rng() % rows.size()];
+      text += line + end;
+      expected += reversed + end;
+    }
+    dir.Write("in.txt", text);
+    EXPECT_EQ(test::RunZev({"R", "in.txt", "out.txt"}, dir.path()).exit_code, 0);
     EXPECT_TRUE(SameBytes(dir.Read("out.txt"), expected));
   }
 }

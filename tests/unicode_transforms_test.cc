@@ -258,18 +258,26 @@ TEST(UnicodeTransforms, ReverseKeepsEveryKindOfClusterWhole) {
       0x1F1EB, 0x1F1F7, 0x1100,  0x1161,  0x11A8, 0xAC00, 0xAC01, 0x4E2D,  0x915,   0x94D,
       0x903,   0x600,   0x1F44D, 0x1F3FD, 0x5D0,  0x5B0,  0x627,  0x64B,   0xFEFF,  0x2028};
   // Lines mostly of plain letters, as text is, now and then another kind:
-  // of any letters, or of ASCII and two-byte letters alone (whose leads
-  // may have other kinds of characters, as C2 and CC do).
+  // of any letters, of ASCII and two-byte letters alone (whose leads may
+  // have other kinds of characters, as C2 and CC do), or of those and
+  // three-byte ones.
   const std::vector<char32_t> plain = {'e',   'n',   ' ',    0xE9,    0xF1,
                                        0x3B5, 0x3BF, 0x4E2D, 0x1F600, '.'};
   const std::vector<char32_t> two_byte = {'e',   ' ',   '\r', 0xE9, 0x3B1,
                                           0x434, 0x7FF, 0xB5, 0xAB, 0x300};
+  // Three-byte characters too, mostly plain ones (ideographs, the
+  // ideographic space, a dash), now and then one of another class (a
+  // Hangul syllable, a joiner, a Hangul leading consonant).
+  const std::vector<char32_t> three_byte = {'e',    0xE9,   0x4E2D, 0x65E5, ' ',
+                                            0x3000, 0x2014, 0xAC00, 0x200D, 0x1100};
   std::mt19937 random(17);
   for (int line = 0; line < 6000; ++line) {
     std::vector<Piece> pieces;
     const size_t length = line % 10 == 0 ? 240 + random() % 40 : random() % 90;
     const unsigned other_odds = line % 3 == 0 ? 0 : 1 + line % 7;
-    const std::vector<char32_t>& pool = line % 2 == 0 ? plain : two_byte;
+    const std::vector<char32_t>& pool = line / 3 % 3 == 0   ? plain
+                                        : line / 3 % 3 == 1 ? two_byte
+                                                            : three_byte;
     const bool only_pool = line % 4 == 1;
     for (size_t i = 0; i < length; ++i) {
       if (!only_pool && other_odds != 0 && random() % 40 < other_odds) {
