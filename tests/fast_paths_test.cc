@@ -311,6 +311,53 @@ TEST(FastPaths, ExtendChopAndFlushRightFillTheOutputBufferManyTimes) {
   }
 }
 
+// Lines over 255 characters inside runs of regular lines, each cut to 255
+// where it lies: just over, far over, longer than a read, with a 26 in the
+// part that is cut off or in the part that is kept.
+TEST(FastPaths, ExtendChopAndFlushRightCutLongLinesInsideRuns) {
+  TempDir dir;
+  std::mt19937_64 rng(48);
+  const std::string before = ShortWordLines(rng, 5000);
+  const std::string after = ShortWordLines(rng, 5000);
+  auto words = [&rng](size_t n) {
+    std::string line;
+    while (line.size() < n) line += rng() % 6 == 0 ? ' ' : static_cast<char>('a' + rng() % 26);
+    return line;
+  };
+  const struct {
+    const char* name;
+    std::string line;
+  } rows[] = {
+      {"256", words(256)},
+      {"300", words(300)},
+      {"511", words(511)},
+      {"longer than a read", words(kRead + 4000)},
+      {"26 in the part cut off", words(270) + "\x1a" + words(40)},
+      {"26 in the part kept", words(100) + "\x1a" + words(300)},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string bytes = before;
+    for (int k = 0; k < 40; ++k) bytes += row.line + "\r\n" + ShortWordLines(rng, 300);
+    bytes += after;
+    dir.Write("in.txt", bytes);
+    for (size_t length : {1, 40, 60, 254}) {
+      SCOPED_TRACE(testing::Message() << "E " << length);
+      EXPECT_EQ(
+          RunZev({"E", "in.txt", "out.txt"}, dir.path(), std::to_string(length) + "\n").exit_code,
+          0);
+      EXPECT_TRUE(SameBytes(dir.Read("out.txt"), ReferenceExtendChop(bytes, length)));
+    }
+    for (size_t margin : {1, 60, 99}) {
+      SCOPED_TRACE(testing::Message() << "A " << margin);
+      EXPECT_EQ(
+          RunZev({"A", "in.txt", "out.txt"}, dir.path(), std::to_string(margin) + "\n").exit_code,
+          0);
+      EXPECT_TRUE(SameBytes(dir.Read("out.txt"), EachLine(bytes, FlushedRight, margin)));
+    }
+  }
+}
+
 // ---- S and N.
 
 std::string WithSoundex(const std::string& line, size_t) { return SoundexModel(line); }
