@@ -605,10 +605,77 @@ void ReverseClustersOfLine(const char* const in, const size_t n, char* out) {
 namespace sse2 {
 using V = Vec16;
 inline __m128i Reverse(__m128i v) { return Reverse16(v); }
-inline void ReverseNonAsciiLine(const char* in, size_t s, size_t e, size_t, char* to, size_t) {
-  ReverseClustersOfLine(in + s, e - s, to);
+#include "filters/reverse_ascii.inc"
+
+// R fused for the lines at the start of [in, in + n) that end in CR LF
+// (`kLf`: in a lone LF) and hold no 26 and no other CR or LF: found 64 bytes
+// at a time, with the bytes of 128 and more of each block, and every line
+// that ends in a block reversed as soon as its end is seen, an ASCII line
+// by vectors of bytes, any other by its clusters; a line of more than 255
+// bytes is cut at 255 characters first, as the line loop cuts it.
+template <bool kLf>
+FusedResult ReverseClusterLines(const char* in, size_t n, char* out) {
+  constexpr int kParts = 64 / V::kWidth;
+  const V::Reg cr = V::Splat('\r');
+  const V::Reg lf = V::Splat('\n');
+  const V::Reg eof = V::Splat(26);  // the end-of-file mark
+  size_t line_start = 0;            // the end of the whole lines so far
+  size_t line_out = 0;              // and of their output
+  bool high_before = false;         // a byte of 128 or more in the line going on, before the block
+  for (size_t at = 0; at + 64 <= n; at += 64) {
+    V::Reg bad = V::Zero();
+    uint64_t lfs = 0;
+    uint64_t highs = 0;
+    for (int k = 0; k < kParts; ++k) {
+      const char* p = in + at + k * V::kWidth;
+      const V::Reg v = V::Load(p);
+      const V::Reg is_lf = V::Equal(v, lf);
+      if constexpr (kLf) {
+        // Every CR breaks a run of LF lines.
+        bad = V::Or(bad, V::Or(V::Equal(v, cr), V::Equal(v, eof)));
+      } else {
+        // The first byte of all starts a line: no CR before it.
+        const V::Reg before = at + k == 0 ? V::ByteBefore(v, lf) : V::Load(p - 1);
+        bad = V::Or(bad, V::Or(V::Xor(is_lf, V::Equal(before, cr)), V::Equal(v, eof)));
+      }
+      lfs |= static_cast<uint64_t>(V::TopBits(is_lf)) << (k * V::kWidth);
+      highs |= static_cast<uint64_t>(V::TopBits(v)) << (k * V::kWidth);
+    }
+    if (V::TopBits(bad) != 0) break;
+    bool high = high_before;
+    uint64_t passed = 0;  // the bits of the block up to the last LF taken
+    for (uint64_t ends = lfs; ends != 0; ends &= ends - 1) {
+      const unsigned bit = static_cast<unsigned>(__builtin_ctzll(ends));
+      const uint64_t below = (uint64_t{1} << bit) - 1;
+      high = high || (highs & below & ~passed) != 0;
+      const size_t lf_at = at + bit;
+      const size_t end = kLf ? lf_at : lf_at - 1;
+      // What the line keeps: a long one is cut at 255 characters.
+      size_t stop = end;
+      if (end - line_start > kMaxLineChars) {
+        stop = line_start +
+               (high ? utf8::PrefixBytes(std::string_view(in + line_start, end - line_start),
+                                         kMaxLineChars)
+                     : kMaxLineChars);
+      }
+      char* to = out + line_out;
+      if (!high) {
+        ReverseAsciiLine(in, line_start, stop, to, n - line_out);
+      } else {
+        ReverseClustersOfLine(in + line_start, stop - line_start, to);
+      }
+      line_out += stop - line_start;
+      if constexpr (!kLf) out[line_out++] = '\r';
+      out[line_out++] = '\n';
+      line_start = lf_at + 1;
+      passed = below | below << 1 | 1;
+      high = false;
+    }
+    high_before = high || (highs & ~passed) != 0;
+  }
+  return {line_start, line_out};
 }
-#include "filters/reverse_clusters.inc"
+
 }  // namespace sse2
 #endif
 #if defined(ZEV_HAVE_AVX2_BUILD)
@@ -616,18 +683,181 @@ ZEV_AVX2_BEGIN
 namespace avx2 {
 using V = Vec32;
 inline __m256i Reverse(__m256i v) { return Reverse32(v); }
-// The line [s, e) of [in, in + n) reversed at `to`, `room` bytes before the
-// end of the output: by vectors where its characters allow it and there is
-// room, else by the rules.
-inline void ReverseNonAsciiLine(const char* in, size_t s, size_t e, size_t n, char* to,
-                                size_t room) {
-  const size_t span = PlainLineSpan(e - s);
-  if (e >= span + 2 && e + 2 <= n && room >= span &&
-      ReversePlainLine(in, s, e, PlainLeads::Get(), PlainBlocks::Get(), to))
-    return;
-  ReverseClustersOfLine(in + s, e - s, to);
+#include "filters/reverse_ascii.inc"
+
+// ---- R fused with a stage (32-byte vectors)
+
+// The most input bytes that one call of ReverseStagedLines takes lines
+// from: its stage holds the characters of that many, turned around.
+constexpr size_t kStageBytes = 64 * 1024;
+
+// The 32 bytes of `x` each shifted up by two places, the last two of
+// `before` in front.
+inline __m256i TwoBytesBefore(__m256i x, __m256i before) {
+  return _mm256_alignr_epi8(x, _mm256_permute2x128_si256(before, x, 0x21), 14);
 }
-#include "filters/reverse_clusters.inc"
+
+// What a vector of 32 bytes of text holds: its characters, each with its
+// bytes turned around, and the bits of the bytes that keep its line from
+// the way of plain characters (a byte that breaks the sequences, a
+// two-byte character of a lead with characters of a special cluster class)
+// and of its three-byte leads, which are looked up one by one.
+struct TurnedVector {
+  __m256i turned;
+  uint32_t special;
+  uint32_t leads3;
+};
+
+// `x` and the bytes around each of its bytes: `before` (byte i - 1),
+// `before2` (i - 2), `after` (i + 1), `after2` (i + 2).
+inline TurnedVector TurnCharacters(__m256i x, __m256i before, __m256i before2, __m256i after,
+                                   __m256i after2, __m256i low_leads, __m256i high_leads) {
+  const __m256i lead2 = Between(x, -62, -33);                         // C2-DF
+  const __m256i lead3 = Between(x, -32, -17);                         // E0-EF
+  const __m256i cont = _mm256_cmpgt_epi8(_mm256_set1_epi8(-64), x);   // 80-BF
+  const __m256i high = _mm256_cmpgt_epi8(_mm256_setzero_si256(), x);  // 80-FF
+  const __m256i after_lead2 = Between(before, -62, -33);
+  const __m256i third = Between(before2, -32, -17);
+  // A continuation byte exactly after each lead (two after one of three
+  // bytes); no other byte of 128 or more.
+  const __m256i expected = _mm256_or_si256(Between(before, -62, -17), third);
+  __m256i wrong = _mm256_or_si256(
+      _mm256_xor_si256(cont, expected),
+      _mm256_andnot_si256(_mm256_or_si256(_mm256_or_si256(lead2, lead3), cont), high));
+  // Every two-byte lead a plain one: its low bits look it up, its bit 4
+  // (moved to the top) picks the table.
+  const __m256i index = _mm256_and_si256(x, _mm256_set1_epi8(0x0F));
+  const __m256i plain =
+      _mm256_blendv_epi8(_mm256_shuffle_epi8(low_leads, index),
+                         _mm256_shuffle_epi8(high_leads, index), _mm256_slli_epi16(x, 3));
+  wrong = _mm256_or_si256(wrong, _mm256_andnot_si256(plain, lead2));
+  __m256i y = _mm256_blendv_epi8(x, after, lead2);
+  y = _mm256_blendv_epi8(y, before, after_lead2);
+  y = _mm256_blendv_epi8(y, after2, lead3);
+  y = _mm256_blendv_epi8(y, before2, third);
+  return {y, static_cast<uint32_t>(_mm256_movemask_epi8(wrong)),
+          static_cast<uint32_t>(_mm256_movemask_epi8(lead3))};
+}
+
+// R fused for the lines at the start of [in, in + n) that end in CR LF
+// (`kLf`: in a lone LF) and hold no 26 and no other CR or LF, those that end
+// in the first kStageBytes bytes. Each block of 64 bytes is judged and its
+// characters turned around into the stage in one pass; a line that then
+// holds only ASCII and plain characters of two and three bytes, each a
+// cluster of its own, is the stage's bytes reversed, any other goes by the
+// rules. A line of more than 255 bytes is cut at 255 characters first, as
+// the line loop cuts it.
+template <bool kLf>
+FusedResult ReverseStagedLines(const char* in, size_t n, char* out) {
+  alignas(32) static char stage[kStageBytes];
+  const size_t limit = n < kStageBytes ? n : kStageBytes;
+  const PlainLeads& leads = PlainLeads::Get();
+  PlainBlocks& blocks = PlainBlocks::Get();
+  const __m256i low_leads =
+      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(leads.low)));
+  const __m256i high_leads =
+      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(leads.high)));
+  const __m256i cr = _mm256_set1_epi8('\r');
+  const __m256i lf = _mm256_set1_epi8('\n');
+  const __m256i eof = _mm256_set1_epi8(26);  // the end-of-file mark
+  size_t line_start = 0;                     // the end of the whole lines so far
+  size_t line_out = 0;                       // and of their output
+  bool special_before = false;  // a special byte in the line going on, before the block
+  for (size_t at = 0; at + 64 <= limit; at += 64) {
+    const char* p = in + at;
+    const __m256i x0 = Load(p);
+    const __m256i x1 = Load(p + 32);
+    // The first byte of all starts a line: an LF in front of it.
+    const __m256i b0 = at == 0 ? V::ByteBefore(x0, lf) : Load(p - 1);
+    const __m256i b1 = Load(p + 31);
+    const __m256i is_lf0 = _mm256_cmpeq_epi8(x0, lf);
+    const __m256i is_lf1 = _mm256_cmpeq_epi8(x1, lf);
+    __m256i bad;
+    if constexpr (kLf) {
+      // Every CR breaks a run of LF lines.
+      bad =
+          _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(x0, cr), _mm256_cmpeq_epi8(x1, cr)),
+                          _mm256_or_si256(_mm256_cmpeq_epi8(x0, eof), _mm256_cmpeq_epi8(x1, eof)));
+    } else {
+      bad =
+          _mm256_or_si256(_mm256_or_si256(_mm256_xor_si256(is_lf0, _mm256_cmpeq_epi8(b0, cr)),
+                                          _mm256_xor_si256(is_lf1, _mm256_cmpeq_epi8(b1, cr))),
+                          _mm256_or_si256(_mm256_cmpeq_epi8(x0, eof), _mm256_cmpeq_epi8(x1, eof)));
+    }
+    if (!_mm256_testz_si256(bad, bad)) break;
+    const uint64_t lfs = static_cast<uint32_t>(_mm256_movemask_epi8(is_lf0)) |
+                         static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(is_lf1)))
+                             << 32;
+    uint64_t specials = 0;
+    // A block of ASCII after a complete character is itself in the stage.
+    const bool ascii = _mm256_testz_si256(_mm256_or_si256(x0, x1), _mm256_set1_epi8(-128)) &&
+                       (at == 0 || (static_cast<unsigned char>(p[-1]) < 0xC0 &&
+                                    static_cast<unsigned char>(p[-2]) < 0xE0));
+    if (ascii) {
+      _mm256_store_si256(reinterpret_cast<__m256i*>(stage + at), x0);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(stage + at + 32), x1);
+    } else {
+      // The two bytes after the block, zeros past the end of the bytes.
+      alignas(32) char end[64];
+      const char* q = p + 32;
+      if (at + 66 > n) {
+        std::memset(end, 0, sizeof end);
+        std::memcpy(end, q, n - at - 32);
+        q = end;
+      }
+      const __m256i c0 = at == 0 ? TwoBytesBefore(x0, lf) : Load(p - 2);
+      const TurnedVector t0 =
+          TurnCharacters(x0, b0, c0, Load(p + 1), Load(p + 2), low_leads, high_leads);
+      const TurnedVector t1 =
+          TurnCharacters(x1, b1, Load(p + 30), Load(q + 1), Load(q + 2), low_leads, high_leads);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(stage + at), t0.turned);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(stage + at + 32), t1.turned);
+      specials = t0.special | static_cast<uint64_t>(t1.special) << 32;
+      // Each three-byte lead that is not of a plain block, whose second
+      // byte lies in the bytes (a lead at their very end is of no line
+      // taken here).
+      for (uint64_t l3 = t0.leads3 | static_cast<uint64_t>(t1.leads3) << 32; l3 != 0;
+           l3 &= l3 - 1) {
+        const unsigned bit = static_cast<unsigned>(__builtin_ctzll(l3));
+        if (at + bit + 1 < n && blocks.AllPlain((static_cast<unsigned>(p[bit]) & 0x0F) << 6 |
+                                                (static_cast<unsigned>(p[bit + 1]) & 0x3F)))
+          continue;
+        specials |= uint64_t{1} << bit;
+      }
+    }
+    bool special = special_before;
+    uint64_t passed = 0;  // the bits of the block up to the last LF taken
+    for (uint64_t ends = lfs; ends != 0; ends &= ends - 1) {
+      const unsigned bit = static_cast<unsigned>(__builtin_ctzll(ends));
+      const uint64_t through = (uint64_t{2} << bit) - 1;  // bits 0 to `bit`
+      // The line's bytes and its line end: a sequence cut short by the end
+      // marks the byte after it.
+      special = special || (specials & through & ~passed) != 0;
+      const size_t lf_at = at + bit;
+      const size_t end = kLf ? lf_at : lf_at - 1;
+      // What the line keeps: a long one is cut at 255 characters.
+      size_t stop = end;
+      if (end - line_start > kMaxLineChars) {
+        stop = line_start + utf8::PrefixBytes(std::string_view(in + line_start, end - line_start),
+                                              kMaxLineChars);
+      }
+      char* to = out + line_out;
+      if (!special) {
+        ReverseAsciiLine(stage, line_start, stop, to, n - line_out);
+      } else {
+        ReverseClustersOfLine(in + line_start, stop - line_start, to);
+      }
+      line_out += stop - line_start;
+      if constexpr (!kLf) out[line_out++] = '\r';
+      out[line_out++] = '\n';
+      line_start = lf_at + 1;
+      passed = through;
+      special = false;
+    }
+    special_before = special || (specials & ~passed) != 0;
+  }
+  return {line_start, line_out};
+}
 }  // namespace avx2
 ZEV_AVX2_END
 #endif
@@ -771,8 +1001,8 @@ size_t ReverseClusters(std::string_view line, char* out) {
 FusedResult ReverseClustersFused(std::string_view bytes, char* out, bool lone_lf) {
 #if defined(ZEV_HAVE_AVX2_BUILD)
   if (VectorLevel() == Vectors::kAvx2) {
-    return lone_lf ? avx2::ReverseClusterLines<true>(bytes.data(), bytes.size(), out)
-                   : avx2::ReverseClusterLines<false>(bytes.data(), bytes.size(), out);
+    return lone_lf ? avx2::ReverseStagedLines<true>(bytes.data(), bytes.size(), out)
+                   : avx2::ReverseStagedLines<false>(bytes.data(), bytes.size(), out);
   }
 #endif
 #if defined(__SSE2__)

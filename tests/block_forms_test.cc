@@ -703,6 +703,27 @@ TEST(FusedForms, ReverseOfUtf8TextKeepsClustersWhole) {
         ASSERT_EQ(out.substr(0, done.written), expected);
       }
     }
+    // Much text, taken in as many calls as the form needs, as the line loop
+    // calls it: every line but those that end in the last block a call
+    // looks at, and what the rules make of them.
+    const std::string bytes = lines(4000, end);
+    std::string expected, written;
+    size_t taken = 0;
+    for (FusedResult done{1, 0}; done.taken != 0; taken += done.taken) {
+      const std::string_view rest = std::string_view(bytes).substr(taken);
+      std::string out(rest.size(), '\0');
+      done = ReverseClustersFused(rest, out.data(), lone_lf);
+      written += out.substr(0, done.written);
+    }
+    SCOPED_TRACE(lone_lf ? "LF" : "CR LF");
+    // The last call took nothing: no line ended before its last block.
+    const std::string_view left = std::string_view(bytes).substr(taken);
+    EXPECT_EQ(LineEndBefore(left, left.size() / 64 * 64), 0u);
+    std::string_view rest = std::string_view(bytes).substr(0, taken);
+    for (size_t stop; (stop = rest.find(end)) != std::string_view::npos;
+         rest.remove_prefix(stop + end.size()))
+      expected += ReverseClustersModel(rest.substr(0, stop)) + end;
+    EXPECT_EQ(written, expected);
   }
 }
 
