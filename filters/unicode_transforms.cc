@@ -430,7 +430,7 @@ alignas(64) constexpr int8_t kFromSkip[64] = {
 // bytes.
 constexpr size_t PlainLineSpan(size_t length) { return (length + 31) & ~size_t{31}; }
 
-// R for the line [s, e) of `in` (one byte or more, after an ASCII byte)
+// R for the line [s, e) of `in` (one byte or more, after two ASCII bytes)
 // when its characters are ASCII or two- and three-byte characters of no
 // special grapheme-break class, well-formed: then every character is a
 // cluster of its own, so the line is the bytes of each character turned
@@ -706,6 +706,7 @@ struct TurnedVector {
   __m256i turned;
   uint32_t special;
   uint32_t leads3;
+  uint32_t conts;  // the continuation bytes
 };
 
 // `x` and the bytes around each of its bytes: `before` (byte i - 1),
@@ -717,7 +718,11 @@ inline TurnedVector TurnCharacters(__m256i x, __m256i before, __m256i before2, _
   const __m256i cont = _mm256_cmpgt_epi8(_mm256_set1_epi8(-64), x);   // 80-BF
   const __m256i high = _mm256_cmpgt_epi8(_mm256_setzero_si256(), x);  // 80-FF
   const __m256i after_lead2 = Between(before, -62, -33);
-  const __m256i third = Between(before2, -32, -17);
+  // The third byte of a three-byte character: a continuation byte in
+  // front (a line end there breaks the sequence, which must not make the
+  // first byte of the next line look like its end).
+  const __m256i third = _mm256_and_si256(Between(before2, -32, -17),
+                                         _mm256_cmpgt_epi8(_mm256_set1_epi8(-64), before));
   // A continuation byte exactly after each lead (two after one of three
   // bytes); no other byte of 128 or more.
   const __m256i expected = _mm256_or_si256(Between(before, -62, -17), third);
@@ -736,20 +741,100 @@ inline TurnedVector TurnCharacters(__m256i x, __m256i before, __m256i before2, _
   y = _mm256_blendv_epi8(y, after2, lead3);
   y = _mm256_blendv_epi8(y, before2, third);
   return {y, static_cast<uint32_t>(_mm256_movemask_epi8(wrong)),
-          static_cast<uint32_t>(_mm256_movemask_epi8(lead3))};
+          static_cast<uint32_t>(_mm256_movemask_epi8(lead3)),
+          static_cast<uint32_t>(_mm256_movemask_epi8(cont))};
+}
+
+// The byte offset in the line [s, end) of its 256th character, or end - s
+// for a line of fewer: its characters counted by their first bytes (the
+// bits of `starts`, by block of 64 bytes), which is right for well-formed
+// text.
+inline size_t CutByStarts(const uint64_t* starts, size_t s, size_t end) {
+  size_t left = kMaxLineChars;  // the characters the line keeps that are not yet counted
+  size_t block = s / 64;
+  uint64_t bits = starts[block] & (~uint64_t{0} << (s % 64));
+  for (;;) {
+    const size_t count = static_cast<size_t>(__builtin_popcountll(bits));
+    if (count > left) {
+      for (; left != 0; --left) bits &= bits - 1;
+      const size_t at = block * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+      return (at < end ? at : end) - s;
+    }
+    left -= count;
+    if (++block * 64 >= end) return end - s;
+    bits = starts[block];
+  }
+}
+
+// The first position from `from` to `last` whose bit is set in `bits` (by
+// block of 64 bytes), or last + 1.
+inline size_t NextBit(const uint64_t* bits, size_t from, size_t last) {
+  size_t block = from / 64;
+  uint64_t word = bits[block] & (~uint64_t{0} << (from % 64));
+  while (word == 0) {
+    if (++block * 64 > last) return last + 1;
+    word = bits[block];
+  }
+  const size_t at = block * 64 + static_cast<size_t>(__builtin_ctzll(word));
+  return at <= last ? at : last + 1;
+}
+
+// Makes right the output `to` of the line [s, stop) of `in`, the stage's
+// bytes of it reversed, where its special bytes (the bits of `specials`, by
+// block of 64 bytes; the byte at `stop` too, which judges a sequence cut
+// short by the end) left the stage's bytes wrong: the stretch around each,
+// from the ASCII character in front of it (which starts a cluster: before
+// it stands ASCII, a plain character or the end of a stretch) to the first
+// ASCII character after it that starts one, is reversed by the rules.
+inline void FixSpecialStretches(const char* in, size_t s, size_t stop, const uint64_t* specials,
+                                char* to) {
+  const char* const line = in + s;
+  const size_t n = stop - s;
+  size_t done = 0;  // the line's clusters up to here are right
+  while (done < n) {
+    const size_t special = NextBit(specials, s + done, stop);
+    if (special > stop) break;
+    const size_t j = special - s;  // at most n
+    size_t from = j;
+    while (from > done && static_cast<unsigned char>(line[from - 1]) >= 0x80) --from;
+    if (from > done) --from;
+    utf8::GraphemeBreaker breaker;
+    size_t start = from;
+    size_t p = from;
+    done = n;
+    while (p < n) {
+      const Char c = Decode(line + p, line + n);
+      if (breaker.Starts(c) && p != from) {
+        std::memcpy(to + n - p, line + start, p - start);
+        start = p;
+        if (c.valid && c.code < 0x80 && p > j) {
+          done = p;
+          break;
+        }
+      }
+      p += c.length;
+    }
+    if (done == n) std::memcpy(to, line + start, n - start);
+  }
 }
 
 // R fused for the lines at the start of [in, in + n) that end in CR LF
 // (`kLf`: in a lone LF) and hold no 26 and no other CR or LF, those that end
 // in the first kStageBytes bytes. Each block of 64 bytes is judged and its
-// characters turned around into the stage in one pass; a line that then
-// holds only ASCII and plain characters of two and three bytes, each a
-// cluster of its own, is the stage's bytes reversed, any other goes by the
-// rules. A line of more than 255 bytes is cut at 255 characters first, as
-// the line loop cuts it.
+// characters turned around into the stage in one pass; a line is then the
+// stage's bytes reversed, which is right for ASCII and plain characters of
+// two and three bytes, each a cluster of its own, and the stretches around
+// any others are made right by the rules. A line of more than 255 bytes is
+// cut at 255 characters first, as the line loop cuts it.
 template <bool kLf>
 FusedResult ReverseStagedLines(const char* in, size_t n, char* out) {
-  alignas(32) static char stage[kStageBytes];
+  // The blocks' characters turned around, and the bits of each block's
+  // first bytes of characters and of its special bytes.
+  static struct {
+    alignas(32) char bytes[kStageBytes];
+    uint64_t starts[kStageBytes / 64];
+    uint64_t specials[kStageBytes / 64];
+  } stage;
   const size_t limit = n < kStageBytes ? n : kStageBytes;
   const PlainLeads& leads = PlainLeads::Get();
   PlainBlocks& blocks = PlainBlocks::Get();
@@ -789,30 +874,32 @@ FusedResult ReverseStagedLines(const char* in, size_t n, char* out) {
                          static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(is_lf1)))
                              << 32;
     uint64_t specials = 0;
+    uint64_t starts = ~uint64_t{0};
     // A block of ASCII after a complete character is itself in the stage.
     const bool ascii = _mm256_testz_si256(_mm256_or_si256(x0, x1), _mm256_set1_epi8(-128)) &&
                        (at == 0 || (static_cast<unsigned char>(p[-1]) < 0xC0 &&
                                     static_cast<unsigned char>(p[-2]) < 0xE0));
     if (ascii) {
-      _mm256_store_si256(reinterpret_cast<__m256i*>(stage + at), x0);
-      _mm256_store_si256(reinterpret_cast<__m256i*>(stage + at + 32), x1);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(stage.bytes + at), x0);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(stage.bytes + at + 32), x1);
     } else {
       // The two bytes after the block, zeros past the end of the bytes.
-      alignas(32) char end[64];
+      alignas(32) char tail[64];
       const char* q = p + 32;
       if (at + 66 > n) {
-        std::memset(end, 0, sizeof end);
-        std::memcpy(end, q, n - at - 32);
-        q = end;
+        std::memset(tail, 0, sizeof tail);
+        std::memcpy(tail, q, n - at - 32);
+        q = tail;
       }
       const __m256i c0 = at == 0 ? TwoBytesBefore(x0, lf) : Load(p - 2);
       const TurnedVector t0 =
           TurnCharacters(x0, b0, c0, Load(p + 1), Load(p + 2), low_leads, high_leads);
       const TurnedVector t1 =
           TurnCharacters(x1, b1, Load(p + 30), Load(q + 1), Load(q + 2), low_leads, high_leads);
-      _mm256_store_si256(reinterpret_cast<__m256i*>(stage + at), t0.turned);
-      _mm256_store_si256(reinterpret_cast<__m256i*>(stage + at + 32), t1.turned);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(stage.bytes + at), t0.turned);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(stage.bytes + at + 32), t1.turned);
       specials = t0.special | static_cast<uint64_t>(t1.special) << 32;
+      starts = ~(t0.conts | static_cast<uint64_t>(t1.conts) << 32);
       // Each three-byte lead that is not of a plain block, whose second
       // byte lies in the bytes (a lead at their very end is of no line
       // taken here).
@@ -825,6 +912,8 @@ FusedResult ReverseStagedLines(const char* in, size_t n, char* out) {
         specials |= uint64_t{1} << bit;
       }
     }
+    stage.starts[at / 64] = starts;
+    stage.specials[at / 64] = specials;
     bool special = special_before;
     uint64_t passed = 0;  // the bits of the block up to the last LF taken
     for (uint64_t ends = lfs; ends != 0; ends &= ends - 1) {
@@ -835,18 +924,18 @@ FusedResult ReverseStagedLines(const char* in, size_t n, char* out) {
       special = special || (specials & through & ~passed) != 0;
       const size_t lf_at = at + bit;
       const size_t end = kLf ? lf_at : lf_at - 1;
-      // What the line keeps: a long one is cut at 255 characters.
+      // What the line keeps: a long one is cut at 255 characters (counted
+      // by their first bytes where the line is well-formed).
       size_t stop = end;
       if (end - line_start > kMaxLineChars) {
-        stop = line_start + utf8::PrefixBytes(std::string_view(in + line_start, end - line_start),
-                                              kMaxLineChars);
+        stop = line_start +
+               (special ? utf8::PrefixBytes(std::string_view(in + line_start, end - line_start),
+                                            kMaxLineChars)
+                        : CutByStarts(stage.starts, line_start, end));
       }
       char* to = out + line_out;
-      if (!special) {
-        ReverseAsciiLine(stage, line_start, stop, to, n - line_out);
-      } else {
-        ReverseClustersOfLine(in + line_start, stop - line_start, to);
-      }
+      ReverseAsciiLine(stage.bytes, line_start, stop, to, n - line_out);
+      if (special) FixSpecialStretches(in, line_start, stop, stage.specials, to);
       line_out += stop - line_start;
       if constexpr (!kLf) out[line_out++] = '\r';
       out[line_out++] = '\n';

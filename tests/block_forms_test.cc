@@ -727,6 +727,39 @@ TEST(FusedForms, ReverseOfUtf8TextKeepsClustersWhole) {
   }
 }
 
+// Sequences cut short by a line end, and continuation bytes that start the
+// next line: each line is its own, its ill-formed pieces clusters of their
+// own, however the bytes on either side of the line end would combine.
+TEST(FusedForms, ReverseOfUtf8TextKeepsLinesApartAtCutSequences) {
+  const std::vector<std::pair<std::string, std::string>> pairs = {{"abc\xE4", "\x80xyz"},
+                                                                  {"ab\xE4\xB8", "\xADxy"},
+                                                                  {"a\xC3",
+                                                                   "\xA9"
+                                                                   "b"},
+                                                                  {"\xF0\x9F\x98", "\x80z"},
+                                                                  {"x\xE4",
+                                                                   "\xB8\xAD"
+                                                                   "y"},
+                                                                  {"\xE4", "\x80\x80"}};
+  for (bool lone_lf : {false, true}) {
+    const std::string end = lone_lf ? "\n" : "\r\n";
+    for (const auto& [first, second] : pairs) {
+      SCOPED_TRACE(testing::Message()
+                   << (lone_lf ? "LF " : "CR LF ") << first.size() << " " << second.size());
+      std::string bytes, expected;
+      for (int i = 0; i < 40; ++i) {
+        const std::string& line = i % 2 == 0 ? first : second;
+        bytes += line + end;
+        expected += ReverseClustersModel(line) + end;
+      }
+      std::string out(bytes.size(), '\0');
+      const FusedResult done = ReverseClustersFused(bytes, out.data(), lone_lf);
+      EXPECT_GE(done.taken, LineEndBefore(bytes, bytes.size() / 64 * 64));
+      EXPECT_EQ(out.substr(0, done.written), expected.substr(0, done.written));
+    }
+  }
+}
+
 // The program end to end on UTF-8 files of CR LF and of LF lines: each line
 // of a table, in random order over several reads, reversed as the rules
 // say, long ones cut at 255 characters.
