@@ -123,6 +123,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ZEV_CHECK(first.AtEnd());
     first.Close();
   }
+  // Read as a run that can start again reads it: UTF-8 taken on the first
+  // block with a byte of 128 or more and checked block by block, confirmed
+  // on the way after some line (as a stopped run confirms it); refuted, the
+  // text is read again from its start as code page 437. The reading that
+  // stands hands out the same lines as the reader that decides first.
+  {
+    zev::TextReader again(read_size);
+    again.Open(file.name());
+    again.DecideAsRead();
+    again.HasByteOrderMark();
+    const size_t confirm_at = lengths.back();
+    size_t k = 0;
+    bool same = true;
+    for (; !again.AtEnd(); ++k) {
+      std::string_view line = again.ReadLine(255);
+      same = same && k < expected.size() && line == CutLine(expected[k], 255, utf8);
+      if (k == confirm_at) again.ConfirmEncoding();
+    }
+    ZEV_CHECK(!again.Provisional());
+    if (again.Refuted()) {
+      ZEV_CHECK(!utf8);
+      again.StartAgainAsCodePage437();
+      ZEV_CHECK(!again.HasByteOrderMark());
+      ReadAllLines(again, expected, lengths, false);
+    } else {
+      ZEV_CHECK(same && k == expected.size());
+    }
+    ZEV_CHECK(again.Utf8() == utf8);
+    again.Close();
+  }
   // The same text from memory.
   zev::TextReader memory;
   memory.OpenMemory(bytes);

@@ -15,6 +15,14 @@
 // plain ASCII and reads the same either way. In UTF-8 text a byte-order mark
 // at the very start is not part of the text; line lengths count characters.
 //
+// A run that can start again from nothing (its output can be emptied and
+// its input read again) spares the reads of the rest of the file: the
+// reader then takes UTF-8 on the block that holds the first byte of 128 or
+// more and checks every later block as it reads it, before handing out any
+// of its bytes. A block that is not well-formed UTF-8 (or a text that ends
+// inside a sequence) refutes the decision: the reader reads as at its end,
+// and the run starts again on the text as code page 437.
+//
 // Writing: every line is followed by the run's line end, CR LF unless the
 // input's first line end was a lone LF (the reader tells, the driver sets
 // it once on the writer); output is gathered in a large buffer and written
@@ -34,12 +42,9 @@
 #endif
 
 #include "platform/vector_level.h"
+#include "toolkit/utf8.h"
 
 namespace zev {
-
-namespace utf8 {
-class Validator;
-}
 
 inline constexpr char kEndOfFileMark = 26;
 
@@ -112,6 +117,24 @@ class TextReader {
   // file for its first byte of 128 or more (for a reader of its own, such
   // as the backward one). Stays undecided for plain ASCII.
   void DecideEncoding();
+  // True when the input can be read again from its start (a regular file).
+  bool CanReadAgain() const { return seekable_ && fd_ >= 0; }
+  // Lets a UTF-8 decision rest on the text read so far, to be checked
+  // block by block as the reading goes on (see above): for a run that can
+  // start again. Called before the first read of a file that can be read
+  // again; the reader of a pipe or of memory decides as ever.
+  void DecideAsRead() { decide_as_read_ = CanReadAgain(); }
+  // True while the UTF-8 decision rests on the text read so far.
+  bool Provisional() const { return provisional_; }
+  // Makes a provisional decision final now, checking the rest of the file
+  // as a reader that cannot start again does; it may refute it.
+  void ConfirmEncoding();
+  // True when a provisional UTF-8 decision was refuted: the text is code
+  // page 437 and nothing of it is handed out any more; StartAgain.
+  bool Refuted() const { return refuted_; }
+  // Reads again from the first byte of the file, as code page 437 text
+  // whose first line is still to be read.
+  void StartAgainAsCodePage437();
   // True when the input is UTF-8 text that starts with a byte-order mark
   // (which the reader then skips). Reads the first block to know.
   bool HasByteOrderMark();
@@ -198,6 +221,10 @@ class TextReader {
   // well-formed UTF-8 after what `check` has seen.
   bool RestOfFileFrom(uint64_t offset, utf8::Validator& check);
   bool StreamWindowIsUtf8(utf8::Validator& check, size_t at);
+  // Checks the block just read under a provisional decision; false when it
+  // refuted it.
+  bool CheckBlock();
+  void Refute();
   bool StartsWithByteOrderMark();
 
   size_t buffer_size_;
@@ -221,6 +248,10 @@ class TextReader {
   uint64_t file_read_ = 0;  // bytes of the file read into the buffer so far
   size_t capacity_ = 0;     // the buffer's size; more than buffer_size_ for a pipe's window
   TextEncoding encoding_ = TextEncoding::kUndecided;
+  bool decide_as_read_ = false;  // DecideAsRead was called
+  bool provisional_ = false;     // UTF-8 on the text read so far, checked on by check_
+  bool refuted_ = false;
+  utf8::Validator check_;  // the text from the first byte of 128 or more on
   bool bom_ = false;
   char last_stop_ = 0;  // what ended the line ReadLineSlow read: CR, LF, or 0 for none
   LineEnd first_line_end_ = LineEnd::kCrLf;
@@ -254,6 +285,12 @@ class TextWriter {
   // Binds the writer to the standard output of the process.
   void BindStandardOutput();
   bool IsOpen() const { return fd_ >= 0; }
+  // True when what was written can be taken back: a regular file that this
+  // writer opened.
+  bool CanStartAgain() const;
+  // Empties the file and starts writing at its start again, as if it had
+  // just been created; what the buffer holds is dropped.
+  void StartAgain();
   // True when the writer's open file and the reader's are one file (same
   // device and inode), however each was named.
   bool IsFileOf(const TextReader& reader) const;

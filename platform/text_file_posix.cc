@@ -46,6 +46,7 @@ void TextReader::Open(std::string_view name) {
   physical_end_ = false;
   settle_ = 0;
   encoding_ = TextEncoding::kUndecided;
+  decide_as_read_ = provisional_ = refuted_ = false;
   bom_ = false;
 }
 
@@ -59,6 +60,7 @@ void TextReader::OpenMemory(std::string_view bytes) {
   physical_end_ = true;
   settle_ = 0;
   encoding_ = TextEncoding::kUndecided;
+  decide_as_read_ = provisional_ = refuted_ = false;
   bom_ = false;
   const size_t high = utf8::FirstNonAscii(data_, data_ + end_);
   if (high != end_) Decide(high);
@@ -87,13 +89,67 @@ bool TextReader::Refill() {
   file_read_ += end_;
   if (got == 0) {
     physical_end_ = true;
+    // The text ends here: inside a sequence, it was not UTF-8.
+    if (provisional_) {
+      provisional_ = false;
+      if (!check_.Finish()) Refute();
+    }
     return false;
   }
   if (encoding_ == TextEncoding::kUndecided) {
     const size_t high = utf8::FirstNonAscii(data_, data_ + end_);
     if (high != end_) Decide(high);
+  } else if (provisional_) {
+    return CheckBlock();
   }
   return true;
+}
+
+bool TextReader::CheckBlock() {
+  // While the block is still in the cache; up to a 26, which ends the text
+  // and so the decision.
+  const char* mark = static_cast<const char*>(std::memchr(data_, kEndOfFileMark, end_));
+  bool utf8;
+  if (mark != nullptr) {
+    provisional_ = false;
+    utf8 =
+        check_.Feed(std::string_view(data_, static_cast<size_t>(mark - data_))) && check_.Finish();
+  } else {
+    utf8 = check_.Feed(std::string_view(data_, end_));
+  }
+  if (utf8) return true;
+  Refute();
+  return false;
+}
+
+void TextReader::Refute() {
+  provisional_ = false;
+  refuted_ = true;
+  encoding_ = TextEncoding::kCodePage437;
+  // Nothing more is handed out: the reader reads as at its end.
+  pos_ = end_ = 0;
+  physical_end_ = true;
+  settle_ = 0;
+}
+
+void TextReader::ConfirmEncoding() {
+  if (!provisional_) return;
+  provisional_ = false;
+  if (!RestOfFileFrom(file_read_, check_)) Refute();
+}
+
+void TextReader::StartAgainAsCodePage437() {
+  if (sys::Seek(fd_, 0, SEEK_SET) < 0) ThrowIoError(errno, "rewinding", name_);
+  pos_ = end_ = 0;
+  file_read_ = 0;
+  physical_end_ = false;
+  settle_ = 0;
+  bom_left_ = 0;
+  bom_ = false;
+  last_stop_ = 0;
+  first_line_end_ = LineEnd::kCrLf;
+  provisional_ = refuted_ = false;
+  encoding_ = TextEncoding::kCodePage437;
 }
 
 void TextReader::Decide(size_t at) {
@@ -113,6 +169,11 @@ void TextReader::Decide(size_t at) {
     utf8 = false;
   } else if (memory_ || physical_end_) {
     utf8 = check.Finish();
+  } else if (decide_as_read_) {
+    // Checked on as the reading goes on.
+    utf8 = true;
+    provisional_ = true;
+    check_ = check;
   } else if (seekable_) {
     utf8 = RestOfFileIsUtf8(check);
   } else {
@@ -459,6 +520,18 @@ void TextWriter::Empty() {
   if (S_ISREG(st.st_mode) && st.st_size != 0 && ::ftruncate(fd_, 0) != 0) {
     ThrowIoError(errno, "creating", name_);
   }
+}
+
+bool TextWriter::CanStartAgain() const {
+  struct stat st;
+  return fd_ >= 0 && owns_fd_ && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void TextWriter::StartAgain() {
+  used_ = 0;
+  lead_in_ = 0;
+  if (::ftruncate(fd_, 0) != 0) ThrowIoError(errno, "writing", name_);
+  if (sys::Seek(fd_, 0, SEEK_SET) < 0) ThrowIoError(errno, "writing", name_);
 }
 
 bool TextWriter::IsFileOf(const TextReader& reader) const {

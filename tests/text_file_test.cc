@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/io_error.h"
+#include "tests/models.h"
 #include "tests/test_util.h"
 
 namespace zev {
@@ -118,6 +119,64 @@ TEST(TextReader, DecidesUtf8AtTheFirstByteOf128OrMore) {
     EXPECT_EQ(memory.HasByteOrderMark(), c.bom);
     EXPECT_EQ(LinesOf(memory), c.lines);
     EXPECT_EQ(memory.Utf8(), c.utf8);
+  }
+}
+
+// A reader that may decide as it reads takes UTF-8 on the first block that
+// holds a byte of 128 or more and checks each later block before it hands
+// out a byte of it; a block that is not well-formed refutes the decision,
+// and the text read again from its start is code page 437. Lines are those
+// of the reading rules either way, and a confirmation on the way (as a
+// stopped run asks for) decides what the end would.
+TEST(TextReader, DecidingAsItReads) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool utf8;
+  };
+  const std::string good = "caf\xC3\xA9\r\n\xE4\xB8\xAD\xE6\x96\x87 x\r\n\xF0\x9F\x98\x80\r\n";
+  const std::vector<Case> cases = {
+      {"plain ASCII", "ab\r\ncd", false},
+      {"well-formed", good + good + good, true},
+      {"ill-formed at once", "\x82" + good, false},
+      {"ill-formed after", good + good + "x\x82y\r\n" + good, false},
+      {"cut at the end", good + "\xE4\xB8", false},
+      {"a 26 before the ill-formed byte", good + "\x1A\x82", true},
+      {"a 26 inside a sequence", good + "\xE4\x1A\xB8\xAD", false},
+      {"a byte-order mark, then ill-formed", "\xEF\xBB\xBF" + good + "\xFF", false},
+  };
+  test::TempDir dir;
+  for (const Case& c : cases) {
+    // The model: the lines by the reading rules (the lines here are short).
+    std::string text = c.bytes;
+    if (c.utf8 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+    const std::vector<std::string> expected = test::LinesModel(text);
+    const std::string path = dir.Write("in.txt", c.bytes);
+    for (size_t buffer : {size_t{1}, size_t{3}, size_t{7}, size_t{4096}}) {
+      for (size_t confirm_at : {size_t{0}, size_t{1}, size_t{100}}) {
+        SCOPED_TRACE(std::string(c.name) + ", buffer " + std::to_string(buffer) +
+                     ", confirmed after line " + std::to_string(confirm_at));
+        TextReader reader(buffer);
+        reader.Open(path);
+        reader.DecideAsRead();
+        reader.HasByteOrderMark();
+        std::vector<std::string> lines;
+        while (!reader.AtEnd()) {
+          lines.emplace_back(reader.ReadLine());
+          if (lines.size() == confirm_at) reader.ConfirmEncoding();
+        }
+        EXPECT_FALSE(reader.Provisional());
+        if (reader.Refuted()) {
+          EXPECT_FALSE(c.utf8);
+          reader.StartAgainAsCodePage437();
+          EXPECT_FALSE(reader.HasByteOrderMark());
+          lines = LinesOf(reader);
+          EXPECT_FALSE(reader.Refuted());
+        }
+        EXPECT_EQ(reader.Utf8(), c.utf8);
+        EXPECT_EQ(lines, expected);
+      }
+    }
   }
 }
 
