@@ -49,17 +49,19 @@ using V = Vec32;
 // halves swapped.
 inline __m256i Reverse(__m256i v) {
   const __m256i reversed_half =
-      _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10,
-                       9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+      V::Opaque(_mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13,
+                                 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
   return _mm256_permute4x64_epi64(_mm256_shuffle_epi8(v, reversed_half), _MM_SHUFFLE(1, 0, 3, 2));
 }
 
 // Bits 32 * part to 32 * part + 31 of `bits`, one byte each: byte i gets
 // the byte of the 32 bits that holds its bit, then is tested for it.
 inline __m256i ByteMask(uint64_t bits, int part) {
-  const __m256i byte_of_bit = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2,
-                                               2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
-  const __m256i bit_of_byte = _mm256_set1_epi64x(static_cast<int64_t>(0x8040201008040201));
+  const __m256i byte_of_bit =
+      V::Opaque(_mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2,
+                                 2, 2, 3, 3, 3, 3, 3, 3, 3, 3));
+  const __m256i bit_of_byte =
+      V::Opaque(_mm256_set1_epi64x(static_cast<int64_t>(0x8040201008040201)));
   const __m256i spread = _mm256_shuffle_epi8(
       _mm256_set1_epi32(static_cast<int>(static_cast<uint32_t>(bits >> (32 * part)))), byte_of_bit);
   return _mm256_cmpeq_epi8(_mm256_and_si256(spread, bit_of_byte), bit_of_byte);

@@ -76,6 +76,9 @@ struct Vec16 {
   static bool AnyTop(Reg v) { return _mm_movemask_epi8(v) != 0; }
   // Whether any byte of a mask (bytes all ones or all zeros) is set.
   static bool Any(Reg v) { return _mm_movemask_epi8(v) != 0; }
+  // The byte `c` in every place (Vec32 keeps it from being built again in
+  // every pass of a loop).
+  static Reg Const(int c) { return Splat(c); }
 };
 #endif
 
@@ -87,6 +90,14 @@ struct Vec32 {
   static Reg Load(const char* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
   static void Store(char* p, Reg v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
   static Reg Splat(int c) { return _mm256_set1_epi8(static_cast<char>(c)); }
+  // `v`, which the compiler then cannot see into: in a loop short of
+  // registers a constant made so is kept or spilled, not built again (three
+  // instructions) in every pass.
+  static Reg Opaque(Reg v) {
+    asm("" : "+x"(v));
+    return v;
+  }
+  static Reg Const(int c) { return Opaque(Splat(c)); }
   static Reg Zero() { return _mm256_setzero_si256(); }
   static Reg Equal(Reg a, Reg b) { return _mm256_cmpeq_epi8(a, b); }
   static Reg Greater(Reg a, Reg b) { return _mm256_cmpgt_epi8(a, b); }
