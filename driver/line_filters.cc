@@ -242,6 +242,22 @@ FusedResult ZapBlankUnicodeLfFused(std::string_view bytes, char* out, LineLoopSt
   return DropEmptyLinesFused(bytes, out, false, true);
 }
 
+FusedResult LowerUnicodeFused(std::string_view bytes, char* out, LineLoopState&) {
+  return LowerTextFused(bytes, out, false);
+}
+
+FusedResult UpperUnicodeFused(std::string_view bytes, char* out, LineLoopState&) {
+  return UpperTextFused(bytes, out, false);
+}
+
+FusedResult LowerUnicodeLfFused(std::string_view bytes, char* out, LineLoopState&) {
+  return LowerTextFused(bytes, out, true);
+}
+
+FusedResult UpperUnicodeLfFused(std::string_view bytes, char* out, LineLoopState&) {
+  return UpperTextFused(bytes, out, true);
+}
+
 FusedResult CapitaliseFused(std::string_view bytes, char* out, LineLoopState&) {
   return CapitaliseWordsFused(bytes, out);
 }

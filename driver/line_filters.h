@@ -58,6 +58,12 @@ FusedResult LowerLfFused(std::string_view bytes, char* out, LineLoopState& state
 FusedResult UpperLfFused(std::string_view bytes, char* out, LineLoopState& state);
 FusedResult ZapBlankLfFused(std::string_view bytes, char* out, LineLoopState& state);
 FusedResult ZapBlankUnicodeLfFused(std::string_view bytes, char* out, LineLoopState& state);
+// L and U on UTF-8 text (Unicode simple case mapping), for runs that write
+// CR LF and a lone LF.
+FusedResult LowerUnicodeFused(std::string_view bytes, char* out, LineLoopState& state);
+FusedResult UpperUnicodeFused(std::string_view bytes, char* out, LineLoopState& state);
+FusedResult LowerUnicodeLfFused(std::string_view bytes, char* out, LineLoopState& state);
+FusedResult UpperUnicodeLfFused(std::string_view bytes, char* out, LineLoopState& state);
 // And of F, H, J and R.
 FusedResult CapitaliseFused(std::string_view bytes, char* out, LineLoopState& state);
 FusedResult CollapseFused(std::string_view bytes, char* out, LineLoopState& state);

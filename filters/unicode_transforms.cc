@@ -60,15 +60,21 @@ inline char* PutMapped(const Char& c, const char* from, char* out) {
   return out + utf8::Encode(Map(c.code), out);
 }
 
-// The pairs of bytes from a lead byte (C0-FF) on, read as one number in
-// that order less 0xC000.
-constexpr unsigned kPairCount = 0x4000;
+// Every pair of bytes, read as one 16-bit number from memory: the index
+// of the look-up by the first two bytes of a character.
+constexpr unsigned kPairCount = 0x10000;
+inline unsigned PairIndex(const char* p) {
+  uint16_t pair;
+  std::memcpy(&pair, p, 2);
+  return pair;
+}
 
 // What the vector forms of a case mapping look up.
 struct CaseForms {
   // By pair of bytes (kPairCount of them), for a two-byte character: the
   // two bytes of its other case in memory order, when that takes two bytes
-  // too; otherwise (and for a pair that is not a two-byte character) 0.
+  // too; for the first two bytes of longer characters none of which
+  // changes, those two bytes (see CaseTable); otherwise 0.
   const uint16_t* pairs;
   // Maps the character at `p` (p < e) over its bytes at `o` when its other
   // case takes as many bytes, and returns that number; an ill-formed piece
@@ -80,30 +86,38 @@ struct CaseForms {
 // they come and then kept: every character below U+0800 at once (they are
 // most of the letters of text in Latin, Greek and Cyrillic script), the
 // others by blocks of 64 code points, noting the blocks where no
-// character changes (most of them: ideographs, symbols, emoji).
+// character changes (most of them: ideographs, symbols, emoji). The pairs
+// of a longer character's first two bytes get an entry too once it is
+// known that none of the characters they start changes: the two bytes
+// themselves, so that the look-up by pair writes them back as they are.
 template <char32_t (*Map)(char32_t)>
 struct CaseTable {
   std::array<char32_t, 0x800> code{};
-  std::array<uint16_t, kPairCount> pairs{};
+  // Not cleared by the constructor: a table is only ever the static of
+  // Get(), whose storage starts as zeros, so of its 128 KiB only the pages
+  // that hold the pairs met are ever touched.
+  std::array<uint16_t, kPairCount> pairs;
   enum Block : uint8_t { kUnknown, kUnchanged, kChanges };
   std::array<Block, (0x10FFFF >> 6) + 1> blocks{};
+  // The same for the blocks of 4096 code points that a four-byte
+  // character's first two bytes start.
+  std::array<Block, (0x10FFFF >> 12) + 1> wide{};
 
   CaseTable() {
     for (char32_t c = 0; c < 0x800; ++c) code[c] = Map(c);
     for (char32_t c = 0x80; c < 0x800; ++c) {
       char bytes[utf8::kMaxCharBytes];
       if (utf8::Encode(code[c], bytes) != 2) continue;
-      const unsigned lead = 0xC0 | (c >> 6);
-      const unsigned second = 0x80 | (c & 0x3F);
-      std::memcpy(&pairs[((lead << 8) | second) - 0xC000], bytes, 2);
+      char from[utf8::kMaxCharBytes];
+      utf8::Encode(c, from);
+      std::memcpy(&pairs[PairIndex(from)], bytes, 2);
     }
   }
   static CaseTable& Get() {
     static CaseTable table;
     return table;
   }
-  char32_t Of(char32_t c) {
-    if (c < 0x800) return code[c];
+  Block BlockOf(char32_t c) {
     Block& block = blocks[c >> 6];
     if (block == kUnknown) {
       block = kUnchanged;
@@ -112,7 +126,29 @@ struct CaseTable {
         if (Map(k) != k) block = kChanges;
       }
     }
-    return block == kUnchanged ? c : Map(c);
+    return block;
+  }
+  char32_t Of(char32_t c) {
+    if (c < 0x800) return code[c];
+    return BlockOf(c) == kUnchanged ? c : Map(c);
+  }
+  // Notes that `c`, a character of three or four bytes at `p`, maps to
+  // itself: when all that its first two bytes start do, they get a pair.
+  void NoteUnchanged(char32_t c, const char* p) {
+    if (c < 0x10000) {
+      if (BlockOf(c) != kUnchanged) return;
+    } else {
+      Block& block = wide[c >> 12];
+      if (block == kUnknown) {
+        block = kUnchanged;
+        const char32_t first = c & ~char32_t{0xFFF};
+        for (char32_t k = first; k < first + 0x1000; k += 64) {
+          if (BlockOf(k) != kUnchanged) block = kChanges;
+        }
+      }
+      if (block != kUnchanged) return;
+    }
+    std::memcpy(&pairs[PairIndex(p)], p, 2);
   }
 };
 
@@ -125,8 +161,12 @@ template <char32_t (*Map)(char32_t)>
 size_t MapOtherInPlace(const char* p, const char* e, char* o) {
   const Char c = Decode(p, e);
   if (!c.valid) return c.length;
-  const char32_t mapped = MapCached<Map>(c.code);
-  if (mapped == c.code) return c.length;
+  CaseTable<Map>& table = CaseTable<Map>::Get();
+  const char32_t mapped = table.Of(c.code);
+  if (mapped == c.code) {
+    if (c.length > 2) table.NoteUnchanged(c.code, p);
+    return c.length;
+  }
   char bytes[utf8::kMaxCharBytes];
   if (utf8::Encode(mapped, bytes) != c.length) return 0;
   std::memcpy(o, bytes, c.length);
@@ -215,6 +255,7 @@ namespace sse2 {
 using V = Vec16;
 #include "filters/capitalise_text.inc"
 #include "filters/map_case.inc"
+#include "filters/map_case_lines.inc"
 }  // namespace sse2
 #endif
 #if defined(ZEV_HAVE_AVX2_BUILD)
@@ -223,6 +264,7 @@ namespace avx2 {
 using V = Vec32;
 #include "filters/capitalise_text.inc"
 #include "filters/map_case.inc"
+#include "filters/map_case_lines.inc"
 }  // namespace avx2
 ZEV_AVX2_END
 #endif
@@ -277,6 +319,75 @@ size_t MapCase(std::string_view text, char* out) {
     p += c.length;
   }
   return static_cast<size_t>(o - out);
+}
+
+std::string_view CutLine(std::string_view line) {
+  // No more bytes than that is no more characters either.
+  if (line.size() <= kMaxLineChars) return line;
+  return line.substr(0, utf8::PrefixBytes(line, kMaxLineChars));
+}
+
+// The bytes of the line at the start of `bytes` that ends in CR LF
+// (`lf_ends`: in a lone LF) and holds no 26 and no other CR or LF, without
+// its line end; npos when the line is not such a one or does not end in
+// `bytes`.
+size_t WholeLineLength(std::string_view bytes, bool lf_ends) {
+  const char* const p = bytes.data();
+  const void* lf = std::memchr(p, '\n', bytes.size());
+  if (lf == nullptr) return std::string_view::npos;
+  size_t n = static_cast<size_t>(static_cast<const char*>(lf) - p);
+  if (!lf_ends) {
+    if (n == 0 || p[n - 1] != '\r') return std::string_view::npos;
+    --n;
+  }
+  if (std::memchr(p, '\r', n) != nullptr || std::memchr(p, 26, n) != nullptr)
+    return std::string_view::npos;
+  return n;
+}
+
+template <char32_t (*Map)(char32_t), char kFirst, char kDelta>
+FusedResult MapCaseFused(std::string_view bytes, char* out, bool lf_ends) {
+  const CaseForms forms{CaseTable<Map>::Get().pairs.data(), MapOtherInPlace<Map>};
+  FusedResult done;
+  for (;;) {
+    const char* const in = bytes.data() + done.taken;
+    const size_t n = bytes.size() - done.taken;
+    char* const o = out + done.written;
+    bool line_left = false;
+    FusedResult run;
+    switch (VectorLevel()) {
+#if defined(ZEV_HAVE_AVX2_BUILD)
+      case Vectors::kAvx2:
+        run = lf_ends ? avx2::MapCaseLines<true>(forms, kFirst, kDelta, in, n, o, line_left)
+                      : avx2::MapCaseLines<false>(forms, kFirst, kDelta, in, n, o, line_left);
+        break;
+#endif
+#if defined(__SSE2__)
+      case Vectors::kSse2:
+        run = lf_ends ? sse2::MapCaseLines<true>(forms, kFirst, kDelta, in, n, o, line_left)
+                      : sse2::MapCaseLines<false>(forms, kFirst, kDelta, in, n, o, line_left);
+        break;
+#endif
+      default:
+        // Without vectors, lines that end in a lone LF go the line way.
+        if (lf_ends) return {};
+        return FuseBlockForm(bytes, out, MapCase<Map, kFirst, kDelta>);
+    }
+    done.taken += run.taken;
+    done.written += run.written;
+    if (!line_left) return done;
+    // A long line, or one whose mapping changes its size: as the line way
+    // maps it, its first 255 characters, and its line end.
+    const std::string_view rest = bytes.substr(done.taken);
+    const size_t length = WholeLineLength(rest, lf_ends);
+    if (length == std::string_view::npos) return done;
+    const size_t kept = CutLine(rest.substr(0, length)).size();
+    size_t written = MapCase<Map, kFirst, kDelta>(rest.substr(0, kept), out + done.written);
+    if (!lf_ends) out[done.written + written++] = '\r';
+    out[done.written + written++] = '\n';
+    done.taken += length + (lf_ends ? 1 : 2);
+    done.written += written;
+  }
 }
 
 #if defined(__SSE2__)
@@ -971,12 +1082,6 @@ FusedResult ReverseClusterLinesPlain(std::string_view bytes, char* out, bool lon
   return {taken, written};
 }
 
-std::string_view CutLine(std::string_view line) {
-  // No more bytes than that is no more characters either.
-  if (line.size() <= kMaxLineChars) return line;
-  return line.substr(0, utf8::PrefixBytes(line, kMaxLineChars));
-}
-
 template <size_t (*Transform)(std::string_view, char*), size_t kGrowth>
 std::string AsString(std::string_view text) {
   std::string out(text.size() * kGrowth + kUnicodeLineRoom, '\0');
@@ -1000,6 +1105,14 @@ size_t UpperText(std::string_view text, char* out) {
 
 size_t LowerText(std::string_view text, char* out) {
   return MapCase<utf8::SimpleLower, 'A', 32>(text, out);
+}
+
+FusedResult UpperTextFused(std::string_view bytes, char* out, bool lf_ends) {
+  return MapCaseFused<utf8::SimpleUpper, 'a', -32>(bytes, out, lf_ends);
+}
+
+FusedResult LowerTextFused(std::string_view bytes, char* out, bool lf_ends) {
+  return MapCaseFused<utf8::SimpleLower, 'A', 32>(bytes, out, lf_ends);
 }
 
 size_t CapitaliseText(std::string_view text, char* out) {

@@ -33,6 +33,15 @@ inline constexpr size_t kCaseMapGrowth = 2;
 size_t UpperText(std::string_view text, char* out);
 size_t LowerText(std::string_view text, char* out);
 
+// U and L fused (see filters/regular_lines.h): the whole lines at the start
+// of `bytes` that end in CR LF (`lf_ends`: in a lone LF) and hold no 26 and
+// no other CR or LF, mapped as UpperText and LowerText map them, a line of
+// more than 255 characters cut to 255 as the line way cuts it; `out` has
+// room for kCaseMapGrowth times the bytes. Without vectors they take only
+// lines of at most 255 bytes that end in CR LF.
+FusedResult UpperTextFused(std::string_view bytes, char* out, bool lf_ends);
+FusedResult LowerTextFused(std::string_view bytes, char* out, bool lf_ends);
+
 // F: every character lowered, and the first letter after the start, a space
 // or a line feed upper-cased. Anything that is not a letter leaves a
 // pending word start pending. Any length of text, room as for UpperText.

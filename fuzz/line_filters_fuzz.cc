@@ -186,6 +186,16 @@ void CheckAdapters(std::string_view text) {
        zev::SoundexBlock, zev::kSoundexGrowth, zev::SoundexFused},
       {zev::CenterLine, [](std::string_view l, int64_t&) { return CenterModel(l, 80, ' '); },
        nullptr, zev::kCenterGrowth, zev::CenterFused},
+      // U and L on UTF-8 text by their Unicode forms, which have fused forms
+      // for UTF-8 text only.
+      {zev::UpperUnicodeLine,
+       [](std::string_view l, int64_t&) { return zev::test::Utf8CaseModel(l, true); },
+       zev::UpperUnicodeBlock, zev::kCaseMapGrowth, nullptr, zev::UpperUnicodeFused, nullptr,
+       zev::UpperUnicodeLfFused},
+      {zev::LowerUnicodeLine,
+       [](std::string_view l, int64_t&) { return zev::test::Utf8CaseModel(l, false); },
+       zev::LowerUnicodeBlock, zev::kCaseMapGrowth, nullptr, zev::LowerUnicodeFused, nullptr,
+       zev::LowerUnicodeLfFused},
       {zev::ZapBlankLine, [](std::string_view l, int64_t&) { return std::string(l); },
        zev::ZapBlankBlock, 1, zev::ZapBlankFused, zev::ZapBlankUnicodeFused, zev::ZapBlankLfFused,
        zev::ZapBlankUnicodeLfFused},

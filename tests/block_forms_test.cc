@@ -524,6 +524,122 @@ TEST(FusedForms, LongLinesOfUtf8TextAreCutInCharacters) {
   }
 }
 
+// Random lines of UTF-8 text, each of at most `most` bytes and ended by
+// `line_end`: ASCII letters and blanks, and characters of two, three and
+// four bytes (with and without another case of the same size).
+std::string Utf8Lines(std::mt19937_64& rng, size_t count, const std::string& line_end,
+                      size_t most = 255) {
+  static const std::vector<std::string> pieces = {"a",
+                                                  "Z",
+                                                  " ",
+                                                  "q",
+                                                  "\t",
+                                                  "\xc3\xa9",
+                                                  "\xc3\x89",
+                                                  "\xc3\xbf",
+                                                  "\xc3\x9f",
+                                                  "\xcf\x89",
+                                                  "\xce\xa3",
+                                                  "\xd0\x96",
+                                                  "\xd1\x8f",
+                                                  "\xc7\x85",
+                                                  "\xe4\xb8\xad",
+                                                  "\xe1\xbd\x90",
+                                                  "\xf0\x9f\x98\x80",
+                                                  "\xf0\x90\x90\xa8",
+                                                  "\xf0\x90\x90\x80"};
+  std::string text;
+  for (size_t l = 0; l < count; ++l) {
+    std::string line;
+    const size_t target = rng() % 8 == 0 ? 0 : rng() % (most + 1);
+    for (;;) {
+      const std::string& piece = pieces[rng() % pieces.size()];
+      if (line.size() + piece.size() > target) break;
+      line += piece;
+    }
+    text += line + line_end;
+  }
+  return text;
+}
+
+// U and L on UTF-8 text take whole lines (one longer than 255 characters
+// written cut to 255, as the line way writes it) and write for them what
+// the Unicode case mapping gives, character by character, also where a
+// character's other case is of another size. The breaks fall on every
+// position of three 64-byte blocks, characters cross the blocks' ends, and
+// the lines end in CR LF or in a lone LF. Without vectors they take only
+// lines of at most 255 bytes that end in CR LF.
+TEST(FusedForms, Utf8CaseFormsTakeWholeLinesAndCutLongOnes) {
+  std::mt19937_64 rng(37);
+  const std::string e3 = "\xe4\xb8\xad";      // 中, three bytes
+  const std::string e4 = "\xf0\x9f\x98\x80";  // an emoji, four bytes
+  const std::string e2 = "\xc3\xa9";          // é, two bytes
+  auto times = [](size_t n, const std::string& s) {
+    std::string r;
+    for (size_t i = 0; i < n; ++i) r += s;
+    return r;
+  };
+  for (const std::string line_end : {"\r\n", "\n"}) {
+    const bool lf = line_end == "\n";
+    // "@" is the run's line end.
+    const std::vector<std::string> breaks = {
+        "", "\r", "\n", "\x1A", "\r\r\n", "@@@",
+        // Lines of 254, 255 and 256 bytes, and of 255 and 256 characters.
+        times(254, "y") + "@", times(255, "y") + "@", times(256, "y") + "@", times(127, e2) + "y@",
+        times(85, e3) + "@", times(63, e4) + "yyy@", times(255, e2) + "@", times(256, e3) + "@",
+        times(300, "y") + e4 + times(10, e2) + "@",
+        // Long lines that are not whole: cut by a CR, a 26, the end.
+        times(300, "y") + "\rx@", times(280, e2) + "\x1A@", times(700, e2),
+        // Characters whose other case is of another size: ı İ ſ ẞ ⱥ Ⱥ, in
+        // short lines and long ones.
+        "x\xc4\xb1y@", "\xc4\xb0@", "\xc5\xbf@", "\xe1\xba\x9e@", "ab\xe2\xb1\xa5@", "\xc8\xba@",
+        times(260, "\xc4\xb1") + "@", times(300, "A") + "\xe1\xba\x9e@",
+        // Ill-formed pieces (a reader that is not sure of the whole text
+        // copies them as they are), in a long line too.
+        "\xc3@", "\xe4\xb8q@", "\xff\x80@", times(200, "\xe4\xb8") + times(100, e2) + "@"};
+    for (bool upper : {true, false}) {
+      for (const std::string& written_break : breaks) {
+        std::string cut = written_break;
+        for (size_t at; (at = cut.find('@')) != std::string::npos;) cut.replace(at, 1, line_end);
+        for (size_t pos = 0; pos < 192; ++pos) {
+          std::string bytes = Utf8Lines(rng, 1 + rng() % 6, line_end);
+          if (pos % 3 == 0) bytes = line_end + bytes;  // an empty line first
+          // The break right at `pos`, which may cut a character.
+          bytes.insert(std::min(pos, bytes.size()), cut);
+          bytes += Utf8Lines(rng, 2, line_end);
+          SCOPED_TRACE(testing::Message()
+                       << (upper ? "U" : "L") << (lf ? " LF" : " CR LF") << ", break of "
+                       << cut.size() << " at " << pos << " in " << bytes.size());
+          const size_t whole =
+              lf ? LfPrefixModel(bytes, bytes.size()) : CrLfPrefixModel(bytes, bytes.size());
+          std::string out(2 * bytes.size(), '\0');
+          const FusedResult done =
+              upper ? UpperTextFused(bytes, out.data(), lf) : LowerTextFused(bytes, out.data(), lf);
+          ASSERT_TRUE(done.taken == 0 || bytes[done.taken - 1] == '\n');
+          if (VectorLevel() == Vectors::kPlain) {
+            EXPECT_LE(done.taken, lf ? 0 : CrLfPrefixModel(bytes, 255));
+          } else {
+            // At least every line that ends 64 bytes before the whole
+            // lines end.
+            ASSERT_LE(done.taken, whole);
+            EXPECT_GE(done.taken, LineEndBefore(bytes, whole < 64 ? 0 : whole - 64));
+          }
+          // Every line is its characters mapped one by one.
+          std::string expected;
+          std::string_view taken = std::string_view(bytes).substr(0, done.taken);
+          for (size_t end; (end = taken.find('\n')) != std::string_view::npos;
+               taken.remove_prefix(end + 1)) {
+            const std::string_view line = taken.substr(0, end + 1 - line_end.size());
+            expected += test::Utf8CaseModel(test::Utf8Cut255(line), upper) + line_end;
+          }
+          ASSERT_LE(done.written, out.size());
+          EXPECT_EQ(out.substr(0, done.written), expected);
+        }
+      }
+    }
+  }
+}
+
 // One character of UTF-8 text by the table of well-formed sequences: the
 // code point and its bytes, or, for bytes that are not well-formed, their
 // maximal ill-formed part (the lead byte and the continuation bytes that
@@ -756,6 +872,35 @@ TEST(FusedForms, ReverseOfUtf8TextKeepsLinesApartAtCutSequences) {
       const FusedResult done = ReverseClustersFused(bytes, out.data(), lone_lf);
       EXPECT_GE(done.taken, LineEndBefore(bytes, bytes.size() / 64 * 64));
       EXPECT_EQ(out.substr(0, done.written), expected.substr(0, done.written));
+    }
+  }
+}
+
+// Whole runs on UTF-8 text with both kinds of line end, empty and long
+// lines (cut at 255 characters) and characters whose case is of another
+// size, across the read buffer's boundaries: every line as the line rule
+// gives it.
+TEST(FusedForms, ProgramOutputsOfUtf8TextMatchTheLineRule) {
+  test::TempDir dir;
+  std::mt19937_64 rng(43);
+  const size_t b = TextReader::kBufferSize;
+  for (const std::string line_end : {"\r\n", "\n"}) {
+    std::string bytes;
+    std::vector<std::string> lines;
+    while (bytes.size() < 3 * b + 777) {
+      std::string line = Utf8Lines(rng, 1, "", rng() % 40 == 0 ? 900 : 255);
+      if (rng() % 50 == 0) line += "\xc4\xb1\xe1\xba\x9e";  // ı ẞ
+      bytes += line + line_end;
+      lines.push_back(line);
+    }
+    dir.Write("in.txt", bytes);
+    for (bool upper : {true, false}) {
+      SCOPED_TRACE(testing::Message() << (upper ? "U" : "L") << " " << line_end.size());
+      std::string expected;
+      for (const std::string& line : lines)
+        expected += test::Utf8CaseModel(test::Utf8Cut255(line), upper) + line_end;
+      EXPECT_EQ(test::RunZev({upper ? "U" : "L", "in.txt", "out.txt"}, dir.path()).exit_code, 0);
+      EXPECT_TRUE(SameBytes(dir.Read("out.txt"), expected));
     }
   }
 }

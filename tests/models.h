@@ -3,6 +3,8 @@
 #ifndef ZEV_TESTS_MODELS_H_
 #define ZEV_TESTS_MODELS_H_
 
+#include <utf8proc.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -70,42 +72,111 @@ inline std::string InvertRunModel(const std::string& bytes) {
   return InvertModel(bytes, LineEndFor(bytes));
 }
 
-// True when `bytes` is well-formed UTF-8, by the definition of the
-// encoding: each lead byte's bit pattern gives the length, the continuation
-// bits make the value, and overlong forms, surrogates and values above
-// U+10FFFF are refused, as is a sequence cut at the end.
+// The length of the well-formed UTF-8 sequence that starts at `at`, and
+// its value in `code`, by the definition of the encoding: the lead byte's
+// bit pattern gives the length, the continuation bits make the value, and
+// overlong forms, surrogates, values above U+10FFFF and a sequence cut by
+// the end are refused (0).
+inline size_t ScalarAt(std::string_view bytes, size_t at, uint32_t& code) {
+  const unsigned b = static_cast<unsigned char>(bytes[at]);
+  size_t n;
+  if ((b & 0x80) == 0) {
+    code = b;
+    return 1;
+  } else if ((b & 0xE0) == 0xC0) {
+    n = 2;
+    code = b & 0x1F;
+  } else if ((b & 0xF0) == 0xE0) {
+    n = 3;
+    code = b & 0x0F;
+  } else if ((b & 0xF8) == 0xF0) {
+    n = 4;
+    code = b & 0x07;
+  } else {
+    return 0;
+  }
+  if (bytes.size() - at < n) return 0;
+  for (size_t i = 1; i < n; ++i) {
+    const unsigned c = static_cast<unsigned char>(bytes[at + i]);
+    if ((c & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (c & 0x3F);
+  }
+  const uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < smallest[n] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  return n;
+}
+
+// True when `bytes` is well-formed UTF-8.
 inline bool IsWellFormedUtf8(std::string_view bytes) {
-  size_t at = 0;
-  while (at < bytes.size()) {
-    unsigned b = static_cast<unsigned char>(bytes[at]);
-    size_t n;
-    uint32_t code;
-    if ((b & 0x80) == 0) {
-      ++at;
-      continue;
-    } else if ((b & 0xE0) == 0xC0) {
-      n = 2;
-      code = b & 0x1F;
-    } else if ((b & 0xF0) == 0xE0) {
-      n = 3;
-      code = b & 0x0F;
-    } else if ((b & 0xF8) == 0xF0) {
-      n = 4;
-      code = b & 0x07;
-    } else {
-      return false;
-    }
-    if (bytes.size() - at < n) return false;
-    for (size_t i = 1; i < n; ++i) {
-      unsigned c = static_cast<unsigned char>(bytes[at + i]);
-      if ((c & 0xC0) != 0x80) return false;
-      code = (code << 6) | (c & 0x3F);
-    }
-    const uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < smallest[n] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    at += n;
+  uint32_t code;
+  for (size_t at = 0, n; at < bytes.size(); at += n) {
+    if ((n = ScalarAt(bytes, at, code)) == 0) return false;
   }
   return true;
+}
+
+// U and L on UTF-8 text: every well-formed character through the simple
+// case mapping of the Unicode data (ß has no one-character capital, so
+// upper case keeps it), every other byte as it is.
+inline std::string Utf8CaseModel(std::string_view text, bool upper) {
+  std::string out;
+  uint32_t code;
+  for (size_t at = 0, n; at < text.size(); at += n) {
+    n = ScalarAt(text, at, code);
+    if (n == 0) {
+      out += text[at];
+      n = 1;
+      continue;
+    }
+    const auto c = static_cast<utf8proc_int32_t>(code);
+    const uint32_t mapped = static_cast<uint32_t>(upper ? (code == 0xDF ? c : utf8proc_toupper(c))
+                                                        : utf8proc_tolower(c));
+    if (mapped < 0x80) {
+      out += static_cast<char>(mapped);
+    } else if (mapped < 0x800) {
+      out += static_cast<char>(0xC0 | (mapped >> 6));
+      out += static_cast<char>(0x80 | (mapped & 0x3F));
+    } else if (mapped < 0x10000) {
+      out += static_cast<char>(0xE0 | (mapped >> 12));
+      out += static_cast<char>(0x80 | ((mapped >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (mapped & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (mapped >> 18));
+      out += static_cast<char>(0x80 | ((mapped >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((mapped >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (mapped & 0x3F));
+    }
+  }
+  return out;
+}
+
+// The bytes of the character at `at` of UTF-8 text: a well-formed
+// sequence, or else the longest start of one that is there (at least one
+// byte), which counts as one character, by the table of well-formed
+// sequences of the Unicode standard.
+inline size_t Utf8PieceAt(std::string_view bytes, size_t at) {
+  const unsigned b = static_cast<unsigned char>(bytes[at]);
+  unsigned length = 1, low = 0x80, high = 0xBF;
+  if (b >= 0xC2 && b <= 0xDF) length = 2;
+  if (b >= 0xE0 && b <= 0xEF) length = 3;
+  if (b >= 0xF0 && b <= 0xF4) length = 4;
+  if (b == 0xE0) low = 0xA0;
+  if (b == 0xED) high = 0x9F;
+  if (b == 0xF0) low = 0x90;
+  if (b == 0xF4) high = 0x8F;
+  size_t n = 1;
+  for (; n < length && at + n < bytes.size(); ++n) {
+    const unsigned c = static_cast<unsigned char>(bytes[at + n]);
+    if (c < (n == 1 ? low : 0x80) || c > (n == 1 ? high : 0xBF)) break;
+  }
+  return n;
+}
+
+// The bytes of the first 255 characters of UTF-8 text.
+inline std::string Utf8Cut255(std::string_view text) {
+  size_t at = 0;
+  for (size_t chars = 0; at < text.size() && chars < 255; ++chars) at += Utf8PieceAt(text, at);
+  return std::string(text.substr(0, at));
 }
 
 // Where option E breaks `text` (longer than `width`): the head ends at the

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/vector_level.h"
+
 namespace zev {
 namespace {
 
@@ -106,6 +108,67 @@ TEST(UnicodeTransforms, EveryCharacterThroughTheCaseMappings) {
       size_t at = 0;
       while (got[at] == expected[at]) ++at;
       FAIL() << "first difference at byte " << at;
+    }
+  }
+}
+
+TEST(UnicodeTransforms, EveryCharacterThroughTheFusedCaseForms) {
+  // The same characters in lines of at most 255 bytes, ended by CR LF or
+  // a lone LF, through the fused forms as the line loop drives them: what
+  // they take from the rest of the text, and where they take nothing (a
+  // character whose other case is of another size), a line the line way.
+  for (const std::string line_end : {"\r\n", "\n"}) {
+    const bool lf = line_end == "\n";
+    std::vector<Piece> pieces;
+    size_t k = 0;
+    size_t line_bytes = 0;
+    for (char32_t code = 0; code <= 0x10FFFF; ++code) {
+      if ((code >= 0xD800 && code <= 0xDFFF) || code == '\r' || code == '\n' || code == 26)
+        continue;
+      for (size_t f = 0; f < k % 5; ++f)
+        pieces.push_back(Scalar(static_cast<char32_t>('a' + (k + f) % 26)));
+      pieces.push_back(Scalar(code));
+      if (++k % 97 == 0) AppendBad(pieces, k / 97);
+      line_bytes += 12;
+      if (line_bytes > 20 + k % 220) {
+        pieces.push_back({line_end, 0, false});  // copied as it is by the model
+        line_bytes = 0;
+      }
+    }
+    pieces.push_back({line_end, 0, false});
+    const std::string text = Join(pieces);
+    for (bool upper : {true, false}) {
+      SCOPED_TRACE(testing::Message() << (upper ? "upper" : "lower") << (lf ? ", LF" : ", CR LF"));
+      std::string got;
+      std::vector<char> out(2 * text.size() + kUnicodeLineRoom);
+      size_t fused = 0;
+      for (size_t at = 0; at < text.size();) {
+        const std::string_view rest = std::string_view(text).substr(at);
+        const FusedResult done =
+            upper ? UpperTextFused(rest, out.data(), lf) : LowerTextFused(rest, out.data(), lf);
+        if (done.taken != 0) {
+          got.append(out.data(), done.written);
+          at += done.taken;
+          fused += done.taken;
+          continue;
+        }
+        const size_t end = rest.find('\n') + 1;
+        const std::string_view line = rest.substr(0, end - line_end.size());
+        got += upper ? UpperText(line) : LowerText(line);
+        got += line_end;
+        at += end;
+      }
+      // Without vectors, lines that end in a lone LF all go the line way.
+      if (VectorLevel() != Vectors::kPlain || !lf) {
+        EXPECT_GT(fused, text.size() / 10 * 9);
+      }
+      const std::string expected = MapModel(pieces, upper);
+      ASSERT_EQ(got.size(), expected.size());
+      if (got != expected) {
+        size_t at = 0;
+        while (got[at] == expected[at]) ++at;
+        FAIL() << "first difference at byte " << at;
+      }
     }
   }
 }
