@@ -820,32 +820,62 @@ struct TurnedVector {
   uint32_t conts;  // the continuation bytes
 };
 
+// The kinds of bytes by their high four bits, each kind a table whose
+// entries are 0x80 for the bytes of that kind (the top bit is what the
+// tests below use), and the plain two-byte leads by their low four bits.
+struct ByteKinds {
+  explicit ByteKinds(const PlainLeads& leads)
+      : cont(Kind(0x8, 0xB)),
+        lead2(Kind(0xC, 0xD)),
+        lead3(Kind(0xE, 0xE)),
+        lead(Kind(0xC, 0xE)),
+        low_leads(_mm256_broadcastsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(leads.low)))),
+        high_leads(_mm256_broadcastsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(leads.high)))) {}
+  // 80-BF, C0-DF, E0-EF, C0-EF.
+  __m256i cont, lead2, lead3, lead;
+  __m256i low_leads, high_leads;
+
+ private:
+  static __m256i Kind(int first, int last) {
+    alignas(16) int8_t table[16] = {};
+    for (int i = first; i <= last; ++i) table[i] = -128;
+    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(table)));
+  }
+};
+
+inline __m256i HighNibbles(__m256i v) {
+  return _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(0x0F));
+}
+
 // `x` and the bytes around each of its bytes: `before` (byte i - 1),
 // `before2` (i - 2), `after` (i + 1), `after2` (i + 2).
 inline TurnedVector TurnCharacters(__m256i x, __m256i before, __m256i before2, __m256i after,
-                                   __m256i after2, __m256i low_leads, __m256i high_leads) {
-  const __m256i lead2 = Between(x, -62, -33);                         // C2-DF
-  const __m256i lead3 = Between(x, -32, -17);                         // E0-EF
-  const __m256i cont = _mm256_cmpgt_epi8(_mm256_set1_epi8(-64), x);   // 80-BF
-  const __m256i high = _mm256_cmpgt_epi8(_mm256_setzero_si256(), x);  // 80-FF
-  const __m256i after_lead2 = Between(before, -62, -33);
+                                   __m256i after2, const ByteKinds& kinds) {
+  const __m256i high_x = HighNibbles(x);
+  const __m256i high_before = HighNibbles(before);
+  const __m256i cont = _mm256_shuffle_epi8(kinds.cont, high_x);
+  const __m256i lead2 = _mm256_shuffle_epi8(kinds.lead2, high_x);
+  const __m256i lead3 = _mm256_shuffle_epi8(kinds.lead3, high_x);
+  const __m256i after_lead2 = _mm256_shuffle_epi8(kinds.lead2, high_before);
   // The third byte of a three-byte character: a continuation byte in
   // front (a line end there breaks the sequence, which must not make the
   // first byte of the next line look like its end).
-  const __m256i third = _mm256_and_si256(Between(before2, -32, -17),
-                                         _mm256_cmpgt_epi8(_mm256_set1_epi8(-64), before));
+  const __m256i third = _mm256_and_si256(_mm256_shuffle_epi8(kinds.lead3, HighNibbles(before2)),
+                                         _mm256_shuffle_epi8(kinds.cont, high_before));
   // A continuation byte exactly after each lead (two after one of three
-  // bytes); no other byte of 128 or more.
-  const __m256i expected = _mm256_or_si256(Between(before, -62, -17), third);
-  __m256i wrong = _mm256_or_si256(
-      _mm256_xor_si256(cont, expected),
-      _mm256_andnot_si256(_mm256_or_si256(_mm256_or_si256(lead2, lead3), cont), high));
-  // Every two-byte lead a plain one: its low bits look it up, its bit 4
-  // (moved to the top) picks the table.
+  // bytes); no other byte of 128 or more (whose top bit is set).
+  const __m256i expected = _mm256_or_si256(_mm256_shuffle_epi8(kinds.lead, high_before), third);
+  __m256i wrong =
+      _mm256_or_si256(_mm256_xor_si256(cont, expected),
+                      _mm256_andnot_si256(_mm256_or_si256(_mm256_or_si256(lead2, lead3), cont), x));
+  // Every two-byte lead a plain one (C0 and C1 are not): its low bits look
+  // it up, its bit 4 (moved to the top) picks the table.
   const __m256i index = _mm256_and_si256(x, _mm256_set1_epi8(0x0F));
   const __m256i plain =
-      _mm256_blendv_epi8(_mm256_shuffle_epi8(low_leads, index),
-                         _mm256_shuffle_epi8(high_leads, index), _mm256_slli_epi16(x, 3));
+      _mm256_blendv_epi8(_mm256_shuffle_epi8(kinds.low_leads, index),
+                         _mm256_shuffle_epi8(kinds.high_leads, index), _mm256_slli_epi16(x, 3));
   wrong = _mm256_or_si256(wrong, _mm256_andnot_si256(plain, lead2));
   __m256i y = _mm256_blendv_epi8(x, after, lead2);
   y = _mm256_blendv_epi8(y, before, after_lead2);
@@ -947,12 +977,8 @@ FusedResult ReverseStagedLines(const char* in, size_t n, char* out) {
     uint64_t specials[kStageBytes / 64];
   } stage;
   const size_t limit = n < kStageBytes ? n : kStageBytes;
-  const PlainLeads& leads = PlainLeads::Get();
   PlainBlocks& blocks = PlainBlocks::Get();
-  const __m256i low_leads =
-      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(leads.low)));
-  const __m256i high_leads =
-      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(leads.high)));
+  const ByteKinds kinds(PlainLeads::Get());
   const __m256i cr = _mm256_set1_epi8('\r');
   const __m256i lf = _mm256_set1_epi8('\n');
   const __m256i eof = _mm256_set1_epi8(26);  // the end-of-file mark
@@ -1003,10 +1029,8 @@ FusedResult ReverseStagedLines(const char* in, size_t n, char* out) {
         q = tail;
       }
       const __m256i c0 = at == 0 ? TwoBytesBefore(x0, lf) : Load(p - 2);
-      const TurnedVector t0 =
-          TurnCharacters(x0, b0, c0, Load(p + 1), Load(p + 2), low_leads, high_leads);
-      const TurnedVector t1 =
-          TurnCharacters(x1, b1, Load(p + 30), Load(q + 1), Load(q + 2), low_leads, high_leads);
+      const TurnedVector t0 = TurnCharacters(x0, b0, c0, Load(p + 1), Load(p + 2), kinds);
+      const TurnedVector t1 = TurnCharacters(x1, b1, Load(p + 30), Load(q + 1), Load(q + 2), kinds);
       _mm256_store_si256(reinterpret_cast<__m256i*>(stage.bytes + at), t0.turned);
       _mm256_store_si256(reinterpret_cast<__m256i*>(stage.bytes + at + 32), t1.turned);
       specials = t0.special | static_cast<uint64_t>(t1.special) << 32;
