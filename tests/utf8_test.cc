@@ -135,9 +135,12 @@ TEST(Utf8, EveryShortSequenceAgreesWithTheModel) {
 }
 
 TEST(Utf8, LongTextsAgreeWithTheModelWhereverTheFaultLies) {
-  // Texts of up to 300 bytes from well-formed characters of every length,
-  // with now and then a stray byte, so that faults fall at every offset of
-  // the 32-byte blocks and across their edges.
+  // Texts of up to 300 bytes (now and then 3000, past the 1 KiB steps of
+  // the vector check) from well-formed characters of every length, with now
+  // and then a stray byte, so that faults fall at every offset of the 32-
+  // and 64-byte blocks and across their edges; in half of them most
+  // characters are ASCII, so that blocks of plain ASCII follow a sequence
+  // left open.
   std::mt19937 random(12);
   const std::string pieces[] = {"a",
                                 "Z",
@@ -150,10 +153,13 @@ TEST(Utf8, LongTextsAgreeWithTheModelWhereverTheFaultLies) {
                                 "\xF4\x8F\xBF\xBF"};
   for (int round = 0; round < 20000; ++round) {
     std::string text;
-    const size_t length = random() % 300;
+    const size_t length = random() % 8 == 0 ? random() % 3000 : random() % 300;
+    const bool mostly_ascii = round % 2 == 1;
     while (text.size() < length) {
-      if (random() % 40 == 0) {
+      if (random() % (mostly_ascii ? 400 : 40) == 0) {
         text += static_cast<char>(random() % 256);
+      } else if (mostly_ascii && random() % 50 != 0) {
+        text += 'a';
       } else {
         text += pieces[random() % std::size(pieces)];
       }

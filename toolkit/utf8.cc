@@ -46,6 +46,18 @@ constexpr uint8_t kOverlong4 = 1 << 6;     // F0, then 80-8F
 constexpr uint8_t kTwoConts = 1 << 7;      // a continuation byte, then another
 constexpr uint8_t kCarry = kTooShort | kTooLong | kTwoConts;
 
+// The vectors every block uses, built once per call and kept in registers
+// (the empty asm hides their values from the compiler, which would build
+// each again in every block).
+struct Constants {
+  __m256i nibble, third_base, fourth_base, high_bits, byte1_high, byte1_low, byte2_high, max;
+};
+
+__attribute__((target("avx2"))) inline __m256i Kept(__m256i v) {
+  asm("" : "+x"(v));
+  return v;
+}
+
 __attribute__((target("avx2"))) inline __m256i Table(const uint8_t (&t)[16]) {
   return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t)));
 }
@@ -55,107 +67,137 @@ __attribute__((target("avx2"))) inline __m256i Before(__m256i input, __m256i pre
   return _mm256_alignr_epi8(input, _mm256_permute2x128_si256(previous, input, 0x21), 16 - N);
 }
 
-__attribute__((target("avx2"))) inline __m256i HighNibbles(__m256i v) {
-  return _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(0x0F));
-}
-
 struct State {
   __m256i error;
   __m256i previous;
   __m256i incomplete;  // nonzero when the last block ends inside a sequence
 };
 
-__attribute__((target("avx2"))) inline void Check(State& s, __m256i input) {
-  static constexpr uint8_t kByte1High[16] = {kTooLong,
-                                             kTooLong,
-                                             kTooLong,
-                                             kTooLong,
-                                             kTooLong,
-                                             kTooLong,
-                                             kTooLong,
-                                             kTooLong,
-                                             kTwoConts,
-                                             kTwoConts,
-                                             kTwoConts,
-                                             kTwoConts,
-                                             kTooShort | kOverlong2,
-                                             kTooShort,
-                                             kTooShort | kOverlong3 | kSurrogate,
-                                             kTooShort | kTooLarge | kTooLarge1000 | kOverlong4};
-  static constexpr uint8_t kByte1Low[16] = {kCarry | kOverlong3 | kOverlong2 | kOverlong4,
-                                            kCarry | kOverlong2,
-                                            kCarry,
-                                            kCarry,
-                                            kCarry | kTooLarge,
-                                            kCarry | kTooLarge | kTooLarge1000,
-                                            kCarry | kTooLarge | kTooLarge1000,
-                                            kCarry | kTooLarge | kTooLarge1000,
-                                            kCarry | kTooLarge | kTooLarge1000,
-                                            kCarry | kTooLarge | kTooLarge1000,
-                                            kCarry | kTooLarge | kTooLarge1000,
-                                            kCarry | kTooLarge | kTooLarge1000,
-                                            kCarry | kTooLarge | kTooLarge1000,
-                                            kCarry | kTooLarge | kTooLarge1000 | kSurrogate,
-                                            kCarry | kTooLarge | kTooLarge1000,
-                                            kCarry | kTooLarge | kTooLarge1000};
-  static constexpr uint8_t kByte2High[16] = {
-      kTooShort,
-      kTooShort,
-      kTooShort,
-      kTooShort,
-      kTooShort,
-      kTooShort,
-      kTooShort,
-      kTooShort,
-      kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 | kOverlong4,
-      kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge,
-      kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
-      kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
-      kTooShort,
-      kTooShort,
-      kTooShort,
-      kTooShort};
+// The tables of the look-ups: for the high and low nibble of a byte, and
+// the high nibble of the byte after it, the faults the pair may make.
+constexpr uint8_t kByte1High[16] = {kTooLong,
+                                    kTooLong,
+                                    kTooLong,
+                                    kTooLong,
+                                    kTooLong,
+                                    kTooLong,
+                                    kTooLong,
+                                    kTooLong,
+                                    kTwoConts,
+                                    kTwoConts,
+                                    kTwoConts,
+                                    kTwoConts,
+                                    kTooShort | kOverlong2,
+                                    kTooShort,
+                                    kTooShort | kOverlong3 | kSurrogate,
+                                    kTooShort | kTooLarge | kTooLarge1000 | kOverlong4};
+constexpr uint8_t kByte1Low[16] = {kCarry | kOverlong3 | kOverlong2 | kOverlong4,
+                                   kCarry | kOverlong2,
+                                   kCarry,
+                                   kCarry,
+                                   kCarry | kTooLarge,
+                                   kCarry | kTooLarge | kTooLarge1000,
+                                   kCarry | kTooLarge | kTooLarge1000,
+                                   kCarry | kTooLarge | kTooLarge1000,
+                                   kCarry | kTooLarge | kTooLarge1000,
+                                   kCarry | kTooLarge | kTooLarge1000,
+                                   kCarry | kTooLarge | kTooLarge1000,
+                                   kCarry | kTooLarge | kTooLarge1000,
+                                   kCarry | kTooLarge | kTooLarge1000,
+                                   kCarry | kTooLarge | kTooLarge1000 | kSurrogate,
+                                   kCarry | kTooLarge | kTooLarge1000,
+                                   kCarry | kTooLarge | kTooLarge1000};
+constexpr uint8_t kByte2High[16] = {
+    kTooShort,
+    kTooShort,
+    kTooShort,
+    kTooShort,
+    kTooShort,
+    kTooShort,
+    kTooShort,
+    kTooShort,
+    kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 | kOverlong4,
+    kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge,
+    kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
+    kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
+    kTooShort,
+    kTooShort,
+    kTooShort,
+    kTooShort};
+
+__attribute__((target("avx2"))) inline Constants MakeConstants() {
+  alignas(32) static constexpr uint8_t kMax[32] = {
+      255, 255, 255, 255, 255, 255, 255, 255,      255,      255,     255,
+      255, 255, 255, 255, 255, 255, 255, 255,      255,      255,     255,
+      255, 255, 255, 255, 255, 255, 255, 0xF0 - 1, 0xE0 - 1, 0xC0 - 1};
+  return {Kept(_mm256_set1_epi8(0x0F)),
+          Kept(_mm256_set1_epi8(static_cast<char>(0xE0 - 0x80))),
+          Kept(_mm256_set1_epi8(static_cast<char>(0xF0 - 0x80))),
+          Kept(_mm256_set1_epi8(static_cast<char>(0x80))),
+          Kept(Table(kByte1High)),
+          Kept(Table(kByte1Low)),
+          Kept(Table(kByte2High)),
+          Kept(_mm256_load_si256(reinterpret_cast<const __m256i*>(kMax)))};
+}
+
+// A block that holds a byte of 128 or more.
+__attribute__((target("avx2"))) inline void CheckHigh(State& s, __m256i input, const Constants& k) {
+  const __m256i before1 = Before<1>(input, s.previous);
+  const __m256i special = _mm256_and_si256(
+      _mm256_and_si256(_mm256_shuffle_epi8(
+                           k.byte1_high, _mm256_and_si256(_mm256_srli_epi16(before1, 4), k.nibble)),
+                       _mm256_shuffle_epi8(k.byte1_low, _mm256_and_si256(before1, k.nibble))),
+      _mm256_shuffle_epi8(k.byte2_high, _mm256_and_si256(_mm256_srli_epi16(input, 4), k.nibble)));
+  const __m256i third = _mm256_subs_epu8(Before<2>(input, s.previous), k.third_base);
+  const __m256i fourth = _mm256_subs_epu8(Before<3>(input, s.previous), k.fourth_base);
+  const __m256i must_continue = _mm256_and_si256(_mm256_or_si256(third, fourth), k.high_bits);
+  s.error = _mm256_or_si256(s.error, _mm256_xor_si256(must_continue, special));
+  s.incomplete = _mm256_subs_epu8(input, k.max);
+  s.previous = input;
+}
+
+__attribute__((target("avx2"))) inline void Check(State& s, __m256i input, const Constants& k) {
   if (_mm256_movemask_epi8(input) == 0) {
     // Plain ASCII: only a sequence left open by the block before is wrong.
     s.error = _mm256_or_si256(s.error, s.incomplete);
+    s.previous = input;
   } else {
-    const __m256i before1 = Before<1>(input, s.previous);
-    const __m256i special = _mm256_and_si256(
-        _mm256_and_si256(_mm256_shuffle_epi8(Table(kByte1High), HighNibbles(before1)),
-                         _mm256_shuffle_epi8(Table(kByte1Low),
-                                             _mm256_and_si256(before1, _mm256_set1_epi8(0x0F)))),
-        _mm256_shuffle_epi8(Table(kByte2High), HighNibbles(input)));
-    const __m256i third = _mm256_subs_epu8(Before<2>(input, s.previous),
-                                           _mm256_set1_epi8(static_cast<char>(0xE0 - 0x80)));
-    const __m256i fourth = _mm256_subs_epu8(Before<3>(input, s.previous),
-                                            _mm256_set1_epi8(static_cast<char>(0xF0 - 0x80)));
-    const __m256i must_continue =
-        _mm256_and_si256(_mm256_or_si256(third, fourth), _mm256_set1_epi8(static_cast<char>(0x80)));
-    s.error = _mm256_or_si256(s.error, _mm256_xor_si256(must_continue, special));
-    alignas(32) static constexpr uint8_t kMax[32] = {
-        255, 255, 255, 255, 255, 255, 255, 255,      255,      255,     255,
-        255, 255, 255, 255, 255, 255, 255, 255,      255,      255,     255,
-        255, 255, 255, 255, 255, 255, 255, 0xF0 - 1, 0xE0 - 1, 0xC0 - 1};
-    s.incomplete =
-        _mm256_subs_epu8(input, _mm256_load_si256(reinterpret_cast<const __m256i*>(kMax)));
+    CheckHigh(s, input, k);
   }
-  s.previous = input;
 }
 
 __attribute__((target("avx2"))) bool IsWellFormed(const char* p, size_t n) {
   State s{_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()};
+  const Constants k = MakeConstants();
   size_t at = 0;
+  while (n - at >= 64) {
+    // 64 bytes a step, up to 1 KiB between looks at the faults so far (to
+    // stop early at one).
+    const size_t steps = (n - at) / 64 < 16 ? (n - at) / 64 : 16;
+    for (const size_t stop = at + 64 * steps; at != stop; at += 64) {
+      const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at));
+      const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at + 32));
+      if (_mm256_movemask_epi8(_mm256_or_si256(a, b)) == 0) {
+        // Plain ASCII: only a sequence left open before it is wrong.
+        s.error = _mm256_or_si256(s.error, s.incomplete);
+        s.incomplete = _mm256_setzero_si256();
+        s.previous = b;
+        continue;
+      }
+      CheckHigh(s, a, k);
+      CheckHigh(s, b, k);
+    }
+    if (!_mm256_testz_si256(s.error, s.error)) return false;
+  }
   for (; at + 32 <= n; at += 32) {
-    Check(s, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at)));
-    // Stop early at a fault, now and then.
-    if ((at & 1023) == 992 && !_mm256_testz_si256(s.error, s.error)) return false;
+    Check(s, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at)), k);
   }
   if (at != n) {
     // The tail, padded with zeros: a sequence cut by the end then meets
     // ASCII, which is a fault.
     alignas(32) char tail[32] = {};
     std::memcpy(tail, p + at, n - at);
-    Check(s, _mm256_load_si256(reinterpret_cast<const __m256i*>(tail)));
+    Check(s, _mm256_load_si256(reinterpret_cast<const __m256i*>(tail)), k);
   }
   s.error = _mm256_or_si256(s.error, s.incomplete);
   return _mm256_testz_si256(s.error, s.error);
