@@ -258,6 +258,106 @@ TEST(FastPaths, CentreStopsAtTheFirstLongLineWhereverItFalls) {
   }
 }
 
+// Short lines, so that E at the long lengths and A at the wide margins
+// write many times the output buffer's size from runs of whole lines, and
+// the same lines after a first line that ends in a lone LF, which every line
+// of the output then ends with.
+std::string ShortWordLines(std::mt19937_64& rng, size_t size) {
+  auto below = [&rng](uint64_t n) { return static_cast<size_t>(rng() % n); };
+  std::string bytes;
+  while (bytes.size() < size) {
+    const size_t n = below(24);
+    std::string line;
+    while (line.size() < n) line += below(5) == 0 ? ' ' : static_cast<char>('a' + below(26));
+    bytes += line.substr(0, n) + "\r\n";
+  }
+  return bytes;
+}
+
+std::string WithLineEnd(const std::vector<std::string>& lines, std::string_view end) {
+  std::string out;
+  for (const std::string& line : lines) out += line + std::string(end);
+  return out;
+}
+
+TEST(FastPaths, ExtendChopAndFlushRightFillTheOutputBufferManyTimes) {
+  TempDir dir;
+  std::mt19937_64 rng(47);
+  const std::string lines = ShortWordLines(rng, 3 * kRead + 333);
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string_view end;
+  } inputs[] = {{"CR LF", lines, "\r\n"}, {"first line ends in LF", "abc de\n" + lines, "\n"}};
+  for (const auto& input : inputs) {
+    SCOPED_TRACE(input.name);
+    dir.Write("in.txt", input.bytes);
+    const std::vector<std::string> in_lines = ReferenceLines(input.bytes);
+    for (size_t length : {20, 31, 32, 60, 200, 254}) {
+      SCOPED_TRACE(testing::Message() << "E " << length);
+      RunResult r = RunZev({"E", "in.txt", "out.txt"}, dir.path(), std::to_string(length) + "\n");
+      EXPECT_EQ(r.exit_code, 0);
+      EXPECT_TRUE(SameBytes(dir.Read("out.txt"),
+                            WithLineEnd(ExtendChopModel(in_lines, length), input.end)));
+    }
+    for (size_t margin : {1, 60, 99}) {
+      SCOPED_TRACE(testing::Message() << "A " << margin);
+      RunResult r = RunZev({"A", "in.txt", "out.txt"}, dir.path(), std::to_string(margin) + "\n");
+      EXPECT_EQ(r.exit_code, 0);
+      std::vector<std::string> padded;
+      for (const std::string& line : in_lines) padded.push_back(FlushedRight(line, margin));
+      EXPECT_TRUE(SameBytes(dir.Read("out.txt"), WithLineEnd(padded, input.end)));
+    }
+  }
+}
+
+// Lines over 255 characters inside runs of regular lines, each cut to 255
+// where it lies: just over, far over, longer than a read, with a 26 in the
+// part that is cut off or in the part that is kept.
+TEST(FastPaths, ExtendChopAndFlushRightCutLongLinesInsideRuns) {
+  TempDir dir;
+  std::mt19937_64 rng(48);
+  const std::string before = ShortWordLines(rng, 5000);
+  const std::string after = ShortWordLines(rng, 5000);
+  auto words = [&rng](size_t n) {
+    std::string line;
+    while (line.size() < n) line += rng() % 6 == 0 ? ' ' : static_cast<char>('a' + rng() % 26);
+    return line;
+  };
+  const struct {
+    const char* name;
+    std::string line;
+  } rows[] = {
+      {"256", words(256)},
+      {"300", words(300)},
+      {"511", words(511)},
+      {"longer than a read", words(kRead + 4000)},
+      {"26 in the part cut off", words(270) + "\x1a" + words(40)},
+      {"26 in the part kept", words(100) + "\x1a" + words(300)},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string bytes = before;
+    for (int k = 0; k < 40; ++k) bytes += row.line + "\r\n" + ShortWordLines(rng, 300);
+    bytes += after;
+    dir.Write("in.txt", bytes);
+    for (size_t length : {1, 40, 60, 254}) {
+      SCOPED_TRACE(testing::Message() << "E " << length);
+      EXPECT_EQ(
+          RunZev({"E", "in.txt", "out.txt"}, dir.path(), std::to_string(length) + "\n").exit_code,
+          0);
+      EXPECT_TRUE(SameBytes(dir.Read("out.txt"), ReferenceExtendChop(bytes, length)));
+    }
+    for (size_t margin : {1, 60, 99}) {
+      SCOPED_TRACE(testing::Message() << "A " << margin);
+      EXPECT_EQ(
+          RunZev({"A", "in.txt", "out.txt"}, dir.path(), std::to_string(margin) + "\n").exit_code,
+          0);
+      EXPECT_TRUE(SameBytes(dir.Read("out.txt"), EachLine(bytes, FlushedRight, margin)));
+    }
+  }
+}
+
 // ---- S and N.
 
 std::string WithSoundex(const std::string& line, size_t) { return SoundexModel(line); }
@@ -267,7 +367,7 @@ TEST(FastPaths, FlushRightPadsLongRunsOfLinesOfEveryLength) {
   std::mt19937_64 rng(46);
   const std::string bytes = WordsAndSpaceRuns(rng, 2 * kRead + 555);
   dir.Write("in.txt", bytes);
-  for (size_t margin : {1, 15, 16, 17, 31, 32, 33, 60, 64, 98, 99}) {
+  for (size_t margin : {1, 15, 16, 17, 31, 32, 33, 60, 64, 65, 80, 96, 97, 98, 99}) {
     SCOPED_TRACE(margin);
     RunResult r = RunZev({"A", "in.txt", "out.txt"}, dir.path(), std::to_string(margin) + "\n");
     EXPECT_EQ(r.exit_code, 0);
