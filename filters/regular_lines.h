@@ -75,13 +75,6 @@ size_t ForEachRegularLine(std::string_view lines, char* out, Transform transform
 // line: the CR and LF of the line ends are not part of any line.
 inline bool IsBlankInLine(unsigned char c) { return c <= 32 && c != '\r' && c != '\n'; }
 
-// The byte after the last LF in [from, to) of `in`, or `from` when there is
-// none.
-inline size_t LastLineStart(const char* in, size_t from, size_t to) {
-  const void* lf = memrchr(in + from, '\n', to - from);
-  return lf == nullptr ? from : static_cast<size_t>(static_cast<const char*>(lf) - in) + 1;
-}
-
 // First position in [p, e) of a pair (p[0], p[1]) lying wholly in [p, e)
 // where p[0] is an LF and p[1] a blank (P: a line that starts with one), or,
 // for `before_cr`, where p[0] is a blank and p[1] a CR (H: a line that ends

@@ -541,7 +541,7 @@ alignas(64) constexpr int8_t kFromSkip[64] = {
 // bytes.
 constexpr size_t PlainLineSpan(size_t length) { return (length + 31) & ~size_t{31}; }
 
-// R for the line [s, e) of `in` (one byte or more, after an ASCII byte)
+// R for the line [s, e) of `in` (one byte or more, after two ASCII bytes)
 // when its characters are ASCII or two- and three-byte characters of no
 // special grapheme-break class, well-formed: then every character is a
 // cluster of its own, so the line is the bytes of each character turned
@@ -716,10 +716,77 @@ void ReverseClustersOfLine(const char* const in, const size_t n, char* out) {
 namespace sse2 {
 using V = Vec16;
 inline __m128i Reverse(__m128i v) { return Reverse16(v); }
-inline void ReverseNonAsciiLine(const char* in, size_t s, size_t e, size_t, char* to, size_t) {
-  ReverseClustersOfLine(in + s, e - s, to);
+#include "filters/reverse_ascii.inc"
+
+// R fused for the lines at the start of [in, in + n) that end in CR LF
+// (`kLf`: in a lone LF) and hold no 26 and no other CR or LF: found 64 bytes
+// at a time, with the bytes of 128 and more of each block, and every line
+// that ends in a block reversed as soon as its end is seen, an ASCII line
+// by vectors of bytes, any other by its clusters; a line of more than 255
+// bytes is cut at 255 characters first, as the line loop cuts it.
+template <bool kLf>
+FusedResult ReverseClusterLines(const char* in, size_t n, char* out) {
+  constexpr int kParts = 64 / V::kWidth;
+  const V::Reg cr = V::Splat('\r');
+  const V::Reg lf = V::Splat('\n');
+  const V::Reg eof = V::Splat(26);  // the end-of-file mark
+  size_t line_start = 0;            // the end of the whole lines so far
+  size_t line_out = 0;              // and of their output
+  bool high_before = false;         // a byte of 128 or more in the line going on, before the block
+  for (size_t at = 0; at + 64 <= n; at += 64) {
+    V::Reg bad = V::Zero();
+    uint64_t lfs = 0;
+    uint64_t highs = 0;
+    for (int k = 0; k < kParts; ++k) {
+      const char* p = in + at + k * V::kWidth;
+      const V::Reg v = V::Load(p);
+      const V::Reg is_lf = V::Equal(v, lf);
+      if constexpr (kLf) {
+        // Every CR breaks a run of LF lines.
+        bad = V::Or(bad, V::Or(V::Equal(v, cr), V::Equal(v, eof)));
+      } else {
+        // The first byte of all starts a line: no CR before it.
+        const V::Reg before = at + k == 0 ? V::ByteBefore(v, lf) : V::Load(p - 1);
+        bad = V::Or(bad, V::Or(V::Xor(is_lf, V::Equal(before, cr)), V::Equal(v, eof)));
+      }
+      lfs |= static_cast<uint64_t>(V::TopBits(is_lf)) << (k * V::kWidth);
+      highs |= static_cast<uint64_t>(V::TopBits(v)) << (k * V::kWidth);
+    }
+    if (V::TopBits(bad) != 0) break;
+    bool high = high_before;
+    uint64_t passed = 0;  // the bits of the block up to the last LF taken
+    for (uint64_t ends = lfs; ends != 0; ends &= ends - 1) {
+      const unsigned bit = static_cast<unsigned>(__builtin_ctzll(ends));
+      const uint64_t below = (uint64_t{1} << bit) - 1;
+      high = high || (highs & below & ~passed) != 0;
+      const size_t lf_at = at + bit;
+      const size_t end = kLf ? lf_at : lf_at - 1;
+      // What the line keeps: a long one is cut at 255 characters.
+      size_t stop = end;
+      if (end - line_start > kMaxLineChars) {
+        stop = line_start +
+               (high ? utf8::PrefixBytes(std::string_view(in + line_start, end - line_start),
+                                         kMaxLineChars)
+                     : kMaxLineChars);
+      }
+      char* to = out + line_out;
+      if (!high) {
+        ReverseAsciiLine(in, line_start, stop, to, n - line_out);
+      } else {
+        ReverseClustersOfLine(in + line_start, stop - line_start, to);
+      }
+      line_out += stop - line_start;
+      if constexpr (!kLf) out[line_out++] = '\r';
+      out[line_out++] = '\n';
+      line_start = lf_at + 1;
+      passed = below | below << 1 | 1;
+      high = false;
+    }
+    high_before = high || (highs & ~passed) != 0;
+  }
+  return {line_start, line_out};
 }
-#include "filters/reverse_clusters.inc"
+
 }  // namespace sse2
 #endif
 #if defined(ZEV_HAVE_AVX2_BUILD)
@@ -727,18 +794,294 @@ ZEV_AVX2_BEGIN
 namespace avx2 {
 using V = Vec32;
 inline __m256i Reverse(__m256i v) { return Reverse32(v); }
-// The line [s, e) of [in, in + n) reversed at `to`, `room` bytes before the
-// end of the output: by vectors where its characters allow it and there is
-// room, else by the rules.
-inline void ReverseNonAsciiLine(const char* in, size_t s, size_t e, size_t n, char* to,
-                                size_t room) {
-  const size_t span = PlainLineSpan(e - s);
-  if (e >= span + 2 && e + 2 <= n && room >= span &&
-      ReversePlainLine(in, s, e, PlainLeads::Get(), PlainBlocks::Get(), to))
-    return;
-  ReverseClustersOfLine(in + s, e - s, to);
+#include "filters/reverse_ascii.inc"
+
+// ---- R fused with a stage (32-byte vectors)
+
+// The most input bytes that one call of ReverseStagedLines takes lines
+// from: its stage holds the characters of that many, turned around.
+constexpr size_t kStageBytes = 64 * 1024;
+
+// The 32 bytes of `x` each shifted up by two places, the last two of
+// `before` in front.
+inline __m256i TwoBytesBefore(__m256i x, __m256i before) {
+  return _mm256_alignr_epi8(x, _mm256_permute2x128_si256(before, x, 0x21), 14);
 }
-#include "filters/reverse_clusters.inc"
+
+// What a vector of 32 bytes of text holds: its characters, each with its
+// bytes turned around, and the bits of the bytes that keep its line from
+// the way of plain characters (a byte that breaks the sequences, a
+// two-byte character of a lead with characters of a special cluster class)
+// and of its three-byte leads, which are looked up one by one.
+struct TurnedVector {
+  __m256i turned;
+  uint32_t special;
+  uint32_t leads3;
+  uint32_t conts;  // the continuation bytes
+};
+
+// The kinds of bytes by their high four bits, each kind a table whose
+// entries are 0x80 for the bytes of that kind (the top bit is what the
+// tests below use), and the plain two-byte leads by their low four bits.
+struct ByteKinds {
+  explicit ByteKinds(const PlainLeads& leads)
+      : cont(Kind(0x8, 0xB)),
+        lead2(Kind(0xC, 0xD)),
+        lead3(Kind(0xE, 0xE)),
+        lead(Kind(0xC, 0xE)),
+        low_leads(_mm256_broadcastsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(leads.low)))),
+        high_leads(_mm256_broadcastsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(leads.high)))) {}
+  // 80-BF, C0-DF, E0-EF, C0-EF.
+  __m256i cont, lead2, lead3, lead;
+  __m256i low_leads, high_leads;
+
+ private:
+  static __m256i Kind(int first, int last) {
+    alignas(16) int8_t table[16] = {};
+    for (int i = first; i <= last; ++i) table[i] = -128;
+    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(table)));
+  }
+};
+
+inline __m256i HighNibbles(__m256i v) {
+  return _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(0x0F));
+}
+
+// `x` and the bytes around each of its bytes: `before` (byte i - 1),
+// `before2` (i - 2), `after` (i + 1), `after2` (i + 2).
+inline TurnedVector TurnCharacters(__m256i x, __m256i before, __m256i before2, __m256i after,
+                                   __m256i after2, const ByteKinds& kinds) {
+  const __m256i high_x = HighNibbles(x);
+  const __m256i high_before = HighNibbles(before);
+  const __m256i cont = _mm256_shuffle_epi8(kinds.cont, high_x);
+  const __m256i lead2 = _mm256_shuffle_epi8(kinds.lead2, high_x);
+  const __m256i lead3 = _mm256_shuffle_epi8(kinds.lead3, high_x);
+  const __m256i after_lead2 = _mm256_shuffle_epi8(kinds.lead2, high_before);
+  // The third byte of a three-byte character: a continuation byte in
+  // front (a line end there breaks the sequence, which must not make the
+  // first byte of the next line look like its end).
+  const __m256i third = _mm256_and_si256(_mm256_shuffle_epi8(kinds.lead3, HighNibbles(before2)),
+                                         _mm256_shuffle_epi8(kinds.cont, high_before));
+  // A continuation byte exactly after each lead (two after one of three
+  // bytes); no other byte of 128 or more (whose top bit is set).
+  const __m256i expected = _mm256_or_si256(_mm256_shuffle_epi8(kinds.lead, high_before), third);
+  __m256i wrong =
+      _mm256_or_si256(_mm256_xor_si256(cont, expected),
+                      _mm256_andnot_si256(_mm256_or_si256(_mm256_or_si256(lead2, lead3), cont), x));
+  // Every two-byte lead a plain one (C0 and C1 are not): its low bits look
+  // it up, its bit 4 (moved to the top) picks the table.
+  const __m256i index = _mm256_and_si256(x, _mm256_set1_epi8(0x0F));
+  const __m256i plain =
+      _mm256_blendv_epi8(_mm256_shuffle_epi8(kinds.low_leads, index),
+                         _mm256_shuffle_epi8(kinds.high_leads, index), _mm256_slli_epi16(x, 3));
+  wrong = _mm256_or_si256(wrong, _mm256_andnot_si256(plain, lead2));
+  __m256i y = _mm256_blendv_epi8(x, after, lead2);
+  y = _mm256_blendv_epi8(y, before, after_lead2);
+  y = _mm256_blendv_epi8(y, after2, lead3);
+  y = _mm256_blendv_epi8(y, before2, third);
+  return {y, static_cast<uint32_t>(_mm256_movemask_epi8(wrong)),
+          static_cast<uint32_t>(_mm256_movemask_epi8(lead3)),
+          static_cast<uint32_t>(_mm256_movemask_epi8(cont))};
+}
+
+// The byte offset in the line [s, end) of its 256th character, or end - s
+// for a line of fewer: its characters counted by their first bytes (the
+// bits of `starts`, by block of 64 bytes), which is right for well-formed
+// text.
+inline size_t CutByStarts(const uint64_t* starts, size_t s, size_t end) {
+  size_t left = kMaxLineChars;  // the characters the line keeps that are not yet counted
+  size_t block = s / 64;
+  uint64_t bits = starts[block] & (~uint64_t{0} << (s % 64));
+  for (;;) {
+    const size_t count = static_cast<size_t>(__builtin_popcountll(bits));
+    if (count > left) {
+      for (; left != 0; --left) bits &= bits - 1;
+      const size_t at = block * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+      return (at < end ? at : end) - s;
+    }
+    left -= count;
+    if (++block * 64 >= end) return end - s;
+    bits = starts[block];
+  }
+}
+
+// The first position from `from` to `last` whose bit is set in `bits` (by
+// block of 64 bytes), or last + 1.
+inline size_t NextBit(const uint64_t* bits, size_t from, size_t last) {
+  size_t block = from / 64;
+  uint64_t word = bits[block] & (~uint64_t{0} << (from % 64));
+  while (word == 0) {
+    if (++block * 64 > last) return last + 1;
+    word = bits[block];
+  }
+  const size_t at = block * 64 + static_cast<size_t>(__builtin_ctzll(word));
+  return at <= last ? at : last + 1;
+}
+
+// Makes right the output `to` of the line [s, stop) of `in`, the stage's
+// bytes of it reversed, where its special bytes (the bits of `specials`, by
+// block of 64 bytes; the byte at `stop` too, which judges a sequence cut
+// short by the end) left the stage's bytes wrong: the stretch around each,
+// from the ASCII character in front of it (which starts a cluster: before
+// it stands ASCII, a plain character or the end of a stretch) to the first
+// ASCII character after it that starts one, is reversed by the rules.
+inline void FixSpecialStretches(const char* in, size_t s, size_t stop, const uint64_t* specials,
+                                char* to) {
+  const char* const line = in + s;
+  const size_t n = stop - s;
+  size_t done = 0;  // the line's clusters up to here are right
+  while (done < n) {
+    const size_t special = NextBit(specials, s + done, stop);
+    if (special > stop) break;
+    const size_t j = special - s;  // at most n
+    size_t from = j;
+    while (from > done && static_cast<unsigned char>(line[from - 1]) >= 0x80) --from;
+    if (from > done) --from;
+    utf8::GraphemeBreaker breaker;
+    size_t start = from;
+    size_t p = from;
+    done = n;
+    while (p < n) {
+      const Char c = Decode(line + p, line + n);
+      if (breaker.Starts(c) && p != from) {
+        std::memcpy(to + n - p, line + start, p - start);
+        start = p;
+        if (c.valid && c.code < 0x80 && p > j) {
+          done = p;
+          break;
+        }
+      }
+      p += c.length;
+    }
+    if (done == n) std::memcpy(to, line + start, n - start);
+  }
+}
+
+// R fused for the lines at the start of [in, in + n) that end in CR LF
+// (`kLf`: in a lone LF) and hold no 26 and no other CR or LF, those that end
+// in the first kStageBytes bytes. Each block of 64 bytes is judged and its
+// characters turned around into the stage in one pass; a line is then the
+// stage's bytes reversed, which is right for ASCII and plain characters of
+// two and three bytes, each a cluster of its own, and the stretches around
+// any others are made right by the rules. A line of more than 255 bytes is
+// cut at 255 characters first, as the line loop cuts it.
+template <bool kLf>
+FusedResult ReverseStagedLines(const char* in, size_t n, char* out) {
+  // The blocks' characters turned around, and the bits of each block's
+  // first bytes of characters and of its special bytes.
+  static struct {
+    alignas(32) char bytes[kStageBytes];
+    uint64_t starts[kStageBytes / 64];
+    uint64_t specials[kStageBytes / 64];
+  } stage;
+  const size_t limit = n < kStageBytes ? n : kStageBytes;
+  PlainBlocks& blocks = PlainBlocks::Get();
+  const ByteKinds kinds(PlainLeads::Get());
+  const __m256i cr = _mm256_set1_epi8('\r');
+  const __m256i lf = _mm256_set1_epi8('\n');
+  const __m256i eof = _mm256_set1_epi8(26);  // the end-of-file mark
+  size_t line_start = 0;                     // the end of the whole lines so far
+  size_t line_out = 0;                       // and of their output
+  bool special_before = false;  // a special byte in the line going on, before the block
+  for (size_t at = 0; at + 64 <= limit; at += 64) {
+    const char* p = in + at;
+    const __m256i x0 = Load(p);
+    const __m256i x1 = Load(p + 32);
+    // The first byte of all starts a line: an LF in front of it.
+    const __m256i b0 = at == 0 ? V::ByteBefore(x0, lf) : Load(p - 1);
+    const __m256i b1 = Load(p + 31);
+    const __m256i is_lf0 = _mm256_cmpeq_epi8(x0, lf);
+    const __m256i is_lf1 = _mm256_cmpeq_epi8(x1, lf);
+    __m256i bad;
+    if constexpr (kLf) {
+      // Every CR breaks a run of LF lines.
+      bad =
+          _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(x0, cr), _mm256_cmpeq_epi8(x1, cr)),
+                          _mm256_or_si256(_mm256_cmpeq_epi8(x0, eof), _mm256_cmpeq_epi8(x1, eof)));
+    } else {
+      bad =
+          _mm256_or_si256(_mm256_or_si256(_mm256_xor_si256(is_lf0, _mm256_cmpeq_epi8(b0, cr)),
+                                          _mm256_xor_si256(is_lf1, _mm256_cmpeq_epi8(b1, cr))),
+                          _mm256_or_si256(_mm256_cmpeq_epi8(x0, eof), _mm256_cmpeq_epi8(x1, eof)));
+    }
+    if (!_mm256_testz_si256(bad, bad)) break;
+    const uint64_t lfs = static_cast<uint32_t>(_mm256_movemask_epi8(is_lf0)) |
+                         static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(is_lf1)))
+                             << 32;
+    uint64_t specials = 0;
+    uint64_t starts = ~uint64_t{0};
+    // A block of ASCII after a complete character is itself in the stage.
+    const bool ascii = _mm256_testz_si256(_mm256_or_si256(x0, x1), _mm256_set1_epi8(-128)) &&
+                       (at == 0 || (static_cast<unsigned char>(p[-1]) < 0xC0 &&
+                                    static_cast<unsigned char>(p[-2]) < 0xE0));
+    if (ascii) {
+      _mm256_store_si256(reinterpret_cast<__m256i*>(stage.bytes + at), x0);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(stage.bytes + at + 32), x1);
+    } else {
+      // The two bytes after the block, zeros past the end of the bytes.
+      alignas(32) char tail[64];
+      const char* q = p + 32;
+      if (at + 66 > n) {
+        std::memset(tail, 0, sizeof tail);
+        std::memcpy(tail, q, n - at - 32);
+        q = tail;
+      }
+      const __m256i c0 = at == 0 ? TwoBytesBefore(x0, lf) : Load(p - 2);
+      const TurnedVector t0 = TurnCharacters(x0, b0, c0, Load(p + 1), Load(p + 2), kinds);
+      const TurnedVector t1 = TurnCharacters(x1, b1, Load(p + 30), Load(q + 1), Load(q + 2), kinds);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(stage.bytes + at), t0.turned);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(stage.bytes + at + 32), t1.turned);
+      specials = t0.special | static_cast<uint64_t>(t1.special) << 32;
+      starts = ~(t0.conts | static_cast<uint64_t>(t1.conts) << 32);
+      // Each three-byte lead that is not of a plain block, whose second
+      // byte lies in the bytes (a lead at their very end is of no line
+      // taken here).
+      for (uint64_t l3 = t0.leads3 | static_cast<uint64_t>(t1.leads3) << 32; l3 != 0;
+           l3 &= l3 - 1) {
+        const unsigned bit = static_cast<unsigned>(__builtin_ctzll(l3));
+        if (at + bit + 1 < n && blocks.AllPlain((static_cast<unsigned>(p[bit]) & 0x0F) << 6 |
+                                                (static_cast<unsigned>(p[bit + 1]) & 0x3F)))
+          continue;
+        specials |= uint64_t{1} << bit;
+      }
+    }
+    stage.starts[at / 64] = starts;
+    stage.specials[at / 64] = specials;
+    bool special = special_before;
+    uint64_t passed = 0;  // the bits of the block up to the last LF taken
+    for (uint64_t ends = lfs; ends != 0; ends &= ends - 1) {
+      const unsigned bit = static_cast<unsigned>(__builtin_ctzll(ends));
+      const uint64_t through = (uint64_t{2} << bit) - 1;  // bits 0 to `bit`
+      // The line's bytes and its line end: a sequence cut short by the end
+      // marks the byte after it.
+      special = special || (specials & through & ~passed) != 0;
+      const size_t lf_at = at + bit;
+      const size_t end = kLf ? lf_at : lf_at - 1;
+      // What the line keeps: a long one is cut at 255 characters (counted
+      // by their first bytes where the line is well-formed).
+      size_t stop = end;
+      if (end - line_start > kMaxLineChars) {
+        stop = line_start +
+               (special ? utf8::PrefixBytes(std::string_view(in + line_start, end - line_start),
+                                            kMaxLineChars)
+                        : CutByStarts(stage.starts, line_start, end));
+      }
+      char* to = out + line_out;
+      ReverseAsciiLine(stage.bytes, line_start, stop, to, n - line_out);
+      if (special) FixSpecialStretches(in, line_start, stop, stage.specials, to);
+      line_out += stop - line_start;
+      if constexpr (!kLf) out[line_out++] = '\r';
+      out[line_out++] = '\n';
+      line_start = lf_at + 1;
+      passed = through;
+      special = false;
+    }
+    special_before = special || (specials & ~passed) != 0;
+  }
+  return {line_start, line_out};
+}
 }  // namespace avx2
 ZEV_AVX2_END
 #endif
@@ -884,8 +1227,8 @@ size_t ReverseClusters(std::string_view line, char* out) {
 FusedResult ReverseClustersFused(std::string_view bytes, char* out, bool lone_lf) {
 #if defined(ZEV_HAVE_AVX2_BUILD)
   if (VectorLevel() == Vectors::kAvx2) {
-    return lone_lf ? avx2::ReverseClusterLines<true>(bytes.data(), bytes.size(), out)
-                   : avx2::ReverseClusterLines<false>(bytes.data(), bytes.size(), out);
+    return lone_lf ? avx2::ReverseStagedLines<true>(bytes.data(), bytes.size(), out)
+                   : avx2::ReverseStagedLines<false>(bytes.data(), bytes.size(), out);
   }
 #endif
 #if defined(__SSE2__)

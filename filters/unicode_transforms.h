@@ -50,11 +50,13 @@ size_t CapitaliseText(std::string_view text, char* out);
 // R: the line's extended grapheme clusters in reverse order, so that a
 // letter keeps its combining marks and an emoji sequence stays whole.
 size_t ReverseClusters(std::string_view line, char* out);
-// R fused (see FusedLineFilter in driver/options.h): the whole lines at the
+// R fused (see FusedLineFilter in driver/options.h): whole lines from the
 // start of `bytes` that end in CR LF (`lone_lf`: in a lone LF) and hold no
 // 26 and no other CR or LF, whatever their length, each reversed as
 // ReverseClusters reverses it, its line end after it; `bytes.size()` bytes
-// of room at `out` are enough. Returns the bytes taken and written.
+// of room at `out` are enough. Returns the bytes taken and written. It may
+// leave such lines to the next call: those that end in the last 64 bytes
+// it looks at, and with 32-byte vectors all after the first 64 KiB.
 FusedResult ReverseClustersFused(std::string_view bytes, char* out, bool lone_lf);
 
 // S: for a line of 0 or 1 characters five spaces; otherwise the Soundex code

@@ -33,14 +33,13 @@ constexpr std::array<unsigned char, 256> MakeKeepTable() {
 constexpr std::array<unsigned char, 256> kKeep = MakeKeepTable();
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// Sixty-four bytes at a time while none is dropped, then thirty-two: bit 7
-// cleared; where none is dropped all go out at once, otherwise each group
-// of eight is packed by a shuffle. Leaves the rest (less than 32 bytes, or
-// from the 32 that hold a 26 when `stop_at_mark`) for the loops below; `i`
-// and `n` go in and come out as the input and output positions.
-ZEV_AVX2_BEGIN
-void StripAvx2(const unsigned char* in, size_t size, char* out, bool stop_at_mark, size_t& i_out,
-               size_t& n_out) {
+// Thirty-two bytes at a time: bit 7 cleared; where none is dropped all go
+// out at once, otherwise each group of eight is packed by a shuffle. Leaves
+// the rest (less than 32 bytes, or from the 32 that hold a 26 when
+// `stop_at_mark`) for the loops below; `i` and `n` go in and come out as the
+// input and output positions.
+__attribute__((target("avx2"))) void StripAvx2(const unsigned char* in, size_t size, char* out,
+                                               bool stop_at_mark, size_t& i_out, size_t& n_out) {
   const __m256i end_mark = _mm256_set1_epi8(26);
   // Kept in registers: the stores to `out` could alias the references.
   size_t i = i_out;
@@ -50,31 +49,25 @@ void StripAvx2(const unsigned char* in, size_t size, char* out, bool stop_at_mar
   const __m256i lf = _mm256_set1_epi8(10);
   const __m256i cr = _mm256_set1_epi8(13);
   const __m128i eight = _mm_set1_epi8(8);
-  // The 32 bytes at `p` with bit 7 cleared, and those of them dropped.
-  const auto strip = [&](const unsigned char* p, __m256i& dropped) {
+  for (; i + 32 <= size; i += 32) {
     const __m256i v =
-        _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), low_seven);
+        _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i)), low_seven);
     // After the mask every byte is below 128, so the signed compare is right.
-    dropped =
+    const __m256i dropped =
         _mm256_andnot_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, lf), _mm256_cmpeq_epi8(v, cr)),
                             _mm256_cmpgt_epi8(space, v));
-    return v;
-  };
-  // The 32 bytes at in + i, stripped to out + n; false, leaving them, when
-  // the text ends among them.
-  const auto pack = [&](__m256i v, __m256i dropped) {
     const uint32_t keep = ~static_cast<uint32_t>(_mm256_movemask_epi8(dropped));
     if (keep == ~uint32_t{0}) {
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n), v);
       n += 32;
-      return true;
+      continue;
     }
     // A 26 (bit 7 clear) among the dropped bytes may end the text.
     if (stop_at_mark &&
         !_mm256_testz_si256(
             dropped, _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i)),
                                        end_mark)))
-      return false;
+      break;
     // Each group's store may reach eight bytes past what it keeps, never
     // past the 32 bytes of output these input bytes have room for.
     const __m128i halves[2] = {_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)};
@@ -86,34 +79,10 @@ void StripAvx2(const unsigned char* in, size_t size, char* out, bool stop_at_mar
                        _mm_shuffle_epi8(halves[g >> 1], order));
       n += static_cast<size_t>(__builtin_popcount(bits));
     }
-    return true;
-  };
-  for (; i + 64 <= size; i += 64) {
-    __m256i dropped0;
-    __m256i dropped1;
-    const __m256i v0 = strip(in + i, dropped0);
-    const __m256i v1 = strip(in + i + 32, dropped1);
-    if (_mm256_testz_si256(_mm256_or_si256(dropped0, dropped1),
-                           _mm256_or_si256(dropped0, dropped1))) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n), v0);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n + 32), v1);
-      n += 64;
-      continue;
-    }
-    if (!pack(v0, dropped0)) break;
-    i += 32;
-    if (!pack(v1, dropped1)) break;
-    i -= 32;
-  }
-  for (; i + 32 <= size; i += 32) {
-    __m256i dropped;
-    const __m256i v = strip(in + i, dropped);
-    if (!pack(v, dropped)) break;
   }
   i_out = i;
   n_out = n;
 }
-ZEV_AVX2_END
 #endif
 
 }  // namespace

@@ -57,8 +57,6 @@ struct Vec16 {
   static Reg Xor(Reg a, Reg b) { return _mm_xor_si128(a, b); }
   static Reg Add(Reg a, Reg b) { return _mm_add_epi8(a, b); }
   static Reg Sub(Reg a, Reg b) { return _mm_sub_epi8(a, b); }
-  // The smaller of each pair of bytes, as unsigned numbers.
-  static Reg MinUnsigned(Reg a, Reg b) { return _mm_min_epu8(a, b); }
   // ~a & b.
   static Reg AndNot(Reg a, Reg b) { return _mm_andnot_si128(a, b); }
   // Byte i of the result is byte i - 1 of `v`; byte 0 is the last byte of
@@ -108,7 +106,6 @@ struct Vec32 {
   static Reg Xor(Reg a, Reg b) { return _mm256_xor_si256(a, b); }
   static Reg Add(Reg a, Reg b) { return _mm256_add_epi8(a, b); }
   static Reg Sub(Reg a, Reg b) { return _mm256_sub_epi8(a, b); }
-  static Reg MinUnsigned(Reg a, Reg b) { return _mm256_min_epu8(a, b); }
   static Reg AndNot(Reg a, Reg b) { return _mm256_andnot_si256(a, b); }
   static Reg ByteBefore(Reg v, Reg before) {
     // Within each 16-byte half: the half's bytes moved up one, the byte in

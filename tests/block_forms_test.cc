@@ -819,6 +819,60 @@ TEST(FusedForms, ReverseOfUtf8TextKeepsClustersWhole) {
         ASSERT_EQ(out.substr(0, done.written), expected);
       }
     }
+    // Much text, taken in as many calls as the form needs, as the line loop
+    // calls it: every line but those that end in the last block a call
+    // looks at, and what the rules make of them.
+    const std::string bytes = lines(4000, end);
+    std::string expected, written;
+    size_t taken = 0;
+    for (FusedResult done{1, 0}; done.taken != 0; taken += done.taken) {
+      const std::string_view rest = std::string_view(bytes).substr(taken);
+      std::string out(rest.size(), '\0');
+      done = ReverseClustersFused(rest, out.data(), lone_lf);
+      written += out.substr(0, done.written);
+    }
+    SCOPED_TRACE(lone_lf ? "LF" : "CR LF");
+    // The last call took nothing: no line ended before its last block.
+    const std::string_view left = std::string_view(bytes).substr(taken);
+    EXPECT_EQ(LineEndBefore(left, left.size() / 64 * 64), 0u);
+    std::string_view rest = std::string_view(bytes).substr(0, taken);
+    for (size_t stop; (stop = rest.find(end)) != std::string_view::npos;
+         rest.remove_prefix(stop + end.size()))
+      expected += ReverseClustersModel(rest.substr(0, stop)) + end;
+    EXPECT_EQ(written, expected);
+  }
+}
+
+// Sequences cut short by a line end, and continuation bytes that start the
+// next line: each line is its own, its ill-formed pieces clusters of their
+// own, however the bytes on either side of the line end would combine.
+TEST(FusedForms, ReverseOfUtf8TextKeepsLinesApartAtCutSequences) {
+  const std::vector<std::pair<std::string, std::string>> pairs = {{"abc\xE4", "\x80xyz"},
+                                                                  {"ab\xE4\xB8", "\xADxy"},
+                                                                  {"a\xC3",
+                                                                   "\xA9"
+                                                                   "b"},
+                                                                  {"\xF0\x9F\x98", "\x80z"},
+                                                                  {"x\xE4",
+                                                                   "\xB8\xAD"
+                                                                   "y"},
+                                                                  {"\xE4", "\x80\x80"}};
+  for (bool lone_lf : {false, true}) {
+    const std::string end = lone_lf ? "\n" : "\r\n";
+    for (const auto& [first, second] : pairs) {
+      SCOPED_TRACE(testing::Message()
+                   << (lone_lf ? "LF " : "CR LF ") << first.size() << " " << second.size());
+      std::string bytes, expected;
+      for (int i = 0; i < 40; ++i) {
+        const std::string& line = i % 2 == 0 ? first : second;
+        bytes += line + end;
+        expected += ReverseClustersModel(line) + end;
+      }
+      std::string out(bytes.size(), '\0');
+      const FusedResult done = ReverseClustersFused(bytes, out.data(), lone_lf);
+      EXPECT_GE(done.taken, LineEndBefore(bytes, bytes.size() / 64 * 64));
+      EXPECT_EQ(out.substr(0, done.written), expected.substr(0, done.written));
+    }
   }
 }
 
