@@ -141,6 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       same = same && k < expected.size() && line == CutLine(expected[k], 255, utf8);
       if (k == confirm_at) again.ConfirmEncoding();
     }
+    again.ConfirmEncoding();  // as the line loop does at its end
     ZEV_CHECK(!again.Provisional());
     if (again.Refuted()) {
       ZEV_CHECK(!utf8);

@@ -124,7 +124,8 @@ class TextReader {
   // start again. Called before the first read of a file that can be read
   // again; the reader of a pipe or of memory decides as ever.
   void DecideAsRead() { decide_as_read_ = CanReadAgain(); }
-  // True while the UTF-8 decision rests on the text read so far.
+  // True while the UTF-8 decision rests on the text read so far (until it
+  // is confirmed, or refuted, or the physical end is read).
   bool Provisional() const { return provisional_; }
   // Makes a provisional decision final now, checking the rest of the file
   // as a reader that cannot start again does; it may refute it.
@@ -252,6 +253,10 @@ class TextReader {
   bool provisional_ = false;     // UTF-8 on the text read so far, checked on by check_
   bool refuted_ = false;
   utf8::Validator check_;  // the text from the first byte of 128 or more on
+  // The same before the block the buffer holds, and whether that block was
+  // fed whole without a look for a 26.
+  utf8::Validator block_start_;
+  bool block_may_hold_mark_ = false;
   bool bom_ = false;
   char last_stop_ = 0;  // what ended the line ReadLineSlow read: CR, LF, or 0 for none
   LineEnd first_line_end_ = LineEnd::kCrLf;

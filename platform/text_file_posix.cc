@@ -106,18 +106,25 @@ bool TextReader::Refill() {
 }
 
 bool TextReader::CheckBlock() {
-  // While the block is still in the cache; up to a 26, which ends the text
-  // and so the decision.
+  // While the block is still in the cache. A 26 ends the text, and the
+  // line reading stops at it and reads no further, so the block is looked
+  // through for one only when it breaks UTF-8 (or when the decision is
+  // confirmed in it).
+  const utf8::Validator before = check_;
+  if (check_.Feed(std::string_view(data_, end_))) {
+    block_start_ = before;
+    block_may_hold_mark_ = true;
+    return true;
+  }
   const char* mark = static_cast<const char*>(std::memchr(data_, kEndOfFileMark, end_));
-  bool utf8;
   if (mark != nullptr) {
     provisional_ = false;
-    utf8 =
-        check_.Feed(std::string_view(data_, static_cast<size_t>(mark - data_))) && check_.Finish();
-  } else {
-    utf8 = check_.Feed(std::string_view(data_, end_));
+    check_ = before;
+    if (check_.Feed(std::string_view(data_, static_cast<size_t>(mark - data_))) &&
+        check_.Finish()) {
+      return true;
+    }
   }
-  if (utf8) return true;
   Refute();
   return false;
 }
@@ -135,7 +142,18 @@ void TextReader::Refute() {
 void TextReader::ConfirmEncoding() {
   if (!provisional_) return;
   provisional_ = false;
-  if (!RestOfFileFrom(file_read_, check_)) Refute();
+  const char* mark = block_may_hold_mark_
+                         ? static_cast<const char*>(std::memchr(data_, kEndOfFileMark, end_))
+                         : nullptr;
+  bool utf8;
+  if (mark != nullptr) {
+    // The text ends in the block the reader holds.
+    utf8::Validator check = block_start_;
+    utf8 = check.Feed(std::string_view(data_, static_cast<size_t>(mark - data_))) && check.Finish();
+  } else {
+    utf8 = RestOfFileFrom(file_read_, check_);
+  }
+  if (!utf8) Refute();
 }
 
 void TextReader::StartAgainAsCodePage437() {
@@ -174,6 +192,7 @@ void TextReader::Decide(size_t at) {
     utf8 = true;
     provisional_ = true;
     check_ = check;
+    block_may_hold_mark_ = false;  // looked through above
   } else if (seekable_) {
     utf8 = RestOfFileIsUtf8(check);
   } else {
@@ -481,6 +500,8 @@ std::string_view TextReader::ReadChunk() {
 }
 
 std::string_view TextReader::ReadRawChunk() {
+  // This reading goes past a 26, which a provisional decision must not see.
+  ConfirmEncoding();
   Settle();
   const char* start = data_ + pos_;
   const size_t n = end_ - pos_;

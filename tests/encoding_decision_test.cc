@@ -106,6 +106,8 @@ TEST(EncodingDecision, UpperCaseAsTheWholeFileDecides) {
       {"an overlong form far on", crlf + "\xC0\xAF\r\n", false, ""},
       {"a byte-order mark, ill-formed far on", kBom + crlf + "\x82\r\n", false, ""},
       {"a 26 before the ill-formed byte", crlf + "\x1A" + "fin \x82\r\n", true, crlf_upper},
+      {"a 26, the ill-formed byte reads later", crlf + "\x1A" + std::string(300000, 'a') + "\x82",
+       true, crlf_upper},
       {"a 26 cuts a sequence", crlf + "\xC3\x1A\xA9", false, ""},
       {"plain ASCII far on, then ill-formed",
        std::string(300000, 'a') + "\r\n" + short_text + "\x82", false, ""},

@@ -142,6 +142,10 @@ TEST(TextReader, DecidingAsItReads) {
       {"ill-formed after", good + good + "x\x82y\r\n" + good, false},
       {"cut at the end", good + "\xE4\xB8", false},
       {"a 26 before the ill-formed byte", good + "\x1A\x82", true},
+      {"a 26 before an ill-formed byte, reads later",
+       good + std::string(5000, 'a') + "\r\nx\r\ny\r\n\x1A\x82\r\n" + good, true},
+      {"a 26 after an ill-formed byte, reads later",
+       good + std::string(5000, 'a') + "\r\nx\r\n\xC3y\r\n\x1A" + good, false},
       {"a 26 inside a sequence", good + "\xE4\x1A\xB8\xAD", false},
       {"a byte-order mark, then ill-formed", "\xEF\xBB\xBF" + good + "\xFF", false},
   };
@@ -153,7 +157,7 @@ TEST(TextReader, DecidingAsItReads) {
     const std::vector<std::string> expected = test::LinesModel(text);
     const std::string path = dir.Write("in.txt", c.bytes);
     for (size_t buffer : {size_t{1}, size_t{3}, size_t{7}, size_t{4096}}) {
-      for (size_t confirm_at : {size_t{0}, size_t{1}, size_t{100}}) {
+      for (size_t confirm_at : {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{100}}) {
         SCOPED_TRACE(std::string(c.name) + ", buffer " + std::to_string(buffer) +
                      ", confirmed after line " + std::to_string(confirm_at));
         TextReader reader(buffer);
@@ -165,6 +169,7 @@ TEST(TextReader, DecidingAsItReads) {
           lines.emplace_back(reader.ReadLine());
           if (lines.size() == confirm_at) reader.ConfirmEncoding();
         }
+        reader.ConfirmEncoding();  // as the line loop does at its end
         EXPECT_FALSE(reader.Provisional());
         if (reader.Refuted()) {
           EXPECT_FALSE(c.utf8);
