@@ -58,7 +58,16 @@ constexpr OptionEntry WholeFileRow(char letter, WholeFileOperation operation,
                                    std::string_view done_message = "",
                                    ProgressNotice progress = ProgressNotice::kWorking,
                                    NumberPrompt prompt = {}) {
-  return {letter, OptionKind::kWholeFile, nullptr, operation, done_message, progress, prompt};
+  OptionEntry entry{letter, OptionKind::kWholeFile, nullptr, operation, done_message, progress,
+                    prompt};
+  entry.reads_again = true;
+  return entry;
+}
+
+// An operation that reads its input once, on from the first line.
+constexpr OptionEntry ReadingOnce(OptionEntry entry) {
+  entry.reads_again = false;
+  return entry;
 }
 
 // A whole-file operation whose output is a report about the input.
@@ -112,7 +121,7 @@ constexpr OptionEntry kOptions[] = {
     WithFused(LineFilterRow('S', SoundexLine, "done. SOUNDEX code for 1st word added in: ", nullptr,
                             kSoundexGrowth, {SoundexUnicodeLine}),
               SoundexFused),
-    ReportRow('T', CountTotals),
+    ReadingOnce(ReportRow('T', CountTotals)),
     WithFused(LineFilterRow('U', UpperLine, "done. Text converted to UPPER CASE in ", nullptr, 1,
                             {UpperUnicodeLine, UpperUnicodeBlock, kCaseMapGrowth, UpperUnicodeFused,
                              UpperUnicodeLfFused}),

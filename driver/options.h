@@ -92,6 +92,9 @@ struct OptionEntry {
   // of D, T and W): a byte-order mark that starts a UTF-8 input starts it too,
   // when anything follows it.
   bool writes_text = true;
+  // The operation reads its input again from the start (or backwards): an
+  // input that cannot be read twice is copied to a file first.
+  bool reads_again = false;
   // A faster path of `filter`, where there is one and no fused form.
   LineBlockFilter block = nullptr;
   // A faster path still: where it is set, `block` is not used.

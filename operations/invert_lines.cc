@@ -39,7 +39,7 @@ size_t LastCharsBytes(const char* text, size_t n, size_t max_chars) {
 Outcome InvertLines(Run& run, const OperationArgs&) {
   BackReader reader;
   BackAssign(reader, run.input_name);
-  BackOpen(reader, kInvertBlockSize);
+  BackOpenDescriptor(reader, run.input.fd(), kInvertBlockSize);
   if (int error = BackTakeError(reader)) return BackReadingFailed(error);
   TextWriter& output = run.output;
   // The driver has written the byte-order mark; the first line of the file,

@@ -1,4 +1,4 @@
-// The screen. On a terminal (standard output is a tty) the operations become
+// The screen. On a terminal (the console's descriptor is a tty) the operations become
 // ANSI/VT sequences, the PC colour numbers mapped to the 16 ANSI colours.
 // After ClearScreen the program owns the top-left 80 x 25 cells (80 x 24 on a
 // terminal of 24 rows, whose bottom row is then never scrolled away); before
@@ -24,9 +24,16 @@ inline constexpr int kColumns = 80;
 inline constexpr int kRows = 25;
 
 // Starts a fresh screen (nothing gathered, cursor and colours unknown),
-// chooses terminal or plain output by looking at standard output, and asks
+// chooses terminal or plain output by looking at standard output (see
+// KeepStandardOutputForData), and asks
 // the terminal for its size.
 void Start();
+// Standard output carries the run's output file from here on: every text
+// goes to standard error instead, drawn for a terminal when that is one.
+// Called before the run's first text.
+void KeepStandardOutputForData();
+// The descriptor the texts go to.
+int Descriptor();
 // Plain output from here on (tests of the plain form; a terminal too small
 // for the menu).
 void StartPlain();

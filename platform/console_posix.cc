@@ -14,6 +14,7 @@ namespace zev::console {
 namespace {
 
 struct State {
+  int fd = STDOUT_FILENO;  // where the texts go: see ChooseDescriptor
   bool terminal = false;
   bool broken = false;     // standard output went away; keep running quietly
   int columns = kColumns;  // the terminal's size
@@ -44,11 +45,14 @@ State state;
 ScreenMirror mirror;
 char redraw_buffer[ScreenMirror::kRedrawCapacity];
 
-// Writes all of `bytes` to standard output; false when it went away.
+// Standard output carries the run's output file: the texts go elsewhere.
+bool data_on_standard_output = false;
+
+// Writes all of `bytes` to the console's descriptor; false when it went away.
 bool WriteBytes(const char* bytes, size_t count) {
   size_t done = 0;
   while (done < count) {
-    ssize_t put = ::write(STDOUT_FILENO, bytes + done, count - done);
+    ssize_t put = ::write(state.fd, bytes + done, count - done);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return false;
     done += static_cast<size_t>(put);
@@ -148,20 +152,49 @@ sigset_t RedrawSignals() {
   return set;
 }
 
-}  // namespace
-
-void Start() {
-  state = State();
-  state.terminal = ::isatty(STDOUT_FILENO) == 1;
+// The one place that decides where the console's texts go, and so whether
+// they are drawn for a terminal: standard output, or standard error when
+// standard output carries the run's output file (so that it carries nothing
+// else). Then the terminal's size, when it is one.
+void ChooseDescriptor() {
+  state.fd = data_on_standard_output ? STDERR_FILENO : STDOUT_FILENO;
+  state.terminal = ::isatty(state.fd) == 1;
+  state.columns = kColumns;
+  state.rows = kRows;
   if (state.terminal) {
     struct winsize size = {};
-    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    if (::ioctl(state.fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
       state.columns = size.ws_col;
       state.rows = size.ws_row;
     }
   }
+}
+
+}  // namespace
+
+void Start() {
+  state = State();
+  data_on_standard_output = false;
+  ChooseDescriptor();
   mirror.Reset(state.columns, state.rows);
 }
+
+void KeepStandardOutputForData() {
+  if (data_on_standard_output) return;
+  Flush();
+  data_on_standard_output = true;
+  const bool was_terminal = state.terminal;
+  ChooseDescriptor();
+  // Texts written so far were drawn for the old descriptor; from a terminal
+  // to plain text (or back) the line starts afresh.
+  if (was_terminal != state.terminal) {
+    state.pen_sent = false;
+    state.line_end_deferred = false;
+  }
+  mirror.Reset(state.columns, state.rows);
+}
+
+int Descriptor() { return state.fd; }
 
 void StartPlain() { state.terminal = false; }
 

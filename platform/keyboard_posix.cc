@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -39,27 +40,31 @@ std::string typed;
 size_t typed_next = 0;
 bool input_ended = false;
 
-bool KeysFromTerminal() { return ::isatty(STDIN_FILENO) == 1 && console::IsTerminal(); }
+// Where keys come from: standard input, or the controlling terminal when
+// standard input is the run's input file. Read by signal handlers.
+volatile sig_atomic_t keys_fd = STDIN_FILENO;
 
-bool InForeground() { return ::tcgetpgrp(STDIN_FILENO) == ::getpgrp(); }
+bool KeysFromTerminal() { return ::isatty(keys_fd) == 1 && console::IsTerminal(); }
+
+bool InForeground() { return ::tcgetpgrp(keys_fd) == ::getpgrp(); }
 
 // Async-signal-safe. A process in the background leaves the mode alone: the
 // terminal would stop it for trying.
 void EnterKeyMode() {
   if (keys_active || !InForeground()) return;
-  if (::tcgetattr(STDIN_FILENO, &saved_mode) != 0) return;
+  if (::tcgetattr(keys_fd, &saved_mode) != 0) return;
   struct termios keys = saved_mode;
   keys.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
   keys.c_cc[VMIN] = 1;
   keys.c_cc[VTIME] = 0;
   // TCSANOW: keys typed ahead stay for whoever reads next.
-  if (::tcsetattr(STDIN_FILENO, TCSANOW, &keys) == 0) keys_active = 1;
+  if (::tcsetattr(keys_fd, TCSANOW, &keys) == 0) keys_active = 1;
 }
 
 // Async-signal-safe.
 void LeaveKeyMode() {
   if (!keys_active) return;
-  ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
+  ::tcsetattr(keys_fd, TCSANOW, &saved_mode);
   keys_active = 0;
 }
 
@@ -68,13 +73,13 @@ void LeaveKeyMode() {
 int ReadKey(int timeout_ms) {
   for (;;) {
     if (timeout_ms >= 0) {
-      struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+      struct pollfd p = {keys_fd, POLLIN, 0};
       int ready = ::poll(&p, 1, timeout_ms);
       if (ready < 0 && errno == EINTR) continue;
       if (ready <= 0) return -1;
     }
     unsigned char c;
-    ssize_t got = ::read(STDIN_FILENO, &c, 1);
+    ssize_t got = ::read(keys_fd, &c, 1);
     if (got == 1) return c;
     if (got < 0 && errno == EINTR) continue;
     return -1;
@@ -201,7 +206,7 @@ bool ReadTerminalLine(std::string& line) {
 // Refills the block from standard input; false at its end.
 bool FillBlock() {
   for (;;) {
-    ssize_t got = ::read(STDIN_FILENO, block, sizeof block);
+    ssize_t got = ::read(keys_fd, block, sizeof block);
     if (got > 0) {
       block_next = 0;
       block_end = static_cast<size_t>(got);
@@ -277,7 +282,7 @@ bool ReadPlainLine(std::string& line) {
   }
   // The terminal would echo Enter as a line end; one that edits lines itself
   // has echoed it already.
-  if (::isatty(STDIN_FILENO) == 1) {
+  if (::isatty(keys_fd) == 1) {
     console::NoteLineEnd();
   } else {
     console::WriteLineEnd();
@@ -295,6 +300,15 @@ bool ReadLine(std::string& line) {
 }
 
 }  // namespace
+
+bool UseControllingTerminal() {
+  if (keys_fd != STDIN_FILENO) return true;
+  const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  keys_fd = fd;
+  block_next = block_end = 0;
+  return true;
+}
 
 void HoldKeys() {
   if (!KeysFromTerminal()) return;
@@ -329,6 +343,10 @@ void Restart() {
   typed_next = 0;
   input_ended = false;
   block_next = block_end = 0;
+  if (keys_fd != STDIN_FILENO) {
+    ::close(keys_fd);
+    keys_fd = STDIN_FILENO;
+  }
 }
 
 void SuspendKeys() { LeaveKeyMode(); }
@@ -346,7 +364,7 @@ void ReturnUnreadInput() {
   // A file on standard input is left positioned after what was used, as a
   // byte-by-byte reader would leave it; on a pipe this fails and changes
   // nothing.
-  if (block_end > block_next) {
+  if (block_end > block_next && keys_fd == STDIN_FILENO) {
     ::lseek(STDIN_FILENO, -static_cast<off_t>(block_end - block_next), SEEK_CUR);
     block_next = block_end;
   }

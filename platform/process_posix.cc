@@ -77,7 +77,7 @@ void Unblock(int sig) {
   ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
-bool ScreenInForeground() { return ::tcgetpgrp(STDOUT_FILENO) == ::getpgrp(); }
+bool ScreenInForeground() { return ::tcgetpgrp(console::Descriptor()) == ::getpgrp(); }
 
 // Back from a stop: key mode and the screen as they were. A run that goes on
 // in the background leaves the terminal to the shell.

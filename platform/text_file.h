@@ -104,6 +104,13 @@ class TextReader {
 
   // Opens `name` for reading from its start.
   void Open(std::string_view name);
+  // Reads standard input from where it stands; `name` is the one the
+  // reports show.
+  void OpenStandardInput(std::string_view name);
+  // For an input that cannot be read again (CanReadAgain is false): copies
+  // all of it into an unnamed temporary file and reads that from here on,
+  // as a regular file. Called before anything is read.
+  void ReadFromCopy();
   // Reads over memory instead of a file (tests and fuzzing).
   void OpenMemory(std::string_view bytes);
   // Starts again from the first byte of the file.
@@ -208,6 +215,8 @@ class TextReader {
   int fd() const { return fd_; }
 
  private:
+  // Sets the reader at the start of the open descriptor.
+  void Start();
   bool Refill();
   void Settle();
   bool AtEndSlow();
@@ -287,8 +296,10 @@ class TextWriter {
   // ... and empties it (a regular file; devices and pipes have nothing to
   // empty).
   void Empty();
-  // Binds the writer to the standard output of the process.
-  void BindStandardOutput();
+  // Binds the writer to the standard output of the process as it stands:
+  // not opened again, not emptied (a pipe streams, a file opened for
+  // appending is appended to). `name` is the one the reports show.
+  void BindStandardOutput(std::string_view name = "standard output");
   bool IsOpen() const { return fd_ >= 0; }
   // True when what was written can be taken back: a regular file that this
   // writer opened.

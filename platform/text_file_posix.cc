@@ -8,6 +8,7 @@
 
 #include "platform/io_error.h"
 #include "platform/sys.h"
+#include "platform/temporary_copy.h"
 #include "platform/text_file.h"
 #include "platform/vector_ops.h"
 #include "toolkit/utf8.h"
@@ -34,6 +35,26 @@ void TextReader::Open(std::string_view name) {
   name_ = std::string(name);
   fd_ = sys::Open(name_.c_str(), O_RDONLY);
   if (fd_ < 0) ThrowIoError(errno, "opening", name_);
+  Start();
+}
+
+void TextReader::OpenStandardInput(std::string_view name) {
+  name_ = std::string(name);
+  // A descriptor of its own, closed with the reader; the offset is shared.
+  fd_ = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (fd_ < 0) ThrowIoError(errno, "opening", name_);
+  Start();
+}
+
+void TextReader::ReadFromCopy() {
+  const int copy = CopyToUnnamedFile(fd_, name_, buffer_.get(), capacity_);
+  const int fd = fd_;
+  fd_ = copy;
+  if (sys::Close(fd) != 0) ThrowIoError(errno, "closing", name_);
+  Start();
+}
+
+void TextReader::Start() {
   struct stat info;
   seekable_ = ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
   if (!buffer_) {
@@ -562,8 +583,8 @@ bool TextWriter::IsFileOf(const TextReader& reader) const {
   return out.st_dev == in.st_dev && out.st_ino == in.st_ino;
 }
 
-void TextWriter::BindStandardOutput() {
-  name_ = "standard output";
+void TextWriter::BindStandardOutput(std::string_view name) {
+  name_ = std::string(name);
   fd_ = STDOUT_FILENO;
   owns_fd_ = false;
   used_ = 0;

@@ -66,6 +66,14 @@ Outcome KeyboardInputEnded() {
   return outcome;
 }
 
+Outcome NumberCannotBeAsked() {
+  static constexpr std::string_view kText =
+      "Error. No number can be asked: standard input is the input file.";
+  Outcome outcome = Refused(" " + std::string(kText), std::string(kText) + "\n");
+  outcome.own_line = true;
+  return outcome;
+}
+
 void ShowOutcome(const Run& run, const Outcome& outcome) {
   if (run.Interactive()) {
     WriteLines(outcome.menu_text);

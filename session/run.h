@@ -32,6 +32,9 @@ struct Run {
   std::string output_name;
   TextReader input;
   TextWriter output;
+  // The input is the file of standard input (named "-", /dev/stdin or
+  // otherwise): the keyboard cannot be standard input then.
+  bool input_is_standard_input = false;
 
   bool Interactive() const { return mode == RunMode::kInteractive; }
   bool CommandLine() const { return mode == RunMode::kCommandLine; }
