@@ -132,9 +132,8 @@ TEST(EncodingDecision, OutputToAPipeIsDecidedFirst) {
   dir.Write("in.txt", input);
   RunResult r = RunZev({"U", "in.txt", "/dev/stdout"}, dir.path());
   EXPECT_EQ(r.exit_code, 0);
-  const std::string expected = UpperCodePage437(input);
-  EXPECT_NE(r.output.find(expected), std::string::npos);
-  EXPECT_EQ(Occurrences(r.output, "Working..."), 1u);
+  // Standard output carries the output alone, written once.
+  EXPECT_TRUE(SameBytes(r.output, UpperCodePage437(input)));
 }
 
 // N numbers the lines of the run that stands from 1, whatever the first

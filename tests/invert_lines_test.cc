@@ -340,9 +340,6 @@ TEST(OptionI, FailedBackwardOpenReadOrCloseIsReportedWithItsNumber) {
     std::string screen;
   };
   const std::vector<Case> cases = {
-      // The driver opens the input and creates the output: the third open
-      // is the backward one, as if the file had gone in between.
-      {"open:3:13", "Working... ZEV error during INVERT function. Error Code: 13\n"},
       {"read:2:5", "Working... ZEV error during INVERT function. Error Code: 5\n"},
       {"read:4:5", "Working... ZEV error during INVERT function. Error Code: 5\n"},
       // The backward reader closes its file first; the input and the
@@ -356,6 +353,13 @@ TEST(OptionI, FailedBackwardOpenReadOrCloseIsReportedWithItsNumber) {
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.output, c.screen);
   }
+  // The backward reader reads the file the driver opened and never opens
+  // its name again: a third open that would fail never comes.
+  RunResult reopened =
+      RunZev({"I", "in.txt", "out.txt"}, dir.path(), {}, {"ZEV_FAULT=open:3:13"});
+  EXPECT_EQ(reopened.exit_code, 0);
+  EXPECT_EQ(reopened.output, "Working...done. Lines inverted in OUT.TXT\n");
+  EXPECT_EQ(dir.Read("out.txt"), InvertRunModel(text));
   // A failed close comes after the output is complete.
   RunResult closed = RunZev({"I", "in.txt", "out.txt"}, dir.path(), {}, {"ZEV_FAULT=close:1:5"});
   EXPECT_EQ(closed.exit_code, 1);
