@@ -155,5 +155,55 @@ TEST(Pipelines, EveryOptionEveryWayOnALargeText) {
   CheckEveryWay(text);
 }
 
+// A copy that cannot be made is the run's failure, reported with the file
+// and the reason, never "done", with the output empty; and the temporary
+// folder holds nothing afterwards, however the run ended.
+TEST(Pipelines, AFailedCopyOfAPipeIsReportedAndNothingIsLeft) {
+  struct Case {
+    const char* name;
+    const char* env;
+    const char* tmpdir;  // inside the test's folder
+    int exit_code;
+    const char* report;  // $T stands for the temporary folder
+  };
+  const std::vector<Case> cases = {
+      {"a full temporary folder", "ZEV_FAULT=write:1:28", "tmp", 101,
+       "Runtime error 101 at writing a copy of /dev/stdin in $T: No space left on device.\n"},
+      {"a full temporary folder later on", "ZEV_FAULT=write:3:28", "tmp", 101,
+       "Runtime error 101 at writing a copy of /dev/stdin in $T: No space left on device.\n"},
+      {"no temporary folder", "ZEV_FAULT=none", "missing", 2,
+       "Runtime error 002 at creating a copy of /dev/stdin in $T: No such file or directory.\n"},
+      {"an unreadable pipe", "ZEV_FAULT=read:2:5", "tmp", 5,
+       "Runtime error 005 at reading /dev/stdin: Input/output error.\n"},
+      {"a copy made", "ZEV_FAULT=none", "tmp", 0, nullptr},
+  };
+  std::string text;
+  while (text.size() < 600 * 1024) text += "some words on a line\r\n";
+  for (const char* letter : {"B", "D", "G", "I", "P", "W"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(letter) + " " + c.name);
+      TempDir dir;
+      dir.Write("in.txt", text);
+      ASSERT_EQ(Shell("mkdir tmp", dir.path()), 0);
+      const std::string tmpdir = dir.File(c.tmpdir);
+      ASSERT_EQ(Shell("cat in.txt | { \"$Z\" $X /dev/stdin out.txt > screen; echo $? > rc; }",
+                      dir.path(), {std::string("X=") + letter, c.env, "TMPDIR=" + tmpdir}),
+                0);
+      EXPECT_EQ(ReadExitCode(dir, "rc"), c.exit_code);
+      const std::string screen = dir.Read("screen");
+      if (c.report != nullptr) {
+        EXPECT_EQ(screen, "Working...\n" + Replace(c.report, "$T", tmpdir));
+        EXPECT_EQ(dir.Read("out.txt"), "");
+      } else {
+        ASSERT_EQ(Shell("\"$Z\" $X in.txt named.txt > /dev/null", dir.path(),
+                        {std::string("X=") + letter}),
+                  0);
+        EXPECT_TRUE(SameBytes(dir.Read("out.txt"), dir.Read("named.txt")));
+      }
+      EXPECT_EQ(Shell("[ -z \"$(ls -A tmp)\" ]", dir.path()), 0) << "left in the folder";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zev::test

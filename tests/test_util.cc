@@ -366,7 +366,7 @@ bool ReadAllFrom(int fd, void* data, size_t count) {
 // continues zev in the foreground and says 'C'; at zev's end it says 'E' and
 // the wait status.
 [[noreturn]] void RunJobShell(const std::vector<std::string>& args, const std::string& cwd,
-                              int command_fd, int status_fd) {
+                              const std::string& stdin_file, int command_fd, int status_fd) {
   for (int sig : {SIGTTOU, SIGTTIN, SIGTSTP, SIGINT, SIGQUIT}) ::signal(sig, SIG_IGN);
   pid_t pid = ::fork();
   if (pid == 0) {
@@ -379,6 +379,10 @@ bool ReadAllFrom(int fd, void* data, size_t count) {
     ::getrlimit(RLIMIT_CORE, &core);
     core.rlim_cur = core.rlim_max;
     ::setrlimit(RLIMIT_CORE, &core);
+    if (!stdin_file.empty()) {
+      const int fd = ::open(stdin_file.c_str(), O_RDONLY);
+      if (fd < 0 || ::dup2(fd, STDIN_FILENO) < 0) _exit(127);
+    }
     ExecChild(args, cwd, {"TERM=xterm"});
   }
   ::setpgid(pid, pid);
@@ -439,7 +443,7 @@ TerminalSession::TerminalSession(const std::vector<std::string>& args, const std
     ::close(slave_);
     ::close(command[1]);
     ::close(status[0]);
-    RunJobShell(args, cwd, command[0], status[1]);
+    RunJobShell(args, cwd, options.stdin_file, command[0], status[1]);
   }
   ::close(command[0]);
   ::close(status[1]);

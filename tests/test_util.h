@@ -127,6 +127,9 @@ struct TerminalOptions {
   // What the screen shows before the program starts, lines apart by "\r\n";
   // the program starts at column 1 of the line below it.
   std::string before = "$ zev";
+  // When set, the program's standard input is this file instead of the
+  // terminal, which stays its controlling terminal (/dev/tty).
+  std::string stdin_file;
 };
 
 // zev in a pseudo-terminal of any size under a small job-control shell of
