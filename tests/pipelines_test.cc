@@ -198,7 +198,8 @@ TEST(Pipelines, AFailedCopyOfAPipeIsReportedAndNothingIsLeft) {
         ASSERT_EQ(Shell("\"$Z\" $X in.txt named.txt > /dev/null", dir.path(),
                         {std::string("X=") + letter}),
                   0);
-        EXPECT_TRUE(SameBytes(dir.Read("out.txt"), dir.Read("named.txt")));
+        EXPECT_TRUE(
+            SameBytes(dir.Read("out.txt"), Replace(dir.Read("named.txt"), "IN.TXT", "/DEV/STDIN")));
       }
       EXPECT_EQ(Shell("[ -z \"$(ls -A tmp)\" ]", dir.path()), 0) << "left in the folder";
     }
