@@ -198,6 +198,7 @@ int Dispatch(Run& run, int argc, char** argv) {
   ShowProgressNotice(run, entry.progress);
   // An input that cannot be read twice is read from a copy of it.
   if (entry.reads_again && !run.input.CanReadAgain()) run.input.ReadFromCopy();
+  if (entry.reads_lines) run.input.CountLongLines();
   // A run of the line loop into a file of its own can start again, so its
   // encoding decision need not read ahead.
   if (entry.kind == OptionKind::kLineFilter && run.output.CanStartAgain()) {

@@ -64,6 +64,12 @@ constexpr OptionEntry WholeFileRow(char letter, WholeFileOperation operation,
   return entry;
 }
 
+// An operation that reads bytes, not lines, or reads lines its own way.
+constexpr OptionEntry NotByLines(OptionEntry entry) {
+  entry.reads_lines = false;
+  return entry;
+}
+
 // An operation that reads its input once, on from the first line.
 constexpr OptionEntry ReadingOnce(OptionEntry entry) {
   entry.reads_again = false;
@@ -87,21 +93,21 @@ constexpr NumberPrompt kLengthPrompt = {
 constexpr OptionEntry kOptions[] = {
     WholeFileRow('A', FlushRightLines, "done. File now flush right.", ProgressNotice::kWorking,
                  kMarginPrompt),
-    WholeFileRow('B', StripHighBits),
+    NotByLines(WholeFileRow('B', StripHighBits)),
     WithFused(LineFilterRow('C', CenterLine, "done. Text centered on 80 character lines in ",
                             nullptr, kCenterGrowth, {CenterUnicodeLine}),
               CenterFused),
-    ReportRow('D', ReportCharFrequency),
+    NotByLines(ReportRow('D', ReportCharFrequency)),
     WholeFileRow('E', ExtendChopLines, "", ProgressNotice::kPromptFirst, kLengthPrompt),
     WithFused(
         LineFilterRow('F', CapitaliseLine, "done. First letter of each word capitalized in ",
                       nullptr, 1, {CapitaliseUnicodeLine, CapitaliseUnicodeBlock, kCaseMapGrowth}),
         CapitaliseFused),
-    WholeFileRow('G', ConvertToWordStar),
+    NotByLines(WholeFileRow('G', ConvertToWordStar)),
     WithFused(LineFilterRow('H', TrimLine, "done. Spaces trimmed from end of each line in ",
                             nullptr, 1, {TrimUnicodeLine, TrimBlock}),
               TrimFused),
-    WholeFileRow('I', InvertLines),
+    NotByLines(WholeFileRow('I', InvertLines)),
     WithFused(LineFilterRow('J', CollapseLine, "done. Runs of spaces collapsed in ", nullptr, 1,
                             {CollapseUnicodeLine, CollapseBlock}),
               CollapseFused),

@@ -95,6 +95,10 @@ struct OptionEntry {
   // The operation reads its input again from the start (or backwards): an
   // input that cannot be read twice is copied to a file first.
   bool reads_again = false;
+  // The option reads lines, and so cuts those longer than 255 characters,
+  // which the reader counts for the note at the end of the run. Not for B,
+  // D and G, which work on bytes, nor for I, which counts its own.
+  bool reads_lines = true;
   // A faster path of `filter`, where there is one and no fused form.
   LineBlockFilter block = nullptr;
   // A faster path still: where it is set, `block` is not used.

@@ -37,6 +37,7 @@ size_t LastCharsBytes(const char* text, size_t n, size_t max_chars) {
 }  // namespace
 
 Outcome InvertLines(Run& run, const OperationArgs&) {
+  run.cut_length = static_cast<int>(kBackLineLength);
   BackReader reader;
   BackAssign(reader, run.input_name);
   BackOpenDescriptor(reader, run.input.fd(), kInvertBlockSize);
@@ -70,8 +71,10 @@ Outcome InvertLines(Run& run, const OperationArgs&) {
       const size_t keep =
           run.input.Utf8() ? LastCharsBytes(out, n, kBackLineLength) : kBackLineLength;
       std::memmove(out, out + n - keep, keep);
+      cut = cut || keep < n;
       n = keep;
     }
+    if (cut) ++run.lines_cut;
     output.CommitLine(out, n);
   }
   // The reader's own file; the driver closes the other two.

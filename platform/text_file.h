@@ -36,6 +36,7 @@
 #include <string_view>
 
 #include "platform/io_buffer.h"
+#include "platform/long_lines.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -143,6 +144,15 @@ class TextReader {
   // Reads again from the first byte of the file, as code page 437 text
   // whose first line is still to be read.
   void StartAgainAsCodePage437();
+  // Counts, from here on, the lines of the text longer than 255 characters
+  // (bytes in code page 437 text), which ReadLine cuts: every byte that the
+  // reader reads is counted once, however often the input is read again.
+  // Called before the first read.
+  void CountLongLines();
+  // The lines longer than 255 characters so far, in the text's encoding.
+  uint64_t LongLines() const {
+    return Utf8() ? long_lines_.LongInChars() : long_lines_.LongInBytes();
+  }
   // True when the input is UTF-8 text that starts with a byte-order mark
   // (which the reader then skips). Reads the first block to know.
   bool HasByteOrderMark();
@@ -217,6 +227,12 @@ class TextReader {
  private:
   // Sets the reader at the start of the open descriptor.
   void Start();
+  // Counts the `n` bytes just read at `data`, the file's bytes from
+  // `offset` on, if CountLongLines asked for it and they are new.
+  void CountRead(const char* data, size_t n, uint64_t offset) {
+    if (count_long_lines_ && offset + n > counted_to_) NoteNewBytes(data, n, offset);
+  }
+  void NoteNewBytes(const char* data, size_t n, uint64_t offset);
   bool Refill();
   void Settle();
   bool AtEndSlow();
@@ -270,6 +286,9 @@ class TextReader {
   char last_stop_ = 0;  // what ended the line ReadLineSlow read: CR, LF, or 0 for none
   LineEnd first_line_end_ = LineEnd::kCrLf;
   char line_[kLineRoom];  // a line that crossed a buffer refill
+  bool count_long_lines_ = false;
+  uint64_t counted_to_ = 0;  // the file's bytes before this one are counted
+  LongLineCounter long_lines_;
 };
 
 class TextWriter {

@@ -71,6 +71,21 @@ void TextReader::Start() {
   bom_ = false;
 }
 
+void TextReader::CountLongLines() {
+  count_long_lines_ = true;
+  if (memory_) {
+    long_lines_.Feed(data_, end_);
+    long_lines_.Finish();
+    counted_to_ = end_;
+  }
+}
+
+void TextReader::NoteNewBytes(const char* data, size_t n, uint64_t offset) {
+  const size_t known = counted_to_ > offset ? static_cast<size_t>(counted_to_ - offset) : 0;
+  long_lines_.Feed(data + known, n - known);
+  counted_to_ = offset + n;
+}
+
 void TextReader::OpenMemory(std::string_view bytes) {
   memory_ = true;
   name_ = "memory";
@@ -107,9 +122,11 @@ bool TextReader::Refill() {
   if (got < 0) ThrowIoError(errno, "reading", name_);
   pos_ = 0;
   end_ = static_cast<size_t>(got);
+  CountRead(buffer_.get(), end_, file_read_);
   file_read_ += end_;
   if (got == 0) {
     physical_end_ = true;
+    if (count_long_lines_) long_lines_.Finish();
     // The text ends here: inside a sequence, it was not UTF-8.
     if (provisional_) {
       provisional_ = false;
@@ -309,9 +326,11 @@ bool TextReader::StreamWindowIsUtf8(utf8::Validator& check, size_t at) {
     if (got < 0) ThrowIoError(errno, "reading", name_);
     if (got == 0) {
       physical_end_ = true;
+      if (count_long_lines_) long_lines_.Finish();
       return check.Finish();
     }
     std::string_view piece(buffer_.get() + end_, static_cast<size_t>(got));
+    CountRead(piece.data(), piece.size(), file_read_);
     end_ += piece.size();
     file_read_ += piece.size();
     const size_t mark = piece.find(kEndOfFileMark);

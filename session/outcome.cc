@@ -1,5 +1,7 @@
 #include "session/outcome.h"
 
+#include <cstdint>
+#include <string>
 #include <utility>
 
 #include "platform/console.h"
@@ -86,6 +88,27 @@ void ShowOutcome(const Run& run, const Outcome& outcome) {
   }
 }
 
+namespace {
+
+// After the option's own end: how many lines the run cut, on a line of its
+// own (in the menu on the row below the box), so that no line is ever cut
+// unsaid.
+void ShowCutNote(const Run& run, uint64_t lines) {
+  if (lines == 0) return;
+  const bool one = lines == 1;
+  const std::string text = "Note: " + std::to_string(lines) + (one ? " line" : " lines") +
+                           " longer than " + std::to_string(run.cut_length) + " characters " +
+                           (one ? "was" : "were") + " cut.";
+  if (run.Interactive()) {
+    console::MoveCursor(2, kStatusRow + 2);
+  } else if (console::Column() != 1) {
+    console::WriteLineEnd();
+  }
+  console::WriteText(text);
+}
+
+}  // namespace
+
 int EndRun(Run& run, const Outcome& outcome) {
   if (outcome.exit_code != kExitSuccess) {
     // Why the run stopped comes first; a failed close then adds its own
@@ -95,9 +118,11 @@ int EndRun(Run& run, const Outcome& outcome) {
     run.output.Close();
     return outcome.exit_code;
   }
+  const uint64_t lines_cut = run.lines_cut + run.input.LongLines();
   run.input.Close();
   run.output.Close();
   ShowOutcome(run, outcome);
+  ShowCutNote(run, lines_cut);
   return outcome.exit_code;
 }
 
