@@ -65,5 +65,23 @@ TEST(PipelinesTerminal, ATerminalThatIsTheInputKeepsItsLineModeAndEcho) {
   EXPECT_EQ(dir.Read("out.txt"), "HELLO WORLD\n");
 }
 
+// In the menu the note goes below the box, leaving the option's own text on
+// the status row as it was.
+TEST(PipelinesTerminal, TheMenuShowsTheNoteBelowTheBox) {
+  TempDir dir;
+  dir.Write("in.txt", "short\r\n" + std::string(300, 'a') + "\r\nend\r\n");
+  TerminalSession term({}, dir.path());
+  term.Type("in.txt\r");
+  term.Type("out.txt\r");
+  term.Type("u\r");
+  Screen s = term.Finish();
+  EXPECT_EQ(s.exit_code, 0);
+  // The run's last line end has scrolled the screen up by one row.
+  EXPECT_EQ(s.Text(22, 2, 27), " Done. Option performed: U ");
+  EXPECT_EQ(s.Text(23, 1, 3), "\u2514\u2500\u2500");
+  EXPECT_EQ(s.Text(24, 1, 51), " Note: 1 line longer than 255 characters was cut.  ");
+  EXPECT_EQ(dir.Read("out.txt"), "SHORT\r\n" + std::string(255, 'A') + "\r\nEND\r\n");
+}
+
 }  // namespace
 }  // namespace zev::test
