@@ -206,5 +206,40 @@ TEST(Pipelines, AFailedCopyOfAPipeIsReportedAndNothingIsLeft) {
   }
 }
 
+// GNU parallel cuts a large file into blocks at line ends and runs zev on
+// each: for the line filters that keep nothing from line to line, the
+// blocks' outputs joined in order are the single run's output. (GNU
+// parallel comes with the test dependencies.)
+TEST(Pipelines, BlocksRunByGnuParallelJoinToTheSingleRun) {
+  TempDir dir;
+  std::string text;
+  for (int i = 0; text.size() < 6 * 1024 * 1024; ++i) {
+    text += "Line " + std::to_string(i) + " caf\xC3\xA9  with   spaces \t ";
+    text += std::string(static_cast<size_t>(i % 300), i % 2 == 0 ? 'w' : ' ');
+    text += i % 11 == 0 ? "\n\n" : "\n";
+  }
+  dir.Write("big.txt", text);
+  ASSERT_EQ(Shell("mkdir home", dir.path()), 0);
+  for (const char* letter : {"U", "L", "F", "R", "H", "J", "S", "Z"}) {
+    SCOPED_TRACE(letter);
+    ASSERT_EQ(
+        Shell("\"$Z\" $X big.txt single.txt > /dev/null", dir.path(), {std::string("X=") + letter}),
+        0);
+    // --block 1M: several blocks, run by several jobs at once.
+    const int rc = Shell(
+        "parallel --will-cite --pipe -k --block 1M -j 4 \"$Z\" $X - - < big.txt > joined.txt "
+        "2> texts.txt",
+        dir.path(), {std::string("X=") + letter, "HOME=" + dir.File("home")});
+    ASSERT_EQ(rc, 0) << dir.Read("texts.txt");
+    EXPECT_TRUE(SameBytes(dir.Read("joined.txt"), dir.Read("single.txt")));
+    // Every block said it was done, on standard error.
+    const std::string texts = dir.Read("texts.txt");
+    size_t done = 0;
+    for (size_t at = texts.find("done."); at != std::string::npos; at = texts.find("done.", at + 1))
+      ++done;
+    EXPECT_GE(done, 6u) << texts;
+  }
+}
+
 }  // namespace
 }  // namespace zev::test
