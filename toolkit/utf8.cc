@@ -451,29 +451,6 @@ class WidthCache {
 
 }  // namespace
 
-size_t DisplayWidth(std::string_view text) {
-  const char* p = text.data();
-  const char* e = p + text.size();
-  size_t width = 0;
-  WidthCache* cache = nullptr;
-  while (p != e) {
-    if (e - p >= 8 && AsciiWord(p)) {
-      p += 8;
-      width += 8;
-      continue;
-    }
-    Char c = Decode(p, e);
-    if (!c.valid || c.code < 0x80) {
-      width += 1;
-    } else {
-      if (cache == nullptr) cache = &WidthCache::Get();
-      width += cache->Of(c.code);
-    }
-    p += c.length;
-  }
-  return width;
-}
-
 char32_t BaseLetter(char32_t code) {
   if (code < 0x80) return code;
   utf8proc_int32_t parts[8];
@@ -509,6 +486,106 @@ int BreakClass(const Char& c) {
 }
 
 }  // namespace
+
+namespace {
+
+bool IsPictographClass(int cls) {
+  return cls == UTF8PROC_BOUNDCLASS_EXTENDED_PICTOGRAPHIC || cls == UTF8PROC_BOUNDCLASS_E_BASE ||
+         cls == UTF8PROC_BOUNDCLASS_E_BASE_GAZ || cls == UTF8PROC_BOUNDCLASS_GLUE_AFTER_ZWJ;
+}
+
+constexpr char32_t kZeroWidthJoiner = 0x200D;
+constexpr char32_t kEmojiSelector = 0xFE0F;
+
+// The five skin-tone modifiers (Emoji_Modifier) follow each other.
+bool IsEmojiModifier(char32_t code) { return code >= 0x1F3FB && code <= 0x1F3FF; }
+
+}  // namespace
+
+void ClusterWidthMeter::Start(const Char& c) {
+  *this = ClusterWidthMeter();
+  if (!c.valid) {
+    first_width_ = 1;
+    zero_ = false;
+    return;
+  }
+  first_width_ = c.code < 0x80 ? 1 : WidthCache::Get().Of(c.code);
+  zero_ = first_width_ == 0;
+  if (c.code < 0x80) {
+    keycap_ = (c.code >= '0' && c.code <= '9') || c.code == '#' || c.code == '*';
+    return;
+  }
+  const int cls = BreakClass(c);
+  pictograph_ = IsPictographClass(cls);
+  regional_ = cls == UTF8PROC_BOUNDCLASS_REGIONAL_INDICATOR;
+}
+
+void ClusterWidthMeter::Add(const Char& c) {
+  if (!c.valid) return;  // never inside a cluster: an ill-formed piece stands alone
+  if (c.code == kEmojiSelector) {
+    selector_ = true;
+    presentation_ = true;
+  } else if (c.code == kZeroWidthJoiner || IsEmojiModifier(c.code)) {
+    presentation_ = true;
+  } else if (regional_ && BreakClass(c) == UTF8PROC_BOUNDCLASS_REGIONAL_INDICATOR) {
+    presentation_ = true;
+  }
+  if (zero_ && (c.code < 0x80 || WidthCache::Get().Of(c.code) != 0)) zero_ = false;
+}
+
+unsigned ClusterWidthMeter::width() const {
+  if (zero_) return 0;
+  if (first_width_ == 2) return 2;
+  if ((pictograph_ || regional_) && presentation_) return 2;
+  if (keycap_ && selector_) return 2;
+  return 1;
+}
+
+unsigned ClusterWidth(std::string_view cluster) {
+  const char* p = cluster.data();
+  const char* e = p + cluster.size();
+  if (p == e) return 0;
+  ClusterWidthMeter meter;
+  Char c = Decode(p, e);
+  meter.Start(c);
+  for (p += c.length; p != e; p += c.length) {
+    c = Decode(p, e);
+    meter.Add(c);
+  }
+  return meter.width();
+}
+
+size_t DisplayWidth(std::string_view text) {
+  const char* p = text.data();
+  const char* e = p + text.size();
+  size_t width = 0;
+  GraphemeBreaker breaker;
+  ClusterWidthMeter meter;
+  bool open = false;  // a cluster is being measured
+  while (p != e) {
+    // Eight ASCII characters that no mark or joiner follows are eight
+    // clusters of one column.
+    if (e - p >= 8 && AsciiWord(p) && (e - p == 8 || static_cast<unsigned char>(p[8]) < 0x80)) {
+      if (open) width += meter.width();
+      open = false;
+      breaker = GraphemeBreaker();
+      p += 8;
+      width += 8;
+      continue;
+    }
+    const Char c = Decode(p, e);
+    if (breaker.Starts(c) || !open) {
+      if (open) width += meter.width();
+      meter.Start(c);
+      open = true;
+    } else {
+      meter.Add(c);
+    }
+    p += c.length;
+  }
+  if (open) width += meter.width();
+  return width;
+}
 
 bool IsPlainForClusters(char32_t code) {
   return BreakClass(Char{code, 1, true}) == UTF8PROC_BOUNDCLASS_OTHER;

@@ -123,10 +123,39 @@ bool IsControl(char32_t code);  // Cc
 // private use: a character that stands for something on the page.
 bool IsPrintable(char32_t code);
 
-// Display columns: 2 for the East Asian wide and fullwidth characters, 0 for
-// combining marks and format characters, 1 for every other character.
+// Display columns of one character: 2 for the East Asian wide and fullwidth
+// characters, 0 for combining marks and format characters, 1 for every
+// other character.
 unsigned DisplayWidth(char32_t code);
-// The display columns of `text`; an ill-formed piece counts 1.
+
+// Display columns of a grapheme cluster, which a terminal shows as one
+// thing: 2 when its first character is wide or when it is an emoji
+// presentation sequence (a pictograph joined to more by a zero width
+// joiner, or followed by a skin-tone modifier or by the emoji variation
+// selector U+FE0F; a keycap with U+FE0F; a pair of regional indicators),
+// 0 when it holds only marks and format characters, 1 otherwise. An
+// ill-formed piece is a cluster of 1. Feed the cluster's characters in
+// order: Start with the first, Add the others.
+class ClusterWidthMeter {
+ public:
+  void Start(const Char& c);
+  void Add(const Char& c);
+  unsigned width() const;
+
+ private:
+  unsigned first_width_ = 0;
+  bool zero_ = true;           // marks and format characters only so far
+  bool pictograph_ = false;    // the first character is a pictograph
+  bool keycap_ = false;        // the first character is a keycap base: 0-9 # *
+  bool regional_ = false;      // the first character is a regional indicator
+  bool presentation_ = false;  // a joiner, modifier, variation selector or pair seen
+  bool selector_ = false;      // U+FE0F seen
+};
+
+// The display columns of the grapheme cluster `cluster` (its bytes, as
+// ClusterBytes finds them).
+unsigned ClusterWidth(std::string_view cluster);
+// The display columns of `text`: the sum of its clusters' widths.
 size_t DisplayWidth(std::string_view text);
 
 // The first code point of the canonical decomposition of `code` (é gives e,
