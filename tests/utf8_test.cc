@@ -442,6 +442,32 @@ TEST(Utf8, DisplayWidthOfClusters) {
   }
 }
 
+// The quick way over text whose characters stand alone agrees with the
+// plain rule, a cluster at a time, on text mixed from every kind.
+TEST(Utf8, DisplayWidthAgreesWithClusterByCluster) {
+  const char* pieces[] = {
+      "a",          "1",          " ",          "\t",         "\xFF",   "\xC3",   "\u00E9",
+      "\u4E2D",     "\u0301",     "\u200D",     "\uFE0F",     "\u20E3", "\u2764", "\u261D",
+      "\u1112",     "\u1161",     "\u11AB",     "\uD55C",     "\u0E33", "\u0600", "\u00AD",
+      "\U0001F44D", "\U0001F3FD", "\U0001F1EB", "\U0001F468", "\u0E01", "\uFF46", "abcdefghij"};
+  uint32_t seed = 7;
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    const int n = 1 + round % 12;
+    for (int i = 0; i < n; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      text += pieces[(seed >> 16) % std::size(pieces)];
+    }
+    size_t expected = 0;
+    for (std::string_view rest = text; !rest.empty();) {
+      const size_t bytes = ClusterBytes(rest);
+      expected += ClusterWidth(rest.substr(0, bytes));
+      rest.remove_prefix(bytes);
+    }
+    ASSERT_EQ(DisplayWidth(text), expected) << text;
+  }
+}
+
 TEST(Utf8, GraphemeClusters) {
   struct Row {
     const char* name;

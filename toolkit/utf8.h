@@ -138,18 +138,32 @@ unsigned DisplayWidth(char32_t code);
 // order: Start with the first, Add the others.
 class ClusterWidthMeter {
  public:
-  void Start(const Char& c);
+  void Start(const Char& c) {
+    if (c.code < 0x80 && c.valid) {
+      first_width_ = 1;
+      const bool keycap = (c.code >= '0' && c.code <= '9') || c.code == '#' || c.code == '*';
+      flags_ = keycap ? kKeycap : 0;
+      return;
+    }
+    StartOther(c);
+  }
   void Add(const Char& c);
-  unsigned width() const;
+  unsigned width() const { return flags_ == 0 ? first_width_ : FlaggedWidth(); }
 
  private:
-  unsigned first_width_ = 0;
-  bool zero_ = true;           // marks and format characters only so far
-  bool pictograph_ = false;    // the first character is a pictograph
-  bool keycap_ = false;        // the first character is a keycap base: 0-9 # *
-  bool regional_ = false;      // the first character is a regional indicator
-  bool presentation_ = false;  // a joiner, modifier, variation selector or pair seen
-  bool selector_ = false;      // U+FE0F seen
+  enum : uint8_t {
+    kZero = 1,           // marks and format characters only so far
+    kPictograph = 2,     // the first character is a pictograph
+    kKeycap = 4,         // the first character is a keycap base: 0-9 # *
+    kRegional = 8,       // the first character is a regional indicator
+    kPresentation = 16,  // a joiner, modifier, variation selector or second indicator came
+    kSelector = 32,      // U+FE0F came
+  };
+  void StartOther(const Char& c);
+  unsigned FlaggedWidth() const;
+
+  uint8_t first_width_ = 0;  // 1 or 2, or 0 while kZero holds
+  uint8_t flags_ = 0;
 };
 
 // The display columns of the grapheme cluster `cluster` (its bytes, as
