@@ -558,4 +558,22 @@ size_t ClusterBytes(std::string_view text) {
   return static_cast<size_t>(p - text.data());
 }
 
+unsigned ClusterWidth(std::string_view cluster) {
+  constexpr char32_t kEmojiPresentation = 0xFE0F;
+  const char* p = cluster.data();
+  const char* e = p + cluster.size();
+  unsigned width = 0;
+  bool first = true;
+  while (p != e) {
+    Char c = Decode(p, e);
+    p += c.length;
+    if (!c.valid) return 1;
+    if (c.code == kEmojiPresentation && !first) return 2;
+    first = false;
+    const unsigned w = DisplayWidth(c.code);
+    if (w > width) width = w;
+  }
+  return width;
+}
+
 }  // namespace zev::utf8

@@ -167,6 +167,12 @@ class PlainForClusters {
 // The byte length of the cluster at the start of `text` (0 for empty text).
 size_t ClusterBytes(std::string_view text);
 
+// The display columns of one grapheme cluster: 2 when it holds an East
+// Asian wide character or is an emoji presentation sequence (a character
+// followed by U+FE0F), 0 when it holds nothing but combining marks and
+// format characters, 1 otherwise (an ill-formed piece too).
+unsigned ClusterWidth(std::string_view cluster);
+
 inline Char Decode(const char* p, const char* e) {
   const unsigned char b0 = static_cast<unsigned char>(p[0]);
   if (b0 < 0x80) return {b0, 1, true};
