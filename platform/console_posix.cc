@@ -240,8 +240,8 @@ bool TakesCursorAddressing() {
   return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
 }
 
-// Asks the terminal for its size; false when it did not change.
-bool AskSize() {
+// Asks the terminal for its size.
+void AskSize() {
   struct winsize size = {};
   int columns = device.columns, rows = device.rows;
   if (device.tty && ::ioctl(device.fd, TIOCGWINSZ, &size) == 0) {
@@ -256,10 +256,8 @@ bool AskSize() {
     if (columns <= 0) columns = kColumns;
     if (rows <= 0) rows = kBoxRows;
   }
-  const bool changed = columns != device.columns || rows != device.rows;
   device.columns = columns;
   device.rows = rows;
-  return changed;
 }
 
 bool TooSmallForBox() { return device.columns < kBoxColumns || device.rows < kBoxRows; }
@@ -619,7 +617,9 @@ void TakeResize() {
     }
   }
   resized = 0;
-  if (!AskSize()) return;
+  // Even a size that came back to what it was needs the screen drawn again:
+  // the terminal may have scrolled or cut what it showed in between.
+  AskSize();
   if (!held.IsScreen()) {
     // A command-line run: the terminal wraps its lines itself.
     screen.columns = device.columns;

@@ -69,7 +69,13 @@ void LeaveKeyMode() {
 // key (an escape sequence, a UTF-8 character) arrive together, so the rest
 // of a key is there already; a key typed by hand comes later. A wait for a
 // key draws the screen again at once when the terminal is resized.
+int pushed_back = -1;  // a byte read too far, handed out first
 int ReadKey(bool now) {
+  if (pushed_back >= 0) {
+    const int c = pushed_back;
+    pushed_back = -1;
+    return c;
+  }
   for (;;) {
     struct pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {console::ResizeDescriptor(), POLLIN, 0}};
     const nfds_t count = !now && p[1].fd >= 0 ? 2 : 1;
@@ -147,6 +153,10 @@ std::string TakeCharacter(unsigned char lead) {
          utf8::IsCutSequence(bytes.data(), bytes.data() + bytes.size())) {
     int next = ReadKey(true);
     if (next < 0) break;
+    if ((next & 0xC0) != 0x80) {
+      pushed_back = next;  // the next key
+      break;
+    }
     bytes += static_cast<char>(next);
   }
   return bytes;
