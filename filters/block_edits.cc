@@ -27,8 +27,8 @@ inline __m128i Reverse(__m128i v) {
 // spread so that bytes 0-7 hold the low byte of the sixteen and bytes 8-15
 // the high one, then each byte tested for its own bit.
 inline __m128i ByteMask(uint64_t bits, int part) {
-  const __m128i bit_of_byte =
-      _mm_set_epi8(-128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1);
+  const __m128i bit_of_byte = _mm_set_epi8(static_cast<char>(0x80), 64, 32, 16, 8, 4, 2, 1,
+                                           static_cast<char>(0x80), 64, 32, 16, 8, 4, 2, 1);
   __m128i spread = _mm_cvtsi32_si128(static_cast<int>((bits >> (16 * part)) & 0xFFFF));
   spread = _mm_unpacklo_epi8(spread, spread);
   spread = _mm_unpacklo_epi16(spread, spread);

@@ -139,8 +139,8 @@ inline void Capitalise64(const char* in, char* out, unsigned& pending) {
   const __m128i after_z = _mm_set1_epi8('z' + 1);
   const __m128i space = _mm_set1_epi8(' ');
   const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i bit_of_byte =
-      _mm_set_epi8(-128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1);
+  const __m128i bit_of_byte = _mm_set_epi8(static_cast<char>(0x80), 64, 32, 16, 8, 4, 2, 1,
+                                           static_cast<char>(0x80), 64, 32, 16, 8, 4, 2, 1);
   __m128i block[4];
   __m128i letter[4];
   uint64_t letters = 0;

@@ -85,7 +85,7 @@ SoundexCoding MakeSoundexCoding() {
                      : b == '\r' ? static_cast<unsigned char>(SoundexCoding::kLineEnd)
                                  : static_cast<unsigned char>(kSoundexLetterTable[b]);
   }
-  for (int i = 0; i < 26; ++i)
+  for (size_t i = 0; i < 26; ++i)
     coding.letter_digits[i] = static_cast<unsigned char>(kSoundexLetterTable['a' + i]);
   coding.vector_ends = true;
   for (int c = 0; c < 256; ++c) {
@@ -130,7 +130,7 @@ inline void CodeFirstWord(const SoundexCoding& coding, const char* line, char* o
     const uint32_t coded = 0u - static_cast<uint32_t>(digit > SoundexCoding::kLineEnd);
     const uint32_t take = coded & (0u - static_cast<uint32_t>(digit != reference));
     places[taken] = static_cast<char>(digit);
-    taken -= static_cast<int32_t>(take);
+    taken += take & 1u;
     reference ^= (reference ^ digit) & coded;
     if (taken == kSoundexCodeLength - 1) break;
   }
@@ -203,7 +203,7 @@ inline void CodeFirstWord(const SoundexCoding& coding, const char* line, const c
   const __m128i upper_half = _mm_cmpgt_epi8(index, _mm_set1_epi8(15));
   const __m128i digit = _mm_and_si128(
       letter,
-      _mm_blendv_epi8(
+      Blend16(
           _mm_shuffle_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(coding.letter_digits)),
                            index),
           _mm_shuffle_epi8(
@@ -214,19 +214,20 @@ inline void CodeFirstWord(const SoundexCoding& coding, const char* line, const c
   const __m128i places =
       _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(length)),
                      _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
-  const __m128i first = _mm_setr_epi8(-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m128i first =
+      _mm_setr_epi8(static_cast<char>(-1), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
   const __m128i digits = _mm_andnot_si128(first, _mm_and_si128(places, digit));
   // Each place filled with the last digit at or before it (or the first
   // character), in four steps of doubling reach.
   __m128i last = _mm_or_si128(digits, _mm_and_si128(first, bytes));
   const __m128i zero = _mm_setzero_si128();
-  last = _mm_blendv_epi8(last, _mm_slli_si128(last, 1), _mm_cmpeq_epi8(last, zero));
-  last = _mm_blendv_epi8(last, _mm_slli_si128(last, 2), _mm_cmpeq_epi8(last, zero));
-  last = _mm_blendv_epi8(last, _mm_slli_si128(last, 4), _mm_cmpeq_epi8(last, zero));
-  last = _mm_blendv_epi8(last, _mm_slli_si128(last, 8), _mm_cmpeq_epi8(last, zero));
+  last = Blend16(last, _mm_slli_si128(last, 1), _mm_cmpeq_epi8(last, zero));
+  last = Blend16(last, _mm_slli_si128(last, 2), _mm_cmpeq_epi8(last, zero));
+  last = Blend16(last, _mm_slli_si128(last, 4), _mm_cmpeq_epi8(last, zero));
+  last = Blend16(last, _mm_slli_si128(last, 8), _mm_cmpeq_epi8(last, zero));
   const __m128i taken = _mm_andnot_si128(
       _mm_or_si128(_mm_cmpeq_epi8(digits, zero), _mm_cmpeq_epi8(digits, _mm_slli_si128(last, 1))),
-      _mm_set1_epi8(-1));
+      _mm_set1_epi8(static_cast<char>(-1)));
   uint32_t bits = static_cast<uint32_t>(_mm_movemask_epi8(taken)) | (1u << 16);
   alignas(16) char place[32];
   _mm_store_si128(reinterpret_cast<__m128i*>(place), digits);

@@ -176,9 +176,9 @@ namespace {
 
 #if ZEV_WORD_VECTORS
 // The first n bytes of a vector are kept by the 16 bytes at kKeep + 16 - n.
-alignas(16) constexpr char kKeep[32] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                                        -1, -1, -1, -1, -1, 0,  0,  0,  0,  0,  0,
-                                        0,  0,  0,  0,  0,  0,  0,  0,  0,  0};
+alignas(16) constexpr signed char kKeep[32] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                               -1, -1, -1, -1, -1, 0,  0,  0,  0,  0,  0,
+                                               0,  0,  0,  0,  0,  0,  0,  0,  0,  0};
 
 constexpr size_t kFull = SIZE_MAX;
 

@@ -37,6 +37,14 @@
 #define ZEV_AVX2_BEGIN _Pragma("GCC push_options") _Pragma("GCC target(\"avx2\")")
 #define ZEV_AVX2_END _Pragma("GCC pop_options")
 #endif
+// GCC 12 folds the byte blends as if the mask's bytes were `char`, so where
+// char is unsigned no byte counts as having its top bit set and the blend
+// always gives its first operand. There the blends pick by whole masks.
+#if defined(__CHAR_UNSIGNED__) && !defined(__clang__)
+#define ZEV_BLEND_BY_MASKS 1
+#else
+#define ZEV_BLEND_BY_MASKS 0
+#endif
 #endif
 
 namespace zev {
@@ -107,6 +115,15 @@ struct Vec32 {
   static Reg Add(Reg a, Reg b) { return _mm256_add_epi8(a, b); }
   static Reg Sub(Reg a, Reg b) { return _mm256_sub_epi8(a, b); }
   static Reg AndNot(Reg a, Reg b) { return _mm256_andnot_si256(a, b); }
+  // Byte i of `b` where the top bit of byte i of `mask` is set, else of `a`.
+  static Reg Blend(Reg a, Reg b, Reg mask) {
+#if ZEV_BLEND_BY_MASKS
+    const Reg m = _mm256_cmpgt_epi8(_mm256_setzero_si256(), mask);
+    return _mm256_or_si256(_mm256_and_si256(m, b), _mm256_andnot_si256(m, a));
+#else
+    return _mm256_blendv_epi8(a, b, mask);
+#endif
+  }
   static Reg ByteBefore(Reg v, Reg before) {
     // Within each 16-byte half: the half's bytes moved up one, the byte in
     // front of the half (the last of `before`, or of v's lower half) in.
@@ -123,6 +140,16 @@ struct Vec32 {
   static bool AnyTop(Reg v) { return !_mm256_testz_si256(v, Splat(0x80)); }
   static bool Any(Reg v) { return !_mm256_testz_si256(v, v); }
 };
+
+// Vec32::Blend on 16 bytes, for the 16-byte steps of the AVX2 kernels.
+inline __m128i Blend16(__m128i a, __m128i b, __m128i mask) {
+#if ZEV_BLEND_BY_MASKS
+  const __m128i m = _mm_cmpgt_epi8(_mm_setzero_si128(), mask);
+  return _mm_or_si128(_mm_and_si128(m, b), _mm_andnot_si128(m, a));
+#else
+  return _mm_blendv_epi8(a, b, mask);
+#endif
+}
 ZEV_AVX2_END
 #endif
 

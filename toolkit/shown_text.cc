@@ -60,17 +60,7 @@ size_t LastClusterStart(std::string_view text) {
   return start;
 }
 
-size_t ShownWidth(std::string_view text) {
-  const std::string shown = ShownText(text);
-  std::string_view rest = shown;
-  size_t cells = 0;
-  while (!rest.empty()) {
-    const size_t length = utf8::ClusterBytes(rest);
-    cells += utf8::ClusterWidth(rest.substr(0, length));
-    rest.remove_prefix(length);
-  }
-  return cells;
-}
+size_t ShownWidth(std::string_view text) { return utf8::DisplayWidth(ShownText(text)); }
 
 size_t ShownCharBytes(std::string_view text) {
   if (text.empty()) return 0;
@@ -85,7 +75,8 @@ size_t ShownPrefixBytes(std::string_view text, size_t count) {
 }
 
 bool ShownAsIs(std::string_view text) {
-  for (unsigned char c : text) {
+  for (const char byte : text) {
+    const auto c = static_cast<unsigned char>(byte);
     if (c < 32 || c == 127 || c == 0xC2) return false;
   }
   return utf8::IsWellFormed(text);
