@@ -52,16 +52,6 @@ struct Out {
   }
 };
 
-// The bytes of the UTF-8 character that `lead` starts; 0 for a byte that
-// starts none.
-size_t SequenceLength(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
 int Smaller(int a, int b) { return a < b ? a : b; }
 
 }  // namespace
@@ -287,7 +277,7 @@ void HeldScreen::Feed(const char* bytes, size_t count) {
       const char c = static_cast<char>(b);
       PutChar(&c, 1);
     } else if (b >= 0x80) {
-      const size_t need = SequenceLength(b);
+      const size_t need = utf8::SequenceLength(b);
       if (need > 1) {
         pending_[0] = static_cast<char>(b);
         pending_length_ = 1;
