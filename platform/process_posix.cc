@@ -116,6 +116,12 @@ void OnStop(int) {
   errno = saved_errno;
 }
 
+void OnResize(int) {
+  int saved_errno = errno;
+  console::NoteResize();
+  errno = saved_errno;
+}
+
 void OnContinue(int) {
   int saved_errno = errno;
   continued = 1;
@@ -138,6 +144,7 @@ void StartProcess() {
   }
   if (MayTakeOver(SIGTSTP)) Install(SIGTSTP, OnStop, SA_RESTART);
   if (MayTakeOver(SIGCONT)) Install(SIGCONT, OnContinue, SA_RESTART);
+  if (MayTakeOver(SIGWINCH)) Install(SIGWINCH, OnResize, SA_RESTART);
 }
 
 void EndProgramAtOnce(int exit_code) {
