@@ -6,8 +6,7 @@
 #include <cstring>
 
 #include "platform/text_file.h"
-#include "platform/vector_level.h"
-#include "platform/vector_ops.h"
+#include "simd/dispatch.h"
 #include "toolkit/number_text.h"
 
 namespace zev {
@@ -144,28 +143,14 @@ namespace plain {
 #include "filters/line_number_lines.inc"
 }  // namespace plain
 
-#if defined(__SSE2__)
-namespace sse2 {
-using V = Vec16;
-#include "filters/line_copy.inc"
-#include "filters/line_number_lines.inc"
-#include "filters/prefix_lines.inc"
-// The fused form, after what it builds on.
-#include "filters/line_number_fused.inc"
-}  // namespace sse2
-#endif
-#if defined(ZEV_HAVE_AVX2_BUILD)
-ZEV_AVX2_BEGIN
-namespace avx2 {
-using V = Vec32;
-#include "filters/line_copy.inc"
-#include "filters/line_number_lines.inc"
-#include "filters/prefix_lines.inc"
-// The fused form, after what it builds on.
-#include "filters/line_number_fused.inc"
-}  // namespace avx2
-ZEV_AVX2_END
-#endif
+#define ZEV_KERNELS "filters/line_copy.inc"
+#define ZEV_KERNELS_2 "filters/line_number_lines.inc"
+#define ZEV_KERNELS_3 "filters/prefix_lines.inc"
+#define ZEV_KERNELS_4 "filters/line_number_fused.inc"
+#include "simd/per_level.inc"
+
+constexpr auto kNumberLines = ZEV_PER_LEVEL(plain::NumberLines, NumberLines);
+constexpr auto kNumberFused = ZEV_PER_LEVEL(plain::NumberRegularLines, NumberFused);
 
 }  // namespace
 
@@ -186,22 +171,7 @@ size_t PrefixLineNumbersInBlock(std::string_view lines, int64_t& line_counter, c
   NumberPrefix number(line_counter + 1);
   const char* p = lines.data();
   const char* e = p + lines.size();
-  size_t n;
-  switch (VectorLevel()) {
-#if defined(ZEV_HAVE_AVX2_BUILD)
-    case Vectors::kAvx2:
-      n = avx2::NumberLines(number, p, e, out);
-      break;
-#endif
-#if defined(__SSE2__)
-    case Vectors::kSse2:
-      n = sse2::NumberLines(number, p, e, out);
-      break;
-#endif
-    default:
-      n = plain::NumberLines(number, p, e, out);
-      break;
-  }
+  const size_t n = kNumberLines(number, p, e, out);
   line_counter = number.next() - 1;
   return n;
 }
@@ -211,22 +181,7 @@ size_t PrefixLineNumbersRegular(std::string_view bytes, int64_t& line_counter, c
   NumberPrefix number(line_counter + 1);
   const char* p = bytes.data();
   const char* e = p + bytes.size();
-  size_t taken;
-  switch (VectorLevel()) {
-#if defined(ZEV_HAVE_AVX2_BUILD)
-    case Vectors::kAvx2:
-      taken = avx2::NumberFused(number, p, e, out, written);
-      break;
-#endif
-#if defined(__SSE2__)
-    case Vectors::kSse2:
-      taken = sse2::NumberFused(number, p, e, out, written);
-      break;
-#endif
-    default:
-      taken = plain::NumberRegularLines(number, p, e, out, written);
-      break;
-  }
+  const size_t taken = kNumberFused(number, p, e, out, written);
   line_counter = number.next() - 1;
   return taken;
 }

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/vector_level.h"
-#include "platform/vector_ops.h"
+#include "simd/level.h"
+#include "simd/vectors.h"
 #include "toolkit/case_map.h"
 
 #if defined(__SSE2__)

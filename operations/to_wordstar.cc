@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/vector_level.h"
+#include "simd/level.h"
 #include "toolkit/case_map.h"
 
 #if defined(__SSE2__)

@@ -7,9 +7,9 @@
 
 #include "platform/console.h"
 #include "platform/io_error.h"
-#include "platform/vector_level.h"
-#include "platform/vector_ops.h"
 #include "session/screen.h"
+#include "simd/level.h"
+#include "simd/vectors.h"
 #include "toolkit/case_map.h"
 #include "toolkit/number_text.h"
 #include "toolkit/short_string.h"
