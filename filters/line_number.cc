@@ -92,52 +92,6 @@ class NumberPrefix {
   int64_t next_;
 };
 
-#if defined(__SSE2__)
-// NumberPrefix held in a vector for the fused forms: one store and one add
-// per line, `number` itself counted on only where the last digit passes 9
-// (one line in ten) and at the end. Only for prefixes of at most 16 bytes
-// (numbers below 10^15).
-class VectorNumber {
- public:
-  explicit VectorNumber(NumberPrefix& number) : number_(number) { Load(); }
-  // Writes the prefix to `out`, and up to 16 bytes past it that the line
-  // goes over.
-  void StoreTo(char* out) const { _mm_storeu_si128(reinterpret_cast<__m128i*>(out), text_); }
-  size_t length() const { return length_; }
-  // `lines` (0 or 1) up.
-  void CountOn(size_t lines) {
-    text_ =
-        _mm_add_epi8(text_, _mm_and_si128(bump_, _mm_set1_epi64x(-static_cast<int64_t>(lines))));
-    left_ -= lines;
-    if (left_ != 0) return;
-    number_.Skip(lines_ - 1);
-    number_.CountOn();
-    Load();
-  }
-  // Brings `number` up to the lines counted.
-  void Finish() { number_.Skip(lines_ - left_); }
-
- private:
-  void Load() {
-    // A one in the middle: loaded from the right place, it falls on the
-    // last digit.
-    static constexpr char kOne[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
-    char text[32];
-    length_ = number_.StoreTo(text);
-    text_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-    bump_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kOne + 16 - (number_.digits() - 1)));
-    lines_ = left_ = number_.LinesBeforeCarry();
-  }
-
-  NumberPrefix& number_;
-  __m128i text_;
-  __m128i bump_;
-  size_t length_;
-  size_t lines_;  // lines between the last Load and the next carry
-  size_t left_;   // of them not yet counted
-};
-#endif
-
 namespace plain {
 #include "filters/line_copy_plain.inc"
 #include "filters/line_number_lines.inc"

@@ -65,8 +65,24 @@ struct Vec16 {
   static constexpr int kWidth = 16;
   static Reg Load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
   static void Store(char* p, Reg v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+  // The same at an address that is a multiple of 16.
+  static Reg LoadAligned(const void* p) { return _mm_load_si128(static_cast<const __m128i*>(p)); }
+  static void StoreAligned(void* p, Reg v) { _mm_store_si128(static_cast<__m128i*>(p), v); }
   static Reg Splat(int c) { return _mm_set1_epi8(static_cast<char>(c)); }
   static Reg Zero() { return _mm_setzero_si128(); }
+  // Bytes 0-7 and 8-15 as numbers, byte 0 and byte 8 the lowest.
+  static uint64_t Low64(Reg v) {
+#if defined(__x86_64__)
+    return static_cast<uint64_t>(_mm_cvtsi128_si64(v));
+#else
+    alignas(16) unsigned char bytes[16];
+    StoreAligned(bytes, v);
+    uint64_t word = 0;
+    for (int i = 7; i >= 0; --i) word = word << 8 | bytes[i];
+    return word;
+#endif
+  }
+  static uint64_t High64(Reg v) { return Low64(_mm_unpackhi_epi64(v, v)); }
   static Reg Equal(Reg a, Reg b) { return _mm_cmpeq_epi8(a, b); }
   // Bytes compared as signed: right for bytes below 128.
   static Reg Greater(Reg a, Reg b) { return _mm_cmpgt_epi8(a, b); }
@@ -127,6 +143,14 @@ struct Vec16 {
   static void PackKept(const char* in, uint64_t keep, char* out) {
     for (size_t n = 0; keep != 0; keep &= keep - 1) out[n++] = in[__builtin_ctzll(keep)];
   }
+  // The same for the bytes of `v`, 16 of them at most, to `out`.
+  static size_t PackKept32(Reg v, uint32_t keep, char* out) {
+    alignas(16) char bytes[16];
+    StoreAligned(bytes, v);
+    size_t n = 0;
+    for (keep &= 0xFFFF; keep != 0; keep &= keep - 1) out[n++] = bytes[__builtin_ctz(keep)];
+    return n;
+  }
   // Whether the byte look-ups and blends of Vec16Avx2 are there.
   static constexpr bool kLookups = false;
 };
@@ -175,6 +199,23 @@ struct Vec32 {
   static bool AnyTop(Reg v) { return !_mm256_testz_si256(v, Splat(0x80)); }
   static bool Any(Reg v) { return !_mm256_testz_si256(v, v); }
   static Reg SplatWord(int64_t word) { return _mm256_set1_epi64x(word); }
+  // The bytes of `v` whose bits are set in `keep`, in order, to `out`;
+  // returns how many. Each group of eight is packed by a byte shuffle, and
+  // its store may reach eight bytes past what it keeps, never past 32.
+  static size_t PackKept32(Reg v, uint32_t keep, char* out) {
+    const __m128i eight = _mm_set1_epi8(8);
+    const __m128i halves[2] = {_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)};
+    size_t n = 0;
+    for (int g = 0; g < 4; ++g) {
+      const unsigned bits = (keep >> (8 * g)) & 0xFF;
+      __m128i order = _mm_cvtsi64_si128(static_cast<long long>(kPackOrder[bits]));
+      if (g & 1) order = _mm_add_epi8(order, eight);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n),
+                       _mm_shuffle_epi8(halves[g >> 1], order));
+      n += static_cast<size_t>(__builtin_popcount(bits));
+    }
+    return n;
+  }
   // Each 16-byte half reversed, then the halves swapped.
   static Reg Reverse(Reg v) {
     const __m256i reversed_half =
@@ -215,8 +256,6 @@ struct Vec32 {
 // look-ups in a 16-byte table, blends and whole-vector byte shifts.
 struct Vec16Avx2 : Vec16 {
   static constexpr bool kLookups = true;
-  static Reg LoadAligned(const void* p) { return _mm_load_si128(static_cast<const __m128i*>(p)); }
-  static void StoreAligned(void* p, Reg v) { _mm_store_si128(static_cast<__m128i*>(p), v); }
   // Byte i of the result is byte index[i] & 15 of `table`, or 0 where the
   // top bit of index[i] is set.
   static Reg Lookup(Reg table, Reg index) { return _mm_shuffle_epi8(table, index); }
