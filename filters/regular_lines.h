@@ -79,6 +79,7 @@ inline bool IsBlankInLine(unsigned char c) { return c <= 32 && c != '\r' && c !=
 // for `before_cr`, where p[0] is a blank and p[1] a CR (H: a line that ends
 // with one); e when there is none.
 inline const char* FindBlankPair(const char* p, const char* e, bool before_cr) {
+  const char* found = nullptr;
   WithVectors16([&](auto v) {
     using W = decltype(v);
     const auto cr = W::Splat('\r');
@@ -93,12 +94,13 @@ inline const char* FindBlankPair(const char* p, const char* e, bool before_cr) {
       const auto other = before_cr ? W::Equal(second, cr) : W::Equal(first, lf);
       const uint32_t mask = W::TopBits(W::And(blank, other));
       if (mask != 0) {
-        p += __builtin_ctz(mask);
+        found = p + __builtin_ctz(mask);
         return;
       }
       p += 16;
     }
   });
+  if (found != nullptr) return found;
   for (; e - p >= 2; ++p) {
     const unsigned char a = static_cast<unsigned char>(p[0]);
     const unsigned char b = static_cast<unsigned char>(p[1]);

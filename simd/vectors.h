@@ -113,6 +113,8 @@ struct Vec16 {
   static bool AnyTop(Reg v) { return _mm_movemask_epi8(v) != 0; }
   // Whether any byte of a mask (bytes all ones or all zeros) is set.
   static bool Any(Reg v) { return _mm_movemask_epi8(v) != 0; }
+  // Whether any byte is set in both masks.
+  static bool AnyBoth(Reg a, Reg b) { return _mm_movemask_epi8(_mm_and_si128(a, b)) != 0; }
   // The byte `c` in every place (Vec32 keeps it from being built again in
   // every pass of a loop).
   static Reg Const(int c) { return Splat(c); }
@@ -198,6 +200,7 @@ struct Vec32 {
   static uint32_t TopBits(Reg v) { return static_cast<uint32_t>(_mm256_movemask_epi8(v)); }
   static bool AnyTop(Reg v) { return !_mm256_testz_si256(v, Splat(0x80)); }
   static bool Any(Reg v) { return !_mm256_testz_si256(v, v); }
+  static bool AnyBoth(Reg a, Reg b) { return !_mm256_testz_si256(a, b); }
   static Reg SplatWord(int64_t word) { return _mm256_set1_epi64x(word); }
   // The bytes of `v` whose bits are set in `keep`, in order, to `out`;
   // returns how many. Each group of eight is packed by a byte shuffle, and
