@@ -57,7 +57,7 @@ class NumberPrefix {
   // `lines` up, fewer than LinesBeforeCarry().
   void Skip(size_t lines) {
     next_ += static_cast<int64_t>(lines);
-    last_ = static_cast<char>(last_ + lines);
+    last_ = static_cast<char>(last_ + static_cast<int>(lines));
   }
   // One up: trailing 9s become 0s, then a digit goes up or, where all
   // were 9s, the number is a 1 and one more 0 (a counter has at most 19

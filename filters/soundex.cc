@@ -84,7 +84,7 @@ SoundexCoding MakeSoundexCoding() {
                      : b == '\r' ? static_cast<unsigned char>(SoundexCoding::kLineEnd)
                                  : static_cast<unsigned char>(kSoundexLetterTable[b]);
   }
-  for (int i = 0; i < 26; ++i)
+  for (size_t i = 0; i < 26; ++i)
     coding.letter_digits[i] = static_cast<unsigned char>(kSoundexLetterTable['a' + i]);
   coding.vector_ends = true;
   for (int c = 0; c < 256; ++c) {
@@ -129,7 +129,7 @@ inline void CodeFirstWord(const SoundexCoding& coding, const char* line, char* o
     const uint32_t coded = 0u - static_cast<uint32_t>(digit > SoundexCoding::kLineEnd);
     const uint32_t take = coded & (0u - static_cast<uint32_t>(digit != reference));
     places[taken] = static_cast<char>(digit);
-    taken -= static_cast<int32_t>(take);
+    taken += take & 1u;
     reference ^= (reference ^ digit) & coded;
     if (taken == kSoundexCodeLength - 1) break;
   }

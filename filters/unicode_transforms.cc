@@ -269,7 +269,7 @@ using V = Vec32;
 ZEV_AVX2_END
 #endif
 
-template <char32_t (*Map)(char32_t), char kFirst, char kDelta>
+template <char32_t (*Map)(char32_t), char kFirst, int kDelta>
 size_t MapCase(std::string_view text, char* out) {
   const char* p = text.data();
   const char* const e = p + text.size();
@@ -345,7 +345,7 @@ size_t WholeLineLength(std::string_view bytes, bool lf_ends) {
   return n;
 }
 
-template <char32_t (*Map)(char32_t), char kFirst, char kDelta>
+template <char32_t (*Map)(char32_t), char kFirst, int kDelta>
 FusedResult MapCaseFused(std::string_view bytes, char* out, bool lf_ends) {
   const CaseForms forms{CaseTable<Map>::Get().pairs.data(), MapOtherInPlace<Map>};
   FusedResult done;
@@ -574,15 +574,15 @@ bool ReversePlainLine(const char* in, size_t s, size_t e, const PlainLeads& lead
     const char* p = in + e - 32 * (k + 1);
     const __m256i mine =
         k + 1 < vectors
-            ? _mm256_set1_epi8(-1)
+            ? _mm256_set1_epi8(static_cast<char>(-1))
             : Load(reinterpret_cast<const char*>(kFromSkip) + 32 - (32 * vectors - length));
     const __m256i x = Load(p);
     const __m256i before = Load(p - 1);
     const __m256i before2 = Load(p - 2);
-    const __m256i lead2 = Between(x, -62, -33);                         // C2-DF
-    const __m256i lead3 = Between(x, -32, -17);                         // E0-EF
-    const __m256i cont = _mm256_cmpgt_epi8(_mm256_set1_epi8(-64), x);   // 80-BF
-    const __m256i high = _mm256_cmpgt_epi8(_mm256_setzero_si256(), x);  // 80-FF
+    const __m256i lead2 = Between(x, -62, -33);                                           // C2-DF
+    const __m256i lead3 = Between(x, -32, -17);                                           // E0-EF
+    const __m256i cont = _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(-64)), x);  // 80-BF
+    const __m256i high = _mm256_cmpgt_epi8(_mm256_setzero_si256(), x);                    // 80-FF
     const __m256i after_lead2 = Between(before, -62, -33);
     const __m256i third = Between(before2, -32, -17);
     // A continuation byte exactly after each lead (two after one of
@@ -595,17 +595,17 @@ bool ReversePlainLine(const char* in, size_t s, size_t e, const PlainLeads& lead
     // (moved to the top) picks the table.
     const __m256i index = _mm256_and_si256(x, _mm256_set1_epi8(0x0F));
     const __m256i plain =
-        _mm256_blendv_epi8(_mm256_shuffle_epi8(low_leads, index),
-                           _mm256_shuffle_epi8(high_leads, index), _mm256_slli_epi16(x, 3));
+        Vec32::Blend(_mm256_shuffle_epi8(low_leads, index), _mm256_shuffle_epi8(high_leads, index),
+                     _mm256_slli_epi16(x, 3));
     wrong = _mm256_or_si256(wrong, _mm256_andnot_si256(plain, lead2));
     bad = _mm256_or_si256(bad, _mm256_and_si256(wrong, mine));
     leads3[k] = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(lead3, mine)));
     any_lead3 |= leads3[k];
     // Each character's bytes turned around, then all reversed.
-    __m256i y = _mm256_blendv_epi8(x, Load(p + 1), lead2);
-    y = _mm256_blendv_epi8(y, before, after_lead2);
-    y = _mm256_blendv_epi8(y, Load(p + 2), lead3);
-    y = _mm256_blendv_epi8(y, before2, third);
+    __m256i y = Vec32::Blend(x, Load(p + 1), lead2);
+    y = Vec32::Blend(y, before, after_lead2);
+    y = Vec32::Blend(y, Load(p + 2), lead3);
+    y = Vec32::Blend(y, before2, third);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 32 * k), Reverse32(y));
   }
   if (!_mm256_testz_si256(bad, bad)) return false;
@@ -746,7 +746,7 @@ FusedResult ReverseClusterLines(const char* in, size_t n, char* out) {
         bad = V::Or(bad, V::Or(V::Equal(v, cr), V::Equal(v, eof)));
       } else {
         // The first byte of all starts a line: no CR before it.
-        const V::Reg before = at + k == 0 ? V::ByteBefore(v, lf) : V::Load(p - 1);
+        const V::Reg before = at == 0 && k == 0 ? V::ByteBefore(v, lf) : V::Load(p - 1);
         bad = V::Or(bad, V::Or(V::Xor(is_lf, V::Equal(before, cr)), V::Equal(v, eof)));
       }
       lfs |= static_cast<uint64_t>(V::TopBits(is_lf)) << (k * V::kWidth);
@@ -874,13 +874,13 @@ inline TurnedVector TurnCharacters(__m256i x, __m256i before, __m256i before2, _
   // it up, its bit 4 (moved to the top) picks the table.
   const __m256i index = _mm256_and_si256(x, _mm256_set1_epi8(0x0F));
   const __m256i plain =
-      _mm256_blendv_epi8(_mm256_shuffle_epi8(kinds.low_leads, index),
-                         _mm256_shuffle_epi8(kinds.high_leads, index), _mm256_slli_epi16(x, 3));
+      Vec32::Blend(_mm256_shuffle_epi8(kinds.low_leads, index),
+                   _mm256_shuffle_epi8(kinds.high_leads, index), _mm256_slli_epi16(x, 3));
   wrong = _mm256_or_si256(wrong, _mm256_andnot_si256(plain, lead2));
-  __m256i y = _mm256_blendv_epi8(x, after, lead2);
-  y = _mm256_blendv_epi8(y, before, after_lead2);
-  y = _mm256_blendv_epi8(y, after2, lead3);
-  y = _mm256_blendv_epi8(y, before2, third);
+  __m256i y = Vec32::Blend(x, after, lead2);
+  y = Vec32::Blend(y, before, after_lead2);
+  y = Vec32::Blend(y, after2, lead3);
+  y = Vec32::Blend(y, before2, third);
   return {y, static_cast<uint32_t>(_mm256_movemask_epi8(wrong)),
           static_cast<uint32_t>(_mm256_movemask_epi8(lead3)),
           static_cast<uint32_t>(_mm256_movemask_epi8(cont))};
@@ -1013,9 +1013,10 @@ FusedResult ReverseStagedLines(const char* in, size_t n, char* out) {
     uint64_t specials = 0;
     uint64_t starts = ~uint64_t{0};
     // A block of ASCII after a complete character is itself in the stage.
-    const bool ascii = _mm256_testz_si256(_mm256_or_si256(x0, x1), _mm256_set1_epi8(-128)) &&
-                       (at == 0 || (static_cast<unsigned char>(p[-1]) < 0xC0 &&
-                                    static_cast<unsigned char>(p[-2]) < 0xE0));
+    const bool ascii =
+        _mm256_testz_si256(_mm256_or_si256(x0, x1), _mm256_set1_epi8(static_cast<char>(0x80))) &&
+        (at == 0 ||
+         (static_cast<unsigned char>(p[-1]) < 0xC0 && static_cast<unsigned char>(p[-2]) < 0xE0));
     if (ascii) {
       _mm256_store_si256(reinterpret_cast<__m256i*>(stage.bytes + at), x0);
       _mm256_store_si256(reinterpret_cast<__m256i*>(stage.bytes + at + 32), x1);

@@ -15,8 +15,8 @@ namespace {
 // 1 for the bytes that are kept once bit 7 is cleared: LF, CR and 32-127.
 constexpr std::array<unsigned char, 256> MakeKeepTable() {
   std::array<unsigned char, 256> keep{};
-  for (int c = 0; c < 256; ++c) {
-    int low = c & 0x7F;
+  for (unsigned c = 0; c < 256; ++c) {
+    const unsigned low = c & 0x7F;
     keep[c] = low == 10 || low == 13 || low >= 32;
   }
   return keep;

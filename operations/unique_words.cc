@@ -167,9 +167,9 @@ struct WordProbe {
 namespace {
 
 // The first n bytes of a vector are kept by the 16 bytes at kKeep + 16 - n.
-alignas(16) constexpr char kKeep[32] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                                        -1, -1, -1, -1, -1, 0,  0,  0,  0,  0,  0,
-                                        0,  0,  0,  0,  0,  0,  0,  0,  0,  0};
+alignas(16) constexpr signed char kKeep[32] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                               -1, -1, -1, -1, -1, 0,  0,  0,  0,  0,  0,
+                                               0,  0,  0,  0,  0,  0,  0,  0,  0,  0};
 
 constexpr size_t kFull = SIZE_MAX;
 
@@ -262,7 +262,8 @@ inline bool FindKnownWords(const char* p, BlockWords& words, WordProbe::Keys key
     }
     // A word character folds to lower case by its bit 5: the letters move,
     // the apostrophe has it set.
-    const auto key = W::And(W::Or(W::Load(p + start), lower_bit), W::Load(kKeep + 16 - length));
+    const auto key = W::And(W::Or(W::Load(p + start), lower_bit),
+                            W::Load(reinterpret_cast<const char*>(kKeep) + 16 - length));
     const uint64_t low = W::Low64(key);
     const uint64_t high = W::High64(key);
     for (size_t slot = SlotOf(low, high);; slot = (slot + 1) & (WordSet::kSlots - 1)) {

@@ -120,7 +120,7 @@ void TakeDeferredLineEnd() {
 // typed text take none.
 size_t CellsOf(std::string_view bytes) {
   size_t cells = 0;
-  for (unsigned char c : bytes) cells += (c & 0xC0) != 0x80;
+  for (const char c : bytes) cells += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   return cells;
 }
 
@@ -221,7 +221,8 @@ void WriteText(std::string_view bytes) {
   SendPen();
   // Fast path: nothing to show in another form.
   bool plain = true;
-  for (unsigned char c : bytes) {
+  for (const char byte : bytes) {
+    const auto c = static_cast<unsigned char>(byte);
     if (c < 32 || c == 127 || c == 0xC2) {
       plain = false;
       break;

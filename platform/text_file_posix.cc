@@ -179,11 +179,12 @@ void TextReader::Decide(size_t at) {
   utf8::Validator check;
   const char* p = data_ + at;
   const char* e = data_ + end_;
-  const char* mark = static_cast<const char*>(std::memchr(p, kEndOfFileMark, e - p));
+  const char* mark =
+      static_cast<const char*>(std::memchr(p, kEndOfFileMark, static_cast<size_t>(e - p)));
   bool utf8;
   if (mark != nullptr) {
-    utf8 = check.Feed(std::string_view(p, mark - p)) && check.Finish();
-  } else if (!check.Feed(std::string_view(p, e - p))) {
+    utf8 = check.Feed(std::string_view(p, static_cast<size_t>(mark - p))) && check.Finish();
+  } else if (!check.Feed(std::string_view(p, static_cast<size_t>(e - p)))) {
     utf8 = false;
   } else if (memory_ || physical_end_) {
     utf8 = check.Finish();
@@ -358,9 +359,9 @@ void TextReader::Settle() {
       const size_t n = bom_left_ < end_ - pos_ ? bom_left_ : end_ - pos_;
       pos_ += n;
       bom_left_ -= n;
-      if (bom_left_ == 0) settle_ &= ~kSkipBom;
+      if (bom_left_ == 0) settle_ = static_cast<uint8_t>(settle_ & ~kSkipBom);
     } else {
-      settle_ &= ~kSkipLf;
+      settle_ = static_cast<uint8_t>(settle_ & ~kSkipLf);
       if (data_[pos_] == '\n') ++pos_;
     }
     if (pos_ == end_) Refill();

@@ -33,6 +33,14 @@
 #define ZEV_AVX2_BEGIN _Pragma("GCC push_options") _Pragma("GCC target(\"avx2\")")
 #define ZEV_AVX2_END _Pragma("GCC pop_options")
 #endif
+// GCC 12 folds the byte blends as if the mask's bytes were `char`, so where
+// char is unsigned no byte counts as having its top bit set and the blend
+// always gives its first operand. There the blends pick by whole masks.
+#if defined(__CHAR_UNSIGNED__) && !defined(__clang__)
+#define ZEV_BLEND_BY_MASKS 1
+#else
+#define ZEV_BLEND_BY_MASKS 0
+#endif
 #endif
 
 namespace zev {
@@ -132,8 +140,8 @@ struct Vec16 {
   // the bits spread so that bytes 0-7 hold the low byte of the sixteen and
   // bytes 8-15 the high one, then each byte tested for its own bit.
   static Reg FromBits(uint64_t bits, int part) {
-    const __m128i bit_of_byte =
-        _mm_set_epi8(-128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1);
+    const __m128i bit_of_byte = _mm_set_epi8(static_cast<char>(0x80), 64, 32, 16, 8, 4, 2, 1,
+                                             static_cast<char>(0x80), 64, 32, 16, 8, 4, 2, 1);
     __m128i spread = _mm_cvtsi32_si128(static_cast<int>((bits >> (16 * part)) & 0xFFFF));
     spread = _mm_unpacklo_epi8(spread, spread);
     spread = _mm_unpacklo_epi16(spread, spread);
@@ -185,6 +193,15 @@ struct Vec32 {
   static Reg Add(Reg a, Reg b) { return _mm256_add_epi8(a, b); }
   static Reg Sub(Reg a, Reg b) { return _mm256_sub_epi8(a, b); }
   static Reg AndNot(Reg a, Reg b) { return _mm256_andnot_si256(a, b); }
+  // Byte i of `b` where the top bit of byte i of `mask` is set, else of `a`.
+  static Reg Blend(Reg a, Reg b, Reg mask) {
+#if ZEV_BLEND_BY_MASKS
+    const Reg m = _mm256_cmpgt_epi8(_mm256_setzero_si256(), mask);
+    return _mm256_or_si256(_mm256_and_si256(m, b), _mm256_andnot_si256(m, a));
+#else
+    return _mm256_blendv_epi8(a, b, mask);
+#endif
+  }
   static Reg ByteBefore(Reg v, Reg before) {
     // Within each 16-byte half: the half's bytes moved up one, the byte in
     // front of the half (the last of `before`, or of v's lower half) in.
@@ -263,7 +280,14 @@ struct Vec16Avx2 : Vec16 {
   // top bit of index[i] is set.
   static Reg Lookup(Reg table, Reg index) { return _mm_shuffle_epi8(table, index); }
   // `b` where the top bit of the byte of `mask` is set, `a` elsewhere.
-  static Reg Blend(Reg a, Reg b, Reg mask) { return _mm_blendv_epi8(a, b, mask); }
+  static Reg Blend(Reg a, Reg b, Reg mask) {
+#if ZEV_BLEND_BY_MASKS
+    const Reg m = _mm_cmpgt_epi8(_mm_setzero_si128(), mask);
+    return _mm_or_si128(_mm_and_si128(m, b), _mm_andnot_si128(m, a));
+#else
+    return _mm_blendv_epi8(a, b, mask);
+#endif
+  }
   // Byte i of the result is byte i - N of `v`, zeros in front.
   template <int N>
   static Reg ShiftUp(Reg v) {

@@ -18,9 +18,10 @@ std::array<uint8_t, 38> national_upper_table = kDefaultUpperTable;
 
 ByteMap BuildMap(const std::array<uint8_t, 38>& high, int ascii_from, int delta) {
   ByteMap map{};
-  for (int c = 0; c < 256; ++c) map[c] = static_cast<uint8_t>(c);
-  for (int c = ascii_from; c < ascii_from + 26; ++c) map[c] = static_cast<uint8_t>(c + delta);
-  for (int k = 0; k < 38; ++k) map[128 + k] = high[k];
+  for (size_t c = 0; c < 256; ++c) map[c] = static_cast<uint8_t>(c);
+  for (int c = ascii_from; c < ascii_from + 26; ++c)
+    map[static_cast<size_t>(c)] = static_cast<uint8_t>(c + delta);
+  for (size_t k = 0; k < 38; ++k) map[128 + k] = high[k];
   return map;
 }
 
