@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "session/screen.h"
 #include "simd/dispatch.h"
 #include "toolkit/case_map.h"
 #include "toolkit/number_text.h"
@@ -334,7 +335,7 @@ void ExtendChopText(TextReader& input, TextWriter& output, size_t length) {
 Outcome ExtendChopLines(Run& run, const OperationArgs& args) {
   run.input.Rewind();
   ExtendChopText(run.input, run.output, static_cast<size_t>(args.number));
-  return Finished(" All lines in " + UpperAsciiName(run.output_name) + " are now " +
+  return Finished(" All lines in " + NameInMessage(run.output_name) + " are now " +
                       std::string(NumberToText(args.number).View()) + " characters in length.",
                   "");
 }

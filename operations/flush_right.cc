@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "session/screen.h"
 #include "simd/dispatch.h"
 #include "toolkit/case_map.h"
 #include "toolkit/number_text.h"
@@ -66,7 +67,7 @@ Outcome FlushRightLines(Run& run, const OperationArgs& args) {
     const size_t columns = input.Utf8() ? utf8::DisplayWidth(line) : line.size();
     output.CommitLine(out, PadOnLeft(line, columns, ' ', width, out));
   }
-  return Finished(" Lines in " + UpperAsciiName(run.output_name) + " are now left padded w/ " +
+  return Finished(" Lines in " + NameInMessage(run.output_name) + " are now left padded w/ " +
                       std::string(NumberToText(args.number).View()) + " spaces.",
                   "");
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "session/screen.h"
 #include "simd/dispatch.h"
 #include "toolkit/case_map.h"
 
@@ -121,7 +122,7 @@ Outcome StripHighBits(Run& run, const OperationArgs&) {
       chunk.remove_prefix(piece.size());
     }
   }
-  const std::string name = UpperAsciiName(run.output_name);
+  const std::string name = NameInMessage(run.output_name);
   return Finished(" File " + name + " has been stripped.",
                   "done. File " + name + " has been stripped.", TextColours::kWhiteOnBlue);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "session/screen.h"
 #include "simd/dispatch.h"
 #include "toolkit/case_map.h"
 
@@ -177,7 +178,7 @@ Outcome ConvertToWordStar(Run& run, const OperationArgs&) {
                output);
   }
   output.Commit(encoder.Finish(output.Reserve(WordStarEncoder::kMaxFinish)));
-  const std::string name = UpperAsciiName(run.output_name);
+  const std::string name = NameInMessage(run.output_name);
   return Finished(" File " + name + " has been converted to WordStar format.",
                   "File " + name + " has been converted to WordStar format.",
                   TextColours::kWhiteOnBlue);
