@@ -1,58 +1,24 @@
 #include "platform/long_lines.h"
 
 #include "platform/text_file.h"
-#include "platform/vector_level.h"
-#include "platform/vector_ops.h"
+#include "simd/dispatch.h"
 
 namespace zev {
 
 namespace {
 
-#if defined(__SSE2__)
-namespace sse2 {
-using V = Vec16;
-#include "platform/long_lines_scan.inc"
-}  // namespace sse2
-#endif
-#if defined(ZEV_HAVE_AVX2_BUILD)
-ZEV_AVX2_BEGIN
-namespace avx2 {
-using V = Vec32;
-#include "platform/long_lines_scan.inc"
-}  // namespace avx2
-ZEV_AVX2_END
-#endif
+#define ZEV_KERNELS "platform/long_lines_scan.inc"
+#include "simd/per_level.inc"
 
-// The whole blocks by vectors, where the processor has them; 0 otherwise.
-size_t CountInBlocks(const char* p, size_t n, LongLineCounter::State& s) {
-  switch (VectorLevel()) {
-#if defined(ZEV_HAVE_AVX2_BUILD)
-    case Vectors::kAvx2:
-      return avx2::CountLongLinesInBlocks(p, n, s);
-#endif
-#if defined(__SSE2__)
-    case Vectors::kSse2:
-      return sse2::CountLongLinesInBlocks(p, n, s);
-#endif
-    default:
-      return 0;
-  }
-}
+// Without vectors the byte loop in Feed does all of it.
+namespace plain {
+size_t CountLongLinesInBlocks(const char*, size_t, LongLineCounter::State&) { return 0; }
+size_t ShortLinesRunEnd(const char*, size_t at, size_t) { return at; }
+}  // namespace plain
 
-size_t ShortLinesRunEnd(const char* p, size_t at, size_t n) {
-  switch (VectorLevel()) {
-#if defined(ZEV_HAVE_AVX2_BUILD)
-    case Vectors::kAvx2:
-      return avx2::ShortLinesRunEnd(p, at, n);
-#endif
-#if defined(__SSE2__)
-    case Vectors::kSse2:
-      return sse2::ShortLinesRunEnd(p, at, n);
-#endif
-    default:
-      return at;
-  }
-}
+constexpr auto kCountInBlocks =
+    ZEV_PER_LEVEL(plain::CountLongLinesInBlocks, CountLongLinesInBlocks);
+constexpr auto kShortLinesRunEnd = ZEV_PER_LEVEL(plain::ShortLinesRunEnd, ShortLinesRunEnd);
 
 }  // namespace
 
@@ -72,17 +38,17 @@ void LongLineCounter::Feed(const char* bytes, size_t n) {
   size_t at = 0;
   const bool vectors = VectorLevel() != Vectors::kPlain;
   while (vectors && !s.ended && n - at >= 128) {
-    const size_t run_end = ShortLinesRunEnd(bytes, at, n);
+    const size_t run_end = kShortLinesRunEnd(bytes, at, n);
     if (run_end - at <= 256) {
-      at += CountInBlocks(bytes + at, run_end == at ? 128 : run_end - at, s);
+      at += kCountInBlocks(bytes + at, run_end == at ? size_t{128} : run_end - at, s);
       continue;
     }
-    CountInBlocks(bytes + at, 128, s);
+    kCountInBlocks(bytes + at, size_t{128}, s);
     s.bytes = s.chars = 0;
     at = run_end - 128;
-    at += CountInBlocks(bytes + at, 128, s);
+    at += kCountInBlocks(bytes + at, size_t{128}, s);
   }
-  if (!s.ended) at += CountInBlocks(bytes + at, n - at, s);
+  if (!s.ended) at += kCountInBlocks(bytes + at, n - at, s);
   // The definition, byte by byte; the vector loops above take whole
   // windows and blocks the same way.
   for (; at < n && !s.ended; ++at) {

@@ -10,7 +10,7 @@
 #include "platform/sys.h"
 #include "platform/temporary_copy.h"
 #include "platform/text_file.h"
-#include "platform/vector_ops.h"
+#include "simd/vectors.h"
 #include "toolkit/utf8.h"
 
 namespace zev {
