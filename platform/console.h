@@ -1,8 +1,8 @@
-// The screen. The console is the terminal the user is at: standard output
-// when it is a terminal, else the terminal of the keyboard (/dev/tty) when
-// standard input is one, so that `zev > log.txt` still shows its dialogue;
-// otherwise standard output in plain form. PickDescriptor is the one place
-// that chooses.
+// The screen. The console is standard output; for the menu's dialogue it is
+// the terminal the user is at: standard output when it is a terminal, else
+// the terminal of the keyboard (/dev/tty) when standard input is one, so
+// that `zev > log.txt` still shows its dialogue there and writes none of it
+// into the log. PickDescriptor is the one place that chooses.
 //
 // On a terminal that takes cursor addressing the operations become ANSI/VT
 // sequences, the PC colour numbers mapped to the 16 ANSI colours (none with
@@ -37,6 +37,8 @@ inline constexpr int kRows = 25;
 // picks the console's descriptor, chooses terminal or plain output and asks
 // the terminal for its size.
 void Start();
+// Start for the menu's dialogue: the console may be the keyboard's terminal.
+void StartDialogue();
 // Plain output from here on (tests of the plain form).
 void StartPlain();
 // True while the console draws with escape sequences (the box or a

@@ -219,15 +219,14 @@ sigset_t RedrawSignals() {
   return set;
 }
 
-// The console is the terminal the user is at.
-void PickDescriptor() {
+// The one place that chooses the console's descriptor: standard output; but
+// for a dialogue, when standard output is redirected and the keyboard is a
+// terminal, that terminal, the one the user is at.
+void PickDescriptor(bool dialogue) {
   if (device.opened) ::close(device.fd);
   device.fd = STDOUT_FILENO;
   device.opened = false;
-  if (::isatty(STDOUT_FILENO) == 1) return;
-  if (::isatty(STDIN_FILENO) != 1) return;
-  // Standard output is redirected but the keyboard is a terminal: the
-  // dialogue goes to that terminal, not into the redirected output.
+  if (!dialogue || ::isatty(STDOUT_FILENO) == 1 || ::isatty(STDIN_FILENO) != 1) return;
   int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return;
   device.fd = fd;
@@ -297,16 +296,18 @@ void WriteNotice() {
                "); the prompts follow as lines.\n";
 }
 
-}  // namespace
-
-void Start() {
+// A fresh screen on the descriptor for `dialogue`; the colours set stay.
+void StartOn(bool dialogue) {
+  const int text_colour = screen.text_colour, back_colour = screen.back_colour;
   screen = Writer();
   plain = Writer();
+  screen.text_colour = plain.text_colour = text_colour;
+  screen.back_colour = plain.back_colour = back_colour;
   device.frame = false;
   device.broken = false;
   device.stale = false;
   device.plain_line.clear();
-  PickDescriptor();
+  PickDescriptor(dialogue);
   device.tty = ::isatty(device.fd) == 1;
   device.terminal = device.tty && TakesCursorAddressing();
   const char* no_colour = std::getenv("NO_COLOR");
@@ -331,6 +332,15 @@ void Start() {
     }
   }
 }
+
+}  // namespace
+
+void Start() {
+  screen = Writer();
+  StartOn(false);
+}
+
+void StartDialogue() { StartOn(true); }
 
 void StartPlain() {
   device.terminal = false;
@@ -542,6 +552,8 @@ void Flush() {
     } else {
       std::string changes;
       held.Render(changes, device.columns, device.rows, device.colours);
+      // The bell is no part of the picture: it goes as it came.
+      if (screen.out.find('\a') != std::string::npos) changes += '\a';
       WriteAll(changes);
     }
   }

@@ -412,6 +412,28 @@ TEST(TerminalConsole, DialogueStaysOnTheTerminalWhenOutputIsRedirected) {
   EXPECT_EQ(dir.Read("log.txt"), "");
 }
 
+// Only the menu's dialogue goes to the terminal: a command-line run and
+// the help screen still write into the redirected output, as a script
+// expects.
+TEST(TerminalConsole, CommandLineAndHelpStillWriteToRedirectedOutput) {
+  TempDir dir;
+  dir.Write("notes.txt", "ab\r\n");
+  TerminalOptions options;
+  options.stdout_path = dir.File("log.txt");
+  {
+    TerminalSession term({"U", "notes.txt", "out.txt"}, dir.path(), options);
+    Screen s = term.Finish();
+    EXPECT_EQ(s.exit_code, 0);
+    EXPECT_EQ(s.raw, "");
+    EXPECT_EQ(dir.Read("log.txt"), "Working...done. Text converted to UPPER CASE in OUT.TXT\n");
+  }
+  TerminalSession term({"--help"}, dir.path(), options);
+  Screen s = term.Finish();
+  EXPECT_EQ(s.exit_code, 0);
+  EXPECT_EQ(s.raw, "");
+  EXPECT_EQ(dir.Read("log.txt").substr(0, 28), "ZEV [Zevolin Text Utilities]");
+}
+
 // A command-line run stopped and sent to the background writes nothing over
 // the shell, to its end.
 TEST(TerminalConsole, RunInTheBackgroundDrawsNothing) {
