@@ -669,6 +669,9 @@ void LeaveScreen() {
 
 void Redraw() {
   if (!device.terminal || device.broken || device.plain || !InForeground()) return;
+  // The terminal may have been resized while the run was stopped.
+  AskSize();
+  if (!held.IsScreen()) held.SetLineColumns(device.columns);
   DrawHeld();
 }
 

@@ -153,6 +153,27 @@ TEST(TerminalRedraw, FgDrawsWideCharactersInTheirCells) {
   EXPECT_EQ(s.Text(23, 2, 48), " ZEV Error. Input file [" + kTokyo + ".txt] was not found.");
 }
 
+// Ctrl-Z, the window made smaller, fg: the screen is drawn for the new
+// size, the top-left of the box without a row wrapped; made larger again, it
+// is whole.
+TEST(TerminalRedraw, FgAfterAResizeDrawsForTheNewSize) {
+  TempDir dir;
+  TerminalSession term({}, dir.path());
+  term.Type("notes.txt\r");
+  const Screen before = term.Snapshot();
+  term.Type("\x1a");
+  ASSERT_TRUE(term.WaitStopped());
+  term.Resize(60, 20);
+  term.Continue("\x1b[0m\x1b[2J$ fg\r\nzev\r\n");
+  Screen s = term.Snapshot();
+  EXPECT_EQ(s.Text(1, 1, 60), before.Text(1, 1, 60));
+  EXPECT_EQ(s.Text(2, 1, 60), before.Text(2, 1, 60));
+  EXPECT_EQ(s.Text(20, 1, 60), before.Text(20, 1, 60));
+  EXPECT_EQ(s.At(2, 2).fg, kYellow);
+  term.Resize(80, 25);
+  EXPECT_TRUE(SameScreen(term.Snapshot(), before));
+}
+
 // Ctrl-L at a prompt draws the whole screen again, as it was.
 TEST(TerminalRedraw, CtrlLDrawsTheScreenAgain) {
   TempDir dir;
