@@ -44,6 +44,8 @@ void StartPlain();
 // True while the console draws with escape sequences (the box or a
 // command-line run on a terminal); false in the plain form.
 bool IsTerminal();
+// True for the plain form on a terminal (too small for the box, TERM=dumb).
+bool PlainOnTerminal();
 // The descriptor the console writes to.
 int Descriptor();
 // The terminal's size as last asked (80 x 24 when it says 0 x 0).
@@ -67,11 +69,18 @@ void WriteText(std::string_view bytes);
 // column 1), written at once with everything gathered before it, without
 // taking memory: for the report that memory has run out.
 void WriteReportAtOnce(std::string_view text);
-// The echo of typed keys: it goes on the held screen (and so on a terminal
-// that shows it), never into plain output. EchoErase takes back `cells`
-// cells before the cursor (a Backspace). EchoLineEnd is the echo of Enter;
-// `echoed` says that the terminal has shown it itself (it edits lines).
+// The echo of what the keyboard gives. Echo goes on the held screen (and so
+// on a terminal that shows it), never into plain output: answers that came
+// from a pipe, or that the terminal has shown itself. EchoKey is the echo of
+// a key read one by one: in the plain form on a terminal it is shown in the
+// plain lines too, and so are EchoErase, which takes back `cells` cells
+// before the cursor (a Backspace), and EchoDroppedKey, a cursor or function
+// key that the answer leaves out, shown as the terminal would have shown it
+// (^[[D). EchoLineEnd is the echo of Enter; `echoed` says that the terminal
+// has shown it itself (it edits lines).
 void Echo(std::string_view bytes);
+void EchoKey(std::string_view bytes);
+void EchoDroppedKey(std::string_view bytes);
 void EchoErase(size_t cells);
 void EchoLineEnd(bool echoed);
 // The box and other drawing that only a screen shows: between BeginFrame and

@@ -349,6 +349,8 @@ void StartPlain() {
 
 bool IsTerminal() { return !device.plain; }
 
+bool PlainOnTerminal() { return device.plain && device.tty; }
+
 int Descriptor() { return device.fd; }
 
 int TerminalColumns() { return device.columns; }
@@ -436,14 +438,42 @@ void Echo(std::string_view bytes) {
   Advance(screen, CellsOf(shown));
 }
 
+// The plain form on a terminal whose keys the program reads one by one
+// shows the keys as the terminal would have.
+bool PlainEchoes() { return device.plain && device.tty; }
+
+void EchoKey(std::string_view bytes) {
+  Echo(bytes);
+  if (!PlainEchoes() || bytes.empty()) return;
+  const std::string shown = ShownText(bytes);
+  plain.out += shown;
+  Advance(plain, CellsOf(shown));
+}
+
+void EchoDroppedKey(std::string_view bytes) {
+  if (!PlainEchoes()) return;
+  const std::string shown = ShownText(bytes);
+  plain.out += shown;
+  Advance(plain, CellsOf(shown));
+}
+
+namespace {
+
+// Takes back `cells` cells before the cursor of `state`.
+void Erase(Writer& state, size_t cells) {
+  SendPen(state);
+  state.out.append(cells, '\b');
+  state.out.append(cells, ' ');
+  state.out.append(cells, '\b');
+  state.column =
+      cells < static_cast<size_t>(state.column) ? state.column - static_cast<int>(cells) : 1;
+}
+
+}  // namespace
+
 void EchoErase(size_t cells) {
-  if (!device.terminal) return;
-  SendPen(screen);
-  for (size_t i = 0; i < cells; ++i) screen.out += '\b';
-  screen.out.append(cells, ' ');
-  for (size_t i = 0; i < cells; ++i) screen.out += '\b';
-  screen.column =
-      cells < static_cast<size_t>(screen.column) ? screen.column - static_cast<int>(cells) : 1;
+  if (device.terminal) Erase(screen, cells);
+  if (PlainEchoes()) Erase(plain, cells);
 }
 
 void EchoLineEnd(bool echoed) {

@@ -130,6 +130,32 @@ TEST(TerminalEcho, ByteThatIsNotUtf8IsOneCharacterAndKept) {
   EXPECT_EQ(dir.Read("out.txt"), "AB\r\n");
 }
 
+// The plain dialogue of a small terminal: Backspace takes back both cells
+// of a wide character there too.
+TEST(TerminalEcho, PlainDialogueTakesBackWideCharactersWhole) {
+  TempDir dir;
+  TerminalOptions size;
+  size.columns = 70;
+  size.rows = 20;
+  size.before = "";
+  TerminalSession term({}, dir.path(), size);
+  term.Type(kTokyo);
+  term.Type("\x7f");
+  term.Type(".txt");
+  Screen s = term.Snapshot();
+  // The notice takes rows 1 and 2.
+  EXPECT_EQ(s.Text(3, 1, 29), " Name of Input file: " + kEast + ".txt  ");
+  EXPECT_EQ(s.cursor_column, 28);
+  term.Type("\r");
+  term.Type("out.txt\r");
+  term.Type("u\r");
+  s = term.Finish();
+  EXPECT_EQ(s.exit_code, 1);
+  EXPECT_EQ(s.raw.find('\x1b'), std::string::npos);
+  // Rows 4-5 the hint, 6 the output name, 7-8 the option prompt.
+  EXPECT_EQ(s.Text(9, 1, 46), " ZEV Error. Input file [" + kEast + ".txt] was not found.");
+}
+
 // Ctrl-Z and fg with wide characters in the answer: the screen comes back
 // cell by cell as it was, the right frame in place, the cursor after the
 // answer.
