@@ -113,10 +113,9 @@ int Column();
 void AtPrompt();
 // Ctrl-L: the terminal drawn again from the held screen.
 void RedrawNow();
-// A descriptor that becomes readable when the terminal was resized, so that
-// a wait for a key can draw the screen again at once (-1 when there is
-// none); TakeResize reads it and redraws.
-int ResizeDescriptor();
+// True when the terminal was resized since the last TakeResize, which
+// asks for the new size and draws the screen again.
+bool Resized();
 void TakeResize();
 // For the SIGWINCH handler (async-signal-safe): notes that the size changed.
 void NoteResize();

@@ -80,9 +80,9 @@ Device device;
 HeldScreen held;
 char redraw_buffer[HeldScreen::kRedrawCapacity];
 
-// The SIGWINCH handler's note and the pipe that wakes a wait for a key.
+// The SIGWINCH handler's note. The signal is held back but while the
+// program waits for a key and, for a moment, at each flush.
 volatile sig_atomic_t resized = 0;
-int resize_pipe[2] = {-1, -1};
 
 // Writes all of `bytes` to the console; false when it went away.
 bool WriteBytes(const char* bytes, size_t count) {
@@ -209,6 +209,15 @@ void LineEnd(Writer& state) {
   NoteLineEnd(state);
 }
 
+// A resize noted while SIGWINCH was held back: the handler runs now.
+void TakeHeldBackResize() {
+  sigset_t winch, before;
+  sigemptyset(&winch);
+  sigaddset(&winch, SIGWINCH);
+  ::sigprocmask(SIG_UNBLOCK, &winch, &before);
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
 // Signals whose handlers draw on the terminal: held back while output is on
 // its way, so that they never cut an escape sequence in two.
 sigset_t RedrawSignals() {
@@ -218,6 +227,9 @@ sigset_t RedrawSignals() {
   sigaddset(&set, SIGCONT);
   return set;
 }
+
+// Where the console's own descriptor goes, above the usual ones.
+constexpr int kHighDescriptor = 10;
 
 // The one place that chooses the console's descriptor: standard output; but
 // for a dialogue, when standard output is redirected and the keyboard is a
@@ -229,6 +241,13 @@ void PickDescriptor(bool dialogue) {
   if (!dialogue || ::isatty(STDOUT_FILENO) == 1 || ::isatty(STDIN_FILENO) != 1) return;
   int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return;
+  // Out of the way of the files the run opens next, so that the input is
+  // still descriptor 3 (as `/dev/fd/3` names it).
+  const int high = ::fcntl(fd, F_DUPFD_CLOEXEC, kHighDescriptor);
+  if (high >= 0) {
+    ::close(fd);
+    fd = high;
+  }
   device.fd = fd;
   device.opened = true;
 }
@@ -321,16 +340,6 @@ void StartOn(bool dialogue) {
   screen.columns = device.columns;
   screen.rows = device.rows;
   held.Reset(device.columns);
-  if (device.terminal && resize_pipe[0] < 0) {
-    if (::pipe(resize_pipe) == 0) {
-      for (int fd : resize_pipe) {
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-      }
-    } else {
-      resize_pipe[0] = resize_pipe[1] = -1;
-    }
-  }
 }
 
 }  // namespace
@@ -555,6 +564,7 @@ void Beep() {
 }
 
 void Flush() {
+  TakeHeldBackResize();
   if (resized) TakeResize();
   if (screen.out.empty() && plain.out.empty() && !device.stale) return;
   sigset_t hold = RedrawSignals(), before;
@@ -650,14 +660,9 @@ void RedrawNow() {
   Flush();
 }
 
-int ResizeDescriptor() { return device.terminal ? resize_pipe[0] : -1; }
+bool Resized() { return resized != 0; }
 
 void TakeResize() {
-  char drain[64];
-  if (resize_pipe[0] >= 0) {
-    while (::read(resize_pipe[0], drain, sizeof drain) > 0) {
-    }
-  }
   resized = 0;
   // Even a size that came back to what it was needs the screen drawn again:
   // the terminal may have scrolled or cut what it showed in between.
@@ -674,14 +679,7 @@ void TakeResize() {
   }
 }
 
-void NoteResize() {
-  resized = 1;
-  if (resize_pipe[1] >= 0) {
-    const char note = 'w';
-    ssize_t ignored = ::write(resize_pipe[1], &note, 1);
-    (void)ignored;
-  }
-}
+void NoteResize() { resized = 1; }
 
 void LeaveScreen() {
   if (!device.terminal || device.broken || !InForeground()) return;

@@ -1,4 +1,4 @@
-#include <poll.h>
+#include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -93,15 +93,22 @@ int ReadKey(bool now) {
     return c;
   }
   for (;;) {
-    struct pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {console::ResizeDescriptor(), POLLIN, 0}};
-    const nfds_t count = !now && p[1].fd >= 0 ? 2 : 1;
-    int ready = ::poll(p, count, now ? 0 : -1);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return -1;
-    if (count == 2 && (p[1].revents & POLLIN) != 0) {
-      console::TakeResize();
+    // The wait lets a resize in (SIGWINCH is held back otherwise), so that
+    // the screen is drawn again at once.
+    sigset_t waiting;
+    ::sigprocmask(SIG_BLOCK, nullptr, &waiting);
+    sigdelset(&waiting, SIGWINCH);
+    fd_set keys;
+    FD_ZERO(&keys);
+    FD_SET(STDIN_FILENO, &keys);
+    struct timespec no_time = {0, 0};
+    int ready =
+        ::pselect(STDIN_FILENO + 1, &keys, nullptr, nullptr, now ? &no_time : nullptr, &waiting);
+    if (ready < 0 && errno == EINTR) {
+      if (console::Resized()) console::TakeResize();
       continue;
     }
+    if (ready <= 0) return -1;
     unsigned char c;
     ssize_t got = ::read(STDIN_FILENO, &c, 1);
     if (got == 1) return c;
