@@ -8,8 +8,9 @@
 //
 // The text's encoding is decided once, at the first byte of 128 or more
 // before the end of the text, on a window: that byte and the next 1 MiB
-// (or up to the end of the text), read ahead into the buffer, where the
-// line reading then finds them, for files and pipes alike. The text is
+// (or up to the end of the text), read ahead once, for files and pipes
+// alike: a file's with reads of their own, a pipe's into the buffer, where
+// the line reading then finds it. The text is
 // UTF-8 when a byte-order mark starts it or when in the window the
 // well-formed characters of two to four bytes outnumber the ill-formed
 // sequences; code page 437 otherwise. Until such a byte comes the text is
@@ -196,9 +197,15 @@ class TextReader {
   // Called when data_[at] is the first byte of 128 or more of the text (or
   // a 26 came first): reads the window into the buffer and sets encoding_.
   void Decide(size_t at);
-  // Counts the window that starts at data_[at], reading into the buffer
-  // what of it is still to come.
+  // Counts the window that starts at data_[at]: what the buffer holds of
+  // it, then the rest read from a file at `offset` on (`left` bytes at
+  // most), or from a pipe into the buffer.
   void CountWindow(size_t at, utf8::SequenceCounter& counter);
+  void CountFileWindow(uint64_t offset, uint64_t left, utf8::SequenceCounter& counter);
+  void CountStreamWindow(size_t at, utf8::SequenceCounter& counter);
+  // True when the input starts with a byte-order mark (the buffer holds
+  // its start).
+  bool StartsWithByteOrderMark();
   static TextEncoding EncodingOf(const utf8::SequenceCounter& counter, bool byte_order_mark);
 
   size_t buffer_size_;

@@ -113,8 +113,7 @@ void TextReader::Decide(size_t at) {
   // The buffer starts at the start of the input when no more than it has
   // been read.
   const std::string_view mark = utf8::kByteOrderMarkBytes;
-  const bool starts_with_mark =
-      at == 0 && file_read_ == end_ && std::string_view(data_, end_).substr(0, mark.size()) == mark;
+  const bool starts_with_mark = at == 0 && file_read_ == end_ && StartsWithByteOrderMark();
   encoding_ = EncodingOf(counter, starts_with_mark);
   if (encoding_ == TextEncoding::kUtf8 && starts_with_mark) {
     bom_ = true;
@@ -123,43 +122,94 @@ void TextReader::Decide(size_t at) {
   }
 }
 
+bool TextReader::StartsWithByteOrderMark() {
+  // A pipe's buffer holds its window; a file's may hold less than the mark.
+  const std::string_view mark = utf8::kByteOrderMarkBytes;
+  if (end_ >= mark.size() || memory_ || !seekable_) {
+    return std::string_view(data_, end_).substr(0, mark.size()) == mark;
+  }
+  char first[3];
+  ssize_t got = sys::Pread(fd_, first, sizeof first, 0);
+  if (got < 0) ThrowIoError(errno, "reading", name_);
+  return std::string_view(first, static_cast<size_t>(got)) == mark;
+}
+
 void TextReader::CountWindow(size_t at, utf8::SequenceCounter& counter) {
-  // What the buffer holds of the window, then the rest of it read in
-  // behind, where the line reading finds it.
-  size_t counted = at;
-  for (;;) {
-    const size_t stop = end_ < at + kWindow ? end_ : at + kWindow;
-    const char* p = data_ + counted;
-    const void* mark = std::memchr(p, kEndOfFileMark, stop - counted);
-    if (mark != nullptr) {
-      counter.Feed(std::string_view(p, static_cast<size_t>(static_cast<const char*>(mark) - p)));
-      counter.Finish(true);
-      return;
+  // What the buffer holds of the window first.
+  const size_t stop = end_ < at + kWindow ? end_ : at + kWindow;
+  const char* p = data_ + at;
+  const void* mark = std::memchr(p, kEndOfFileMark, stop - at);
+  if (mark != nullptr) {
+    counter.Feed(std::string_view(p, static_cast<size_t>(static_cast<const char*>(mark) - p)));
+    counter.Finish(true);
+    return;
+  }
+  counter.Feed(std::string_view(p, stop - at));
+  if (stop == at + kWindow) {
+    counter.Finish(false);
+  } else if (memory_ || physical_end_) {
+    counter.Finish(true);
+  } else if (seekable_) {
+    // A file: the rest of the window with reads of their own, so the
+    // buffer keeps its size; the line reading reads it again.
+    CountFileWindow(file_read_, at + kWindow - end_, counter);
+  } else {
+    CountStreamWindow(at, counter);
+  }
+}
+
+void TextReader::CountFileWindow(uint64_t offset, uint64_t left, utf8::SequenceCounter& counter) {
+  IoBuffer block;
+  block.AllocateOrFail(kLookAheadBlock);
+  while (left != 0) {
+    const size_t want = left < kLookAheadBlock ? static_cast<size_t>(left) : kLookAheadBlock;
+    ssize_t got = sys::Pread(fd_, block.get(), want, static_cast<off_t>(offset));
+    if (got < 0) ThrowIoError(errno, "reading", name_);
+    if (got == 0) break;  // the end of the file, wherever it now is
+    const std::string_view piece(block.get(), static_cast<size_t>(got));
+    const size_t mark = piece.find(kEndOfFileMark);
+    if (mark != std::string_view::npos) {
+      counter.Feed(piece.substr(0, mark));
+      break;
     }
-    counter.Feed(std::string_view(p, stop - counted));
-    counted = stop;
-    if (counted == at + kWindow) {
-      counter.Finish(false);
-      return;
-    }
-    if (memory_ || physical_end_) {
-      counter.Finish(true);
-      return;
-    }
-    if (capacity_ < at + kWindow) {
-      IoBuffer bigger;
-      bigger.AllocateOrFail(at + kWindow);
-      std::memcpy(bigger.get(), buffer_.get(), end_);
-      buffer_ = std::move(bigger);
-      capacity_ = at + kWindow;
-      data_ = buffer_.get();
-    }
+    counter.Feed(piece);
+    offset += piece.size();
+    left -= piece.size();
+  }
+  counter.Finish(left != 0);
+}
+
+void TextReader::CountStreamWindow(size_t at, utf8::SequenceCounter& counter) {
+  // A pipe cannot be read again: the window is read into the buffer,
+  // behind what it holds, where the line reading finds it.
+  if (capacity_ < at + kWindow) {
+    IoBuffer bigger;
+    bigger.AllocateOrFail(at + kWindow);
+    std::memcpy(bigger.get(), buffer_.get(), end_);
+    buffer_ = std::move(bigger);
+    capacity_ = at + kWindow;
+    data_ = buffer_.get();
+  }
+  while (end_ < at + kWindow) {
     ssize_t got = sys::Read(fd_, buffer_.get() + end_, at + kWindow - end_);
     if (got < 0) ThrowIoError(errno, "reading", name_);
-    if (got == 0) physical_end_ = true;
-    end_ += static_cast<size_t>(got);
-    file_read_ += static_cast<size_t>(got);
+    if (got == 0) {
+      physical_end_ = true;
+      counter.Finish(true);
+      return;
+    }
+    const std::string_view piece(buffer_.get() + end_, static_cast<size_t>(got));
+    end_ += piece.size();
+    file_read_ += piece.size();
+    const size_t mark = piece.find(kEndOfFileMark);
+    if (mark != std::string_view::npos) {
+      counter.Feed(piece.substr(0, mark));
+      counter.Finish(true);
+      return;
+    }
+    counter.Feed(piece);
   }
+  counter.Finish(false);
 }
 
 void TextReader::DecideEncoding() {
@@ -173,41 +223,23 @@ void TextReader::DecideEncoding() {
   if (memory_ || physical_end_ || std::memchr(data_, kEndOfFileMark, end_) != nullptr) return;
   IoBuffer block;
   block.AllocateOrFail(kLookAheadBlock);
-  utf8::SequenceCounter counter;
-  uint64_t window_left = 0;  // bytes of the window still to count, once it started
-  bool started = false;
   for (uint64_t offset = file_read_;;) {
     ssize_t got = sys::Pread(fd_, block.get(), kLookAheadBlock, static_cast<off_t>(offset));
     if (got < 0) ThrowIoError(errno, "reading", name_);
-    if (got == 0) break;
-    offset += static_cast<uint64_t>(got);
-    std::string_view piece(block.get(), static_cast<size_t>(got));
+    if (got == 0) return;
+    const std::string_view piece(block.get(), static_cast<size_t>(got));
     const size_t mark = piece.find(kEndOfFileMark);
-    std::string_view text = piece.substr(0, mark);
-    if (!started) {
-      const size_t high = utf8::FirstNonAscii(text.data(), text.data() + text.size());
-      if (high != text.size()) {
-        started = true;
-        window_left = kWindow;
-        text.remove_prefix(high);
-      }
+    const std::string_view text = piece.substr(0, mark);
+    const size_t high = utf8::FirstNonAscii(text.data(), text.data() + text.size());
+    if (high != text.size()) {
+      utf8::SequenceCounter counter;
+      CountFileWindow(offset + high, kWindow, counter);
+      encoding_ = EncodingOf(counter, false);
+      return;
     }
-    if (started) {
-      if (text.size() >= window_left) {
-        counter.Feed(text.substr(0, static_cast<size_t>(window_left)));
-        counter.Finish(false);
-        encoding_ = EncodingOf(counter, false);
-        return;
-      }
-      counter.Feed(text);
-      window_left -= text.size();
-    }
-    if (mark != std::string_view::npos) break;
+    if (mark != std::string_view::npos) return;
+    offset += piece.size();
   }
-  // The text ended inside the window (or had no byte of 128 or more).
-  if (!started) return;
-  counter.Finish(true);
-  encoding_ = EncodingOf(counter, false);
 }
 
 bool TextReader::HasByteOrderMark() {
