@@ -7,6 +7,7 @@
 
 #include "platform/vector_level.h"
 #include "platform/vector_ops.h"
+#include "session/screen.h"
 #include "toolkit/case_map.h"
 #include "toolkit/number_text.h"
 #include "toolkit/utf8.h"
@@ -359,7 +360,7 @@ void ExtendChopText(TextReader& input, TextWriter& output, size_t length) {
 Outcome ExtendChopLines(Run& run, const OperationArgs& args) {
   run.input.Rewind();
   ExtendChopText(run.input, run.output, static_cast<size_t>(args.number));
-  return Finished(" All lines in " + UpperAsciiName(run.output_name) + " are now " +
+  return Finished(" All lines in " + NameInMessage(run.output_name) + " are now " +
                       std::string(NumberToText(args.number).View()) + " characters in length.",
                   "");
 }

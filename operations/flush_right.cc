@@ -5,6 +5,7 @@
 
 #include "platform/vector_level.h"
 #include "platform/vector_ops.h"
+#include "session/screen.h"
 #include "toolkit/case_map.h"
 #include "toolkit/number_text.h"
 #include "toolkit/utf8.h"
@@ -87,7 +88,7 @@ Outcome FlushRightLines(Run& run, const OperationArgs& args) {
     const size_t columns = input.Utf8() ? utf8::DisplayWidth(line) : line.size();
     output.CommitLine(out, PadOnLeft(line, columns, ' ', width, out));
   }
-  return Finished(" Lines in " + UpperAsciiName(run.output_name) + " are now left padded w/ " +
+  return Finished(" Lines in " + NameInMessage(run.output_name) + " are now left padded w/ " +
                       std::string(NumberToText(args.number).View()) + " spaces.",
                   "");
 }

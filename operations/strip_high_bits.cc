@@ -7,6 +7,7 @@
 
 #include "platform/vector_level.h"
 #include "platform/vector_ops.h"
+#include "session/screen.h"
 #include "toolkit/case_map.h"
 
 #if defined(__SSE2__)
@@ -179,7 +180,7 @@ Outcome StripHighBits(Run& run, const OperationArgs&) {
       chunk.remove_prefix(piece.size());
     }
   }
-  const std::string name = UpperAsciiName(run.output_name);
+  const std::string name = NameInMessage(run.output_name);
   return Finished(" File " + name + " has been stripped.",
                   "done. File " + name + " has been stripped.", TextColours::kWhiteOnBlue);
 }

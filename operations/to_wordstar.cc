@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/vector_level.h"
+#include "session/screen.h"
 #include "toolkit/case_map.h"
 
 #if defined(__SSE2__)
@@ -316,7 +317,7 @@ Outcome ConvertToWordStar(Run& run, const OperationArgs&) {
                output);
   }
   output.Commit(encoder.Finish(output.Reserve(WordStarEncoder::kMaxFinish)));
-  const std::string name = UpperAsciiName(run.output_name);
+  const std::string name = NameInMessage(run.output_name);
   return Finished(" File " + name + " has been converted to WordStar format.",
                   "File " + name + " has been converted to WordStar format.",
                   TextColours::kWhiteOnBlue);

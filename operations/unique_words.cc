@@ -490,7 +490,7 @@ Outcome ListUniqueWords(Run& run, const OperationArgs&) {
   ShowProgress("Writing...");
   for (int k = 1; k <= count; ++k) run.output.WriteLine(table.View(k));
   Outcome outcome = FinishedAtCursor("done!");
-  outcome.status = " Unique word list in: " + UpperAsciiName(run.output_name);
+  outcome.status = " Unique word list in: " + NameInMessage(run.output_name);
   return outcome;
 }
 

@@ -72,6 +72,10 @@ inline size_t WellFormedLength(std::string_view text) {
 // processor has 32-byte vectors.
 bool IsWellFormed(std::string_view text);
 
+// The length of the sequence that a lead byte starts; 0 for a byte that
+// cannot start one.
+size_t SequenceLength(unsigned char lead);
+
 // True when the bytes from `p` to `e` (fewer than four) are the first bytes
 // of a well-formed sequence that more bytes could complete.
 bool IsCutSequence(const char* p, const char* e);
