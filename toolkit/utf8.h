@@ -20,7 +20,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/vector_level.h"
+#include "simd/level.h"
 
 namespace zev::utf8 {
 
