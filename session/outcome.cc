@@ -60,20 +60,24 @@ Outcome Refused(std::string status, std::string command_line) {
   return outcome;
 }
 
-Outcome KeyboardInputEnded() {
-  static constexpr std::string_view kText =
-      "Error. Keyboard input ended before an answer was given.";
-  Outcome outcome = Refused(" " + std::string(kText), std::string(kText) + "\n");
+namespace {
+
+// A refusal at a prompt: on the status row (menu) or on a line of its own
+// (command line).
+Outcome RefusedAtPrompt(std::string_view text) {
+  Outcome outcome = Refused(" " + std::string(text), std::string(text) + "\n");
   outcome.own_line = true;
   return outcome;
 }
 
+}  // namespace
+
+Outcome KeyboardInputEnded() {
+  return RefusedAtPrompt("Error. Keyboard input ended before an answer was given.");
+}
+
 Outcome NumberCannotBeAsked() {
-  static constexpr std::string_view kText =
-      "Error. No number can be asked: standard input is the input file.";
-  Outcome outcome = Refused(" " + std::string(kText), std::string(kText) + "\n");
-  outcome.own_line = true;
-  return outcome;
+  return RefusedAtPrompt("Error. No number can be asked: standard input is the input file.");
 }
 
 void ShowOutcome(const Run& run, const Outcome& outcome) {
