@@ -590,6 +590,17 @@ TEST(PipedAnswers, ByteThatIsNotUtf8IsKept) {
   EXPECT_EQ(dir.Read("r\xe9sum\xe9"), "AB\r\n");
 }
 
+// The 12-character cut counts what the user sees: a letter with its
+// combining accent is one character and is never cut from its accent.
+TEST(PipedAnswers, NameCutKeepsALetterWithItsAccent) {
+  TempDir dir;
+  const std::string twelve = "abcdefghijke" + kAcute;
+  dir.Write(twelve, "ab\r\n");
+  RunResult run = RunZev({}, dir.path(), twelve + "xyz\nout.txt\nu\n");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(dir.Read("out.txt"), "AB\r\n");
+}
+
 // A line end in a name stays one line in every message: ^J.
 TEST(PipedAnswers, LineEndInANameIsShownInCaretNotation) {
   TempDir dir;
