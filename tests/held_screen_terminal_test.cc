@@ -290,25 +290,24 @@ TEST(TerminalSize, EightyByTwentyFourKeepsTheBoxAfterALongName) {
   EXPECT_EQ(s.Text(23, 2, 52), " ZEV Error. Input file [nnnnnnnnnnnn] was not found.");
 }
 
-// A terminal that reports 0 x 0 is taken as 80 x 24: the box fills it.
+// A terminal that reports 0 x 0 is taken as 80 x 24: the screen is that of
+// an 80 x 24 terminal, the box filling it.
 TEST(TerminalSize, NoSizeIsTakenAsEightyByTwentyFour) {
   TempDir dir;
   dir.Write("notes.txt", "a\r\n\r\nb\r\n");
-  TerminalOptions size;
-  size.rows = 24;
-  size.reported_columns = 0;
-  size.reported_rows = 0;
-  TerminalSession term({}, dir.path(), size);
-  term.Type("notes.txt\r");
-  term.Type("out.txt\r");
-  term.Type("z\r");
-  Screen s = term.Finish();
-  EXPECT_EQ(s.exit_code, 0);
-  ExpectBoxInPlace(s);
-  EXPECT_EQ(s.Text(22, 2, 30), " Name of Input file: notes.txt");
-  EXPECT_EQ(s.Text(23, 2, 26), " Done. Option performed: Z");
-  EXPECT_EQ(s.cursor_row, 24);
-  EXPECT_EQ(s.cursor_column, 1);
+  Screen screens[2];
+  for (int reported : {0, 1}) {
+    TerminalOptions size;
+    size.rows = 24;
+    if (reported == 0) size.reported_columns = size.reported_rows = 0;
+    TerminalSession term({}, dir.path(), size);
+    for (const char* keys : {"notes.txt\r", "out.txt\r", "z\r"}) term.Type(keys);
+    screens[reported] = term.Finish();
+    EXPECT_EQ(screens[reported].exit_code, 0);
+  }
+  ExpectBoxInPlace(screens[0]);
+  EXPECT_EQ(screens[0].Text(23, 2, 26), " Done. Option performed: Z");
+  EXPECT_TRUE(SameScreen(screens[0], screens[1]));
 }
 
 // The menu flow of A, and where each of its prompts waits.
