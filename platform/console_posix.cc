@@ -282,7 +282,8 @@ bool TooSmallForBox() { return device.columns < kBoxColumns || device.rows < kBo
 
 // An 80 x 25 terminal shows the stream as it is; so does any terminal
 // before ClearScreen, where everything is relative to the cursor's line.
-bool Direct() { return !held.IsScreen() || (device.columns == kColumns && device.rows == kRows); }
+bool HeldSize() { return device.columns == kColumns && device.rows == kRows; }
+bool Direct() { return !screen.screen || HeldSize(); }
 
 bool InForeground() { return !device.tty || ::tcgetpgrp(device.fd) == ::getpgrp(); }
 
@@ -401,8 +402,7 @@ void SetBackColour(int colour) { screen.back_colour = plain.back_colour = colour
 void ClearScreen() {
   if (device.terminal && TooSmallForBox()) {
     // The box would wrap into an unreadable screen: the dialogue goes on in
-    // lines without it, with the terminal's own line editing, and the
-    // notice stays in sight above the prompts.
+    // lines without it, and the notice stays in sight above the prompts.
     device.plain = true;
     WriteNotice();
   }
@@ -422,8 +422,8 @@ void ClearScreen() {
     state.row = 1;
     state.line_has_text = false;
   });
-  if (device.terminal && !device.plain && !(device.columns == kColumns && device.rows == kRows))
-    device.stale = true;
+  // A terminal drawn cell by cell gets the whole screen first.
+  if (device.terminal && !device.plain && !HeldSize()) device.stale = true;
 }
 
 void WriteText(std::string_view bytes) {
@@ -449,18 +449,16 @@ void Echo(std::string_view bytes) {
 
 // The plain form on a terminal whose keys the program reads one by one
 // shows the keys as the terminal would have.
-bool PlainEchoes() { return device.plain && device.tty; }
-
 void EchoKey(std::string_view bytes) {
   Echo(bytes);
-  if (!PlainEchoes() || bytes.empty()) return;
+  if (!PlainOnTerminal() || bytes.empty()) return;
   const std::string shown = ShownText(bytes);
   plain.out += shown;
   Advance(plain, CellsOf(shown));
 }
 
 void EchoDroppedKey(std::string_view bytes) {
-  if (!PlainEchoes()) return;
+  if (!PlainOnTerminal()) return;
   const std::string shown = ShownText(bytes);
   plain.out += shown;
   Advance(plain, CellsOf(shown));
@@ -482,7 +480,7 @@ void Erase(Writer& state, size_t cells) {
 
 void EchoErase(size_t cells) {
   if (device.terminal) Erase(screen, cells);
-  if (PlainEchoes()) Erase(plain, cells);
+  if (PlainOnTerminal()) Erase(plain, cells);
 }
 
 void EchoLineEnd(bool echoed) {
@@ -583,7 +581,7 @@ void Flush() {
   } else {
     KeepPlainLine();
     if (device.stale ||
-        (held.IsScreen() &&
+        (screen.screen &&
          (device.shown_columns != device.columns || device.shown_rows != device.rows) &&
          !Direct())) {
       DrawHeld();
@@ -631,7 +629,7 @@ int Column() { return device.plain ? plain.column : screen.column; }
 
 void AtPrompt() {
   if (resized) TakeResize();
-  if (!device.terminal || !held.IsScreen()) return;
+  if (!device.terminal || !screen.screen) return;
   const bool small = TooSmallForBox();
   if (small == device.plain) return;
   Flush();
@@ -667,7 +665,7 @@ void TakeResize() {
   // Even a size that came back to what it was needs the screen drawn again:
   // the terminal may have scrolled or cut what it showed in between.
   AskSize();
-  if (!held.IsScreen()) {
+  if (!screen.screen) {
     // A command-line run: the terminal wraps its lines itself.
     screen.columns = device.columns;
     held.SetLineColumns(device.columns);
