@@ -367,32 +367,38 @@ int TerminalColumns() { return device.columns; }
 
 int TerminalRows() { return device.rows; }
 
-void MoveCursor(int column, int row) {
-  Each([&](Writer& state) {
-    if (state.stream) {
-      state.line_end_deferred = false;
-      if (state.screen) {
-        state.out += "\x1b[";
-        AppendNumber(state.out, row);
-        state.out += ';';
-        AppendNumber(state.out, column);
-        state.out += 'H';
-      } else {
-        // No screen of our own: a text meant for another row goes on the
-        // line below the cursor (or on the cursor's line, if nothing is on
-        // it yet) and never over what the shell left above.
-        if (row != state.row && state.line_has_text) state.out += "\r\n";
-        state.out += "\x1b[";
-        AppendNumber(state.out, column);
-        state.out += 'G';
-      }
-      state.column = column;
-    } else if (row != state.row) {
-      NewPlainLine(state);
+namespace {
+
+void Move(Writer& state, int column, int row) {
+  if (state.stream) {
+    state.line_end_deferred = false;
+    if (state.screen) {
+      state.out += "\x1b[";
+      AppendNumber(state.out, row);
+      state.out += ';';
+      AppendNumber(state.out, column);
+      state.out += 'H';
+    } else {
+      // No screen of our own: a text meant for another row goes on the line
+      // below the cursor (or on the cursor's line, if nothing is on it yet)
+      // and never over what the shell left above.
+      if (row != state.row && state.line_has_text) state.out += "\r\n";
+      state.out += "\x1b[";
+      AppendNumber(state.out, column);
+      state.out += 'G';
     }
-    state.row = row;
-    if (state.stream) state.line_has_text = column != 1;
-  });
+    state.column = column;
+  } else if (row != state.row) {
+    NewPlainLine(state);
+  }
+  state.row = row;
+  if (state.stream) state.line_has_text = column != 1;
+}
+
+}  // namespace
+
+void MoveCursor(int column, int row) {
+  Each([&](Writer& state) { Move(state, column, row); });
 }
 
 void SetTextColour(int colour) { screen.text_colour = plain.text_colour = colour & 15; }
@@ -466,9 +472,22 @@ void EchoDroppedKey(std::string_view bytes) {
 
 namespace {
 
-// Takes back `cells` cells before the cursor of `state`.
+// Takes back `cells` cells before the cursor of `state`. On the screen an
+// answer that ran on past the end of a row is taken back over the rows by
+// their positions: a Backspace never goes back to the row above, and from
+// the last column it would go back one too far.
 void Erase(Writer& state, size_t cells) {
   SendPen(state);
+  if (state.stream && state.screen &&
+      (state.column > kColumns || cells >= static_cast<size_t>(state.column)) && state.row > 0) {
+    const int at = (state.row - 1) * kColumns + state.column - 1 - static_cast<int>(cells);
+    const int to = at > 0 ? at : 0;
+    Move(state, to % kColumns + 1, to / kColumns + 1);
+    const int column = state.column, row = state.row;
+    state.out.append(cells, ' ');
+    Move(state, column, row);
+    return;
+  }
   state.out.append(cells, '\b');
   state.out.append(cells, ' ');
   state.out.append(cells, '\b');

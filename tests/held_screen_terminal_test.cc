@@ -130,6 +130,32 @@ TEST(TerminalEcho, ByteThatIsNotUtf8IsOneCharacterAndKept) {
   EXPECT_EQ(dir.Read("out.txt"), "AB\r\n");
 }
 
+// An answer that runs on to the next row is taken back over both rows, and
+// from the last column the last cell itself is taken back.
+TEST(TerminalEcho, BackspaceGoesBackOverTheEndOfARow) {
+  TempDir dir;
+  TerminalSession term({}, dir.path());
+  term.Type(std::string(58, 'a'));  // columns 23 to 80
+  EXPECT_EQ(term.Snapshot().At(80, 22).text, "a");
+  term.Type("\x7f");
+  Screen s = term.Snapshot();
+  EXPECT_EQ(s.At(79, 22).text, "a");
+  EXPECT_EQ(s.At(80, 22).text, " ");
+  EXPECT_EQ(s.cursor_column, 80);
+  term.Type(std::string(13, 'b'));  // column 80, then 1 to 12 of row 23
+  term.Type(std::string(14, '\x7f'));
+  s = term.Snapshot();
+  EXPECT_EQ(s.Text(23, 1, 14), std::string(14, ' '));
+  EXPECT_EQ(s.At(79, 22).text, " ");
+  EXPECT_EQ(s.At(78, 22).text, "a");
+  EXPECT_EQ(s.cursor_row, 22);
+  EXPECT_EQ(s.cursor_column, 79);
+  term.Type("\x1b");
+  s = term.Snapshot();
+  EXPECT_EQ(s.Text(22, 2, 79), " Name of Input file:" + std::string(59, ' '));
+  EXPECT_EQ(s.cursor_column, 23);
+}
+
 // The plain dialogue of a small terminal: Backspace takes back both cells
 // of a wide character there too.
 TEST(TerminalEcho, PlainDialogueTakesBackWideCharactersWhole) {
