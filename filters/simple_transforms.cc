@@ -73,7 +73,7 @@ constexpr std::array<unsigned char, 128> kLowerRule = AsciiRule('A', 32);
 // True when `map` sends every code 0-127 where the ASCII rule that moves
 // `first`..`first + 25` by `shift` sends it (asked for every line, so one
 // compare with the rule's table).
-bool LowerHalfIsAsciiRule(const ByteMap& map, int first, int shift) {
+[[maybe_unused]] bool LowerHalfIsAsciiRule(const ByteMap& map, int first, int shift) {
   const std::array<unsigned char, 128> rule = first == 'a' && shift == -32 ? kUpperRule
                                               : first == 'A' && shift == 32
                                                   ? kLowerRule
@@ -354,10 +354,10 @@ size_t DropEmptyLinesInBlock(std::string_view lines, char* out) {
   return n;
 }
 
-FusedResult DropEmptyLinesFused(std::string_view bytes, char* out, bool cut_long_lines,
-                                bool lf_ends) {
-  const char* in = bytes.data();
-  const size_t n = bytes.size();
+FusedResult DropEmptyLinesFused(std::string_view bytes, char* out,
+                                [[maybe_unused]] bool cut_long_lines, bool lf_ends) {
+  [[maybe_unused]] const char* in = bytes.data();
+  [[maybe_unused]] const size_t n = bytes.size();
 #if defined(ZEV_HAVE_AVX2_BUILD)
   if (VectorLevel() == Vectors::kAvx2) {
     return lf_ends ? avx2::DropEmptyLinesFast<true>(in, n, out, cut_long_lines)

@@ -274,7 +274,7 @@ size_t MapCase(std::string_view text, char* out) {
   const char* p = text.data();
   const char* const e = p + text.size();
   char* o = out;
-  const CaseForms forms{CaseTable<Map>::Get().pairs.data(), MapOtherInPlace<Map>};
+  [[maybe_unused]] const CaseForms forms{CaseTable<Map>::Get().pairs.data(), MapOtherInPlace<Map>};
   for (;;) {
     bool resized = false;
     size_t done = 0;
@@ -347,12 +347,12 @@ size_t WholeLineLength(std::string_view bytes, bool lf_ends) {
 
 template <char32_t (*Map)(char32_t), char kFirst, int kDelta>
 FusedResult MapCaseFused(std::string_view bytes, char* out, bool lf_ends) {
-  const CaseForms forms{CaseTable<Map>::Get().pairs.data(), MapOtherInPlace<Map>};
+  [[maybe_unused]] const CaseForms forms{CaseTable<Map>::Get().pairs.data(), MapOtherInPlace<Map>};
   FusedResult done;
   for (;;) {
-    const char* const in = bytes.data() + done.taken;
-    const size_t n = bytes.size() - done.taken;
-    char* const o = out + done.written;
+    [[maybe_unused]] const char* const in = bytes.data() + done.taken;
+    [[maybe_unused]] const size_t n = bytes.size() - done.taken;
+    [[maybe_unused]] char* const o = out + done.written;
     bool line_left = false;
     FusedResult run;
     switch (VectorLevel()) {
@@ -1145,7 +1145,8 @@ size_t CapitaliseText(std::string_view text, char* out) {
   const char* const e = p + text.size();
   char* o = out;
   bool pending = true;
-  const CapitaliseForms forms{TwoByteCaseTable().data(), LowerOtherInPlace, UpperOtherInPlace};
+  [[maybe_unused]] const CapitaliseForms forms{TwoByteCaseTable().data(), LowerOtherInPlace,
+                                               UpperOtherInPlace};
   for (bool resized = true; resized;) {
     resized = false;
     size_t done = 0;

@@ -295,8 +295,9 @@ ZEV_AVX2_END
 
 // The vector forms up to the end of the input or up to the first line of
 // UTF-8 text (false, that line in `line`).
-bool ExtendChopBytes(TextReader& input, TextWriter& output, size_t length, WorkArea& area,
-                     std::string_view& line) {
+bool ExtendChopBytes([[maybe_unused]] TextReader& input, [[maybe_unused]] TextWriter& output,
+                     [[maybe_unused]] size_t length, [[maybe_unused]] WorkArea& area,
+                     [[maybe_unused]] std::string_view& line) {
   switch (VectorLevel()) {
 #if defined(ZEV_HAVE_AVX2_BUILD)
     case Vectors::kAvx2:

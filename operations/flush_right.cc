@@ -50,7 +50,8 @@ ZEV_AVX2_END
 
 // The bytes of `bytes` used for whole lines padded to `width` and written;
 // 0 when the next line is not a whole CR LF line (or the level is plain).
-size_t FlushRightBlock(std::string_view bytes, size_t width, TextWriter& output) {
+size_t FlushRightBlock([[maybe_unused]] std::string_view bytes, [[maybe_unused]] size_t width,
+                       [[maybe_unused]] TextWriter& output) {
   switch (VectorLevel()) {
 #if defined(ZEV_HAVE_AVX2_BUILD)
     case Vectors::kAvx2:

@@ -62,7 +62,7 @@ __attribute__((target("avx2"))) const char* SkipNoLoneLineFeedAvx2(const char* p
 }
 #endif
 
-const char* SkipNoLoneLineFeed(const char* p, const char* end) {
+const char* SkipNoLoneLineFeed(const char* p, [[maybe_unused]] const char* end) {
   [[maybe_unused]] const Vectors level = VectorLevel();
 #if defined(__x86_64__) && defined(__GNUC__)
   if (level == Vectors::kAvx2) return SkipNoLoneLineFeedAvx2(p, end);

@@ -242,8 +242,8 @@ bool TextReader::RestOfFileFrom(uint64_t offset, utf8::Validator& check) {
         mapped = false;
         break;
       }
-      std::string_view piece(static_cast<const char*>(map) + (offset - base),
-                             length - (offset - base));
+      const size_t skip = static_cast<size_t>(offset - base);
+      std::string_view piece(static_cast<const char*>(map) + skip, length - skip);
       const size_t mark = piece.find(kEndOfFileMark);
       bool go_on;
       bool result = false;
