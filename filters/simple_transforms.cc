@@ -7,6 +7,7 @@
 #include "filters/regular_lines.h"
 #include "platform/vector_level.h"
 #include "platform/vector_ops.h"
+#include "toolkit/byte_order.h"
 
 namespace zev {
 
@@ -294,13 +295,9 @@ size_t ReverseText(std::string_view line, char* out) {
     return n;
   }
 #endif
-  // Eight characters at a time: the last eight not yet taken, byte-swapped.
-  for (; i + 8 <= n; i += 8) {
-    uint64_t v;
-    std::memcpy(&v, in + n - 8 - i, 8);
-    v = __builtin_bswap64(v);
-    std::memcpy(out + i, &v, 8);
-  }
+  // Eight characters at a time: the last eight not yet taken, read with
+  // their first byte the highest and written with it the lowest.
+  for (; i + 8 <= n; i += 8) StoreLittle64(out + i, LoadBig64(in + n - 8 - i));
   for (; i < n; ++i) out[i] = in[n - 1 - i];
   return n;
 }

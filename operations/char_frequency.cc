@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "toolkit/byte_order.h"
 #include "toolkit/case_map.h"
 #include "toolkit/number_text.h"
 #include "toolkit/utf8.h"
@@ -99,9 +100,8 @@ class ByteCounts {
   void CountBytes(const char* p, size_t n) {
     const char* const end = p + n;
     for (; end - p >= 4; p += 4) {
-      uint32_t w;
-      std::memcpy(&w, p, 4);
       // Which byte of a word is which does not matter to a count.
+      const uint32_t w = LoadLittle32(p);
       ++lanes_[0][w & 0xFF];
       ++lanes_[1][(w >> 8) & 0xFF];
       ++lanes_[2][(w >> 16) & 0xFF];
@@ -118,8 +118,7 @@ class ByteCounts {
     uint32_t* const pairs = pairs_.data();
     const char* const end = p + n;
     for (; end - p >= 8; p += 8) {
-      uint64_t w;
-      std::memcpy(&w, p, 8);
+      const uint64_t w = LoadLittle64(p);
       ++pairs[w & 0xFFFF];
       ++pairs[(w >> 16) & 0xFFFF];
       ++pairs[(w >> 32) & 0xFFFF];
@@ -249,9 +248,9 @@ class UnicodeCounter {
   static uint64_t HighBytes(const char* p) {
     uint64_t bits = 0;
     for (int k = 0; k < 8; ++k) {
-      uint64_t w;
-      std::memcpy(&w, p + 8 * k, 8);
-      // The top bit of each byte, gathered into the top byte.
+      // The top bit of each byte, gathered into the top byte: byte i of
+      // the word (p[8 k + i]) gives bit 56 + i.
+      const uint64_t w = LoadLittle64(p + 8 * k);
       bits |= (((w & 0x8080808080808080) >> 7) * 0x0102040810204080 >> 56) << (8 * k);
     }
     return bits;

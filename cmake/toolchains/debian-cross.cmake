@@ -2,7 +2,9 @@
 # ZEV_CROSS_TRIPLE, the libraries of the foreign architecture installed
 # beside the native ones (dpkg --add-architecture; they live in
 # /usr/lib/ZEV_CROSS_MULTIARCH), and the emulator that runs the programs
-# built, so that ctest runs the tests as it runs native ones.
+# built, so that ctest runs the tests as it runs native ones. The toolchain
+# file also names the Debian architecture its packages are for
+# (ZEV_DEB_ARCHITECTURE).
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_C_COMPILER ${ZEV_CROSS_TRIPLE}-gcc)
 set(CMAKE_CXX_COMPILER ${ZEV_CROSS_TRIPLE}-g++)

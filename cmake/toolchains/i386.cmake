@@ -4,4 +4,5 @@
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(ZEV_CROSS_TRIPLE i686-linux-gnu)
 set(ZEV_CROSS_MULTIARCH i386-linux-gnu)
+set(ZEV_DEB_ARCHITECTURE i386)
 include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)
