@@ -122,32 +122,35 @@ struct Cluster {
 void FindClusters(std::string_view text, size_t width, std::vector<Cluster>& clusters) {
   clusters.clear();
   utf8::GraphemeBreaker breaker;
+  utf8::ClusterWidthMeter meter;
   const char* const begin = text.data();
   const char* const end = begin + text.size();
-  size_t column = 0;
+  size_t column = 0;        // the columns before the cluster being measured
   bool after_ascii = true;  // the character before was ASCII (or there is none)
   for (const char* p = begin; p != end;) {
     const unsigned char b = static_cast<unsigned char>(*p);
     if (b < 0x80 && after_ascii && (p + 1 == end || static_cast<unsigned char>(p[1]) < 0x80)) {
       // An ASCII character between ASCII characters is a cluster of one
       // column on its own.
+      if (!clusters.empty()) column = clusters.back().end_column;
       ++p;
-      ++column;
-      clusters.push_back({static_cast<size_t>(p - begin), column, b == ' '});
-      if (column > width && b != ' ') return;
+      clusters.push_back({static_cast<size_t>(p - begin), column + 1, b == ' '});
+      if (column + 1 > width && b != ' ') return;
       continue;
     }
     if (after_ascii) breaker = utf8::GraphemeBreaker();
     const utf8::Char c = utf8::Decode(p, end);
     if (breaker.Starts(c) || clusters.empty()) {
+      if (!clusters.empty()) column = clusters.back().end_column;
       clusters.push_back({0, column, c.code == ' '});
+      meter.Start(c);
     } else {
       clusters.back().space = false;
+      meter.Add(c);
     }
-    column += c.valid ? utf8::DisplayWidth(c.code) : 1;
     p += c.length;
     clusters.back().end_byte = static_cast<size_t>(p - begin);
-    clusters.back().end_column = column;
+    clusters.back().end_column = column + meter.width();
     after_ascii = c.code < 0x80 && c.valid;
     // A cluster goes on while its marks come, so the stop waits for the
     // next cluster to start: one past the width that is not a space.

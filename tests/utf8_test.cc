@@ -377,10 +377,10 @@ unsigned WidthModel(char32_t code) {
 }
 
 TEST(Utf8, DisplayWidthOfEveryCharacter) {
-  // Each scalar value alone and between ASCII letters, in the order of
-  // the code points and then backwards (so that no block of them is
-  // looked at first from its start), with an ill-formed byte now and
-  // then, which counts 1.
+  // Each scalar value alone and between tabs (a control, so each is a
+  // cluster of its own), in the order of the code points and then
+  // backwards (so that no block of them is looked at first from its
+  // start), with an ill-formed byte now and then, which counts 1.
   for (bool backwards : {false, true}) {
     std::string text;
     size_t expected = 0;
@@ -391,7 +391,7 @@ TEST(Utf8, DisplayWidthOfEveryCharacter) {
       const std::string one(bytes, Encode(code, bytes));
       ASSERT_EQ(DisplayWidth(one), WidthModel(code)) << U(code);
       text += one;
-      text += 'x';
+      text += '\t';
       expected += WidthModel(code) + 1;
       if (code % 101 == 0) {
         text += "\xFF";
@@ -399,6 +399,72 @@ TEST(Utf8, DisplayWidthOfEveryCharacter) {
       }
     }
     EXPECT_EQ(DisplayWidth(text), expected);
+  }
+}
+
+// The columns a terminal gives each cluster, written out by hand.
+TEST(Utf8, DisplayWidthOfClusters) {
+  struct Row {
+    const char* name;
+    std::string text;
+    size_t width;
+  } rows[] = {
+      {"family: a ZWJ sequence of wide emoji", "\U0001F468\u200D\U0001F469\u200D\U0001F467", 2},
+      {"thumbs up with a skin tone", "\U0001F44D\U0001F3FD", 2},
+      {"a heart with VS16", "\u2764\uFE0F", 2},
+      {"a heart alone", "\u2764", 1},
+      {"a raised finger (narrow) with a skin tone", "\u261D\U0001F3FD", 2},
+      {"a white flag, VS16, ZWJ, rainbow", "\U0001F3F3\uFE0F\u200D\U0001F308", 2},
+      {"a flag: two regional indicators", "\U0001F1EB\U0001F1F7", 2},
+      {"one regional indicator", "\U0001F1EB", 1},
+      {"two flags", "\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA", 4},
+      {"a keycap with VS16", "1\uFE0F\u20E3", 2},
+      {"a keycap without VS16", "1\u20E3", 1},
+      {"hangul syllable as conjoining jamo", "\u1112\u1161\u11AB", 2},
+      {"hangul syllable precomposed", "\uD55C", 2},
+      {"a letter and a mark", "e\u0301", 1},
+      {"a wide letter and a mark", "\u4E2D\u0301", 2},
+      {"a mark alone", "\u0301\u0323", 0},
+      {"a joiner alone", "\u200D", 0},
+      {"a letter and a joiner", "a\u200Db", 2},
+      {"a letter and a skin tone", "a\U0001F3FD", 1},
+      {"ill-formed bytes", "\xFF\xC3", 2},
+      {"ASCII with a mark after a word", "abcdefgh\u0301ij", 10},
+      {"a line of them", "x \U0001F44D\U0001F3FD \u2764\uFE0F \u1112\u1161\u11AB", 10},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(DisplayWidth(row.text), row.width);
+    std::string_view rest = row.text;
+    if (ClusterBytes(rest) == rest.size()) {
+      EXPECT_EQ(ClusterWidth(rest), row.width);
+    }
+  }
+}
+
+// The quick way over text whose characters stand alone agrees with the
+// plain rule, a cluster at a time, on text mixed from every kind.
+TEST(Utf8, DisplayWidthAgreesWithClusterByCluster) {
+  const char* pieces[] = {
+      "a",          "1",          " ",          "\t",         "\xFF",   "\xC3",   "\u00E9",
+      "\u4E2D",     "\u0301",     "\u200D",     "\uFE0F",     "\u20E3", "\u2764", "\u261D",
+      "\u1112",     "\u1161",     "\u11AB",     "\uD55C",     "\u0E33", "\u0600", "\u00AD",
+      "\U0001F44D", "\U0001F3FD", "\U0001F1EB", "\U0001F468", "\u0E01", "\uFF46", "abcdefghij"};
+  uint32_t seed = 7;
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    const int n = 1 + round % 12;
+    for (int i = 0; i < n; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      text += pieces[(seed >> 16) % std::size(pieces)];
+    }
+    size_t expected = 0;
+    for (std::string_view rest = text; !rest.empty();) {
+      const size_t bytes = ClusterBytes(rest);
+      expected += ClusterWidth(rest.substr(0, bytes));
+      rest.remove_prefix(bytes);
+    }
+    ASSERT_EQ(DisplayWidth(text), expected) << text;
   }
 }
 

@@ -122,6 +122,17 @@ TEST(Utf8Text, WidthsInDisplayColumns) {
       {"C", "", "café", std::string(38, ' ') + "café" + std::string(38, ' ')},
       {"C", "", Repeat("中", 40), Repeat("中", 40)},
       {"E", "6\n", "中文", "中文  "},
+      // A cluster takes the columns a terminal gives it: the family, the
+      // thumb with its skin tone, the heart with VS16 and the Hangul
+      // syllable in conjoining jamo two each.
+      {"A", "6\n", "👨‍👩‍👧", "    👨‍👩‍👧"},
+      {"A", "6\n", "👍🏽 ❤️", " 👍🏽 ❤️"},
+      {"A", "4\n", "\u1112\u1161\u11AB", "  \u1112\u1161\u11AB"},
+      {"C", "", "👨‍👩‍👧",
+       std::string(39, ' ') + "👨‍👩‍👧" + std::string(39, ' ')},
+      {"C", "", "🇫🇷 ❤️", std::string(37, ' ') + "🇫🇷 ❤️" + std::string(38, ' ')},
+      {"E", "5\n", "👍🏽❤️", "👍🏽❤️ "},
+      {"E", "3\n", "\u0301x", "\u0301x  "},
   });
 }
 
@@ -155,9 +166,10 @@ TEST(Utf8Text, ExtendChopBreaksBetweenClusters) {
        "ärger über öl\r\nünd\r\n",
        {"ärger", "", "über öl", "", "ünd    "}},
       {"a cluster wider than the length stays whole",
-       "3\n",
+       "1\n",
        "👩‍💻ab\r\n",
-       {"👩‍💻", "", "ab "}},
+       {"👩‍💻", "", "a", "", "b"}},
+      {"a ZWJ sequence takes two columns", "3\n", "👩‍💻ab\r\n", {"👩‍💻a", "", "b  "}},
       {"a carry of wide characters joined to the next line",
        "5\n",
        "中文 中\r\nx\r\n",

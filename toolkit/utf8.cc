@@ -410,69 +410,6 @@ unsigned DisplayWidth(char32_t code) {
   return utf8proc_charwidth(static_cast<utf8proc_int32_t>(code)) == 2 ? 2 : 1;
 }
 
-namespace {
-
-// DisplayWidth of the characters met, looked up from the Unicode data as
-// they come and then kept: those below U+0800 at once, the others by
-// blocks of 64 code points where all of a block's characters are as wide
-// (ideographs, most symbols).
-class WidthCache {
- public:
-  WidthCache() {
-    for (char32_t code = 0; code < 0x800; ++code) {
-      below_800_[code] = static_cast<uint8_t>(DisplayWidth(code));
-    }
-  }
-  unsigned Of(char32_t code) {
-    if (code < 0x800) return below_800_[code];
-    uint8_t& block = blocks_[code >> 6];
-    if (block == kUnknown) {
-      const char32_t first = code & ~char32_t{0x3F};
-      const unsigned width = DisplayWidth(first);
-      block = static_cast<uint8_t>(width + 1);
-      for (char32_t k = first + 1; k < first + 64; ++k) {
-        if (DisplayWidth(k) != width) block = kMixed;
-      }
-    }
-    return block == kMixed ? DisplayWidth(code) : block - 1u;
-  }
-  static WidthCache& Get() {
-    static WidthCache cache;
-    return cache;
-  }
-
- private:
-  static constexpr uint8_t kUnknown = 0;  // else the block's width + 1
-  static constexpr uint8_t kMixed = 0xFF;
-  std::array<uint8_t, 0x800> below_800_{};
-  std::array<uint8_t, (0x10FFFF >> 6) + 1> blocks_{};
-};
-
-}  // namespace
-
-size_t DisplayWidth(std::string_view text) {
-  const char* p = text.data();
-  const char* e = p + text.size();
-  size_t width = 0;
-  WidthCache* cache = nullptr;
-  while (p != e) {
-    if (e - p >= 8 && AsciiWord(p)) {
-      p += 8;
-      width += 8;
-      continue;
-    }
-    Char c = Decode(p, e);
-    if (!c.valid || c.code < 0x80) {
-      width += 1;
-    } else {
-      if (cache == nullptr) cache = &WidthCache::Get();
-      width += cache->Of(c.code);
-    }
-    p += c.length;
-  }
-  return width;
-}
-
 char32_t BaseLetter(char32_t code) {
   if (code < 0x80) return code;
   utf8proc_int32_t parts[8];
@@ -508,6 +445,201 @@ int BreakClass(const Char& c) {
 }
 
 }  // namespace
+
+namespace {
+
+bool IsPictographClass(int cls) {
+  return cls == UTF8PROC_BOUNDCLASS_EXTENDED_PICTOGRAPHIC || cls == UTF8PROC_BOUNDCLASS_E_BASE ||
+         cls == UTF8PROC_BOUNDCLASS_E_BASE_GAZ || cls == UTF8PROC_BOUNDCLASS_GLUE_AFTER_ZWJ;
+}
+
+constexpr char32_t kZeroWidthJoiner = 0x200D;
+constexpr char32_t kEmojiSelector = 0xFE0F;
+
+// The five skin-tone modifiers (Emoji_Modifier) follow each other.
+bool IsEmojiModifier(char32_t code) { return code >= 0x1F3FB && code <= 0x1F3FF; }
+
+// What DisplayWidth needs to know of a character, looked up from the
+// Unicode data as characters come and then kept: those below U+0800 at
+// once, the others by blocks of 64 code points where all of a block's
+// characters are alike (ideographs, most symbols). The low two bits are
+// the character's width; kAlone says that it never makes a cluster wider
+// or narrower than its characters' widths added up: it is of no special
+// grapheme-break class (or a control), or a zero-width extender other
+// than the emoji variation selector. kAloneBeforeAscii says the same of a
+// character that ASCII follows, when the one before it stands alone: it
+// can join neither (a pictograph, a Hangul jamo or syllable, a regional
+// indicator), so it is a cluster of its own.
+// kExtender marks the zero-width characters that join the cluster before
+// them.
+constexpr uint8_t kAlone = 4;
+constexpr uint8_t kAloneBeforeAscii = 8;
+constexpr uint8_t kExtender = 16;
+// And what a cluster's width needs: its first character is a pictograph,
+// or a regional indicator.
+constexpr uint8_t kPictographInfo = 32;
+constexpr uint8_t kRegionalInfo = 64;
+
+uint8_t WidthInfo(char32_t code) {
+  const unsigned width = DisplayWidth(code);
+  const int cls = BreakClass(Char{code, 1, true});
+  bool alone = cls == UTF8PROC_BOUNDCLASS_OTHER || cls == UTF8PROC_BOUNDCLASS_CONTROL;
+  const bool extender = width == 0 && code != kEmojiSelector &&
+                        (cls == UTF8PROC_BOUNDCLASS_EXTEND ||
+                         cls == UTF8PROC_BOUNDCLASS_SPACINGMARK || cls == UTF8PROC_BOUNDCLASS_ZWJ);
+  if (extender) alone = true;
+  const bool before_ascii = IsPictographClass(cls) || cls == UTF8PROC_BOUNDCLASS_L ||
+                            cls == UTF8PROC_BOUNDCLASS_V || cls == UTF8PROC_BOUNDCLASS_T ||
+                            cls == UTF8PROC_BOUNDCLASS_LV || cls == UTF8PROC_BOUNDCLASS_LVT ||
+                            cls == UTF8PROC_BOUNDCLASS_REGIONAL_INDICATOR;
+  return static_cast<uint8_t>(width | (alone ? kAlone : 0) |
+                              (before_ascii ? kAloneBeforeAscii : 0) | (extender ? kExtender : 0) |
+                              (IsPictographClass(cls) ? kPictographInfo : 0) |
+                              (cls == UTF8PROC_BOUNDCLASS_REGIONAL_INDICATOR ? kRegionalInfo : 0));
+}
+
+class WidthCache {
+ public:
+  WidthCache() {
+    for (char32_t code = 0; code < 0x800; ++code) below_800_[code] = WidthInfo(code);
+  }
+  uint8_t Info(char32_t code) {
+    if (code < 0x800) return below_800_[code];
+    uint8_t& block = blocks_[code >> 6];
+    if (block == kUnknown) {
+      const char32_t first = code & ~char32_t{0x3F};
+      const uint8_t info = WidthInfo(first);
+      block = static_cast<uint8_t>(info + 1);
+      for (char32_t k = first + 1; k < first + 64; ++k) {
+        if (WidthInfo(k) != info) block = kMixed;
+      }
+    }
+    return block == kMixed ? WidthInfo(code) : static_cast<uint8_t>(block - 1u);
+  }
+  uint8_t InfoBelow800(char32_t code) const { return below_800_[code]; }
+  unsigned Of(char32_t code) { return Info(code) & 3u; }
+  static WidthCache& Get() {
+    static WidthCache cache;
+    return cache;
+  }
+
+ private:
+  static constexpr uint8_t kUnknown = 0;  // else the block's info + 1
+  static constexpr uint8_t kMixed = 0xFF;
+  std::array<uint8_t, 0x800> below_800_{};
+  std::array<uint8_t, (0x10FFFF >> 6) + 1> blocks_{};
+};
+
+}  // namespace
+
+void ClusterWidthMeter::StartOther(const Char& c) {
+  if (!c.valid) {
+    first_width_ = 1;
+    flags_ = 0;
+    return;
+  }
+  const uint8_t info = WidthCache::Get().Info(c.code);
+  first_width_ = info & 3u;
+  flags_ = static_cast<uint8_t>((first_width_ == 0 ? kZero : 0) |
+                                ((info & kPictographInfo) != 0 ? kPictograph : 0) |
+                                ((info & kRegionalInfo) != 0 ? kRegional : 0));
+}
+
+void ClusterWidthMeter::Add(const Char& c) {
+  if (!c.valid) return;  // never inside a cluster: an ill-formed piece stands alone
+  const uint8_t info = c.code < 0x80 ? 1 : WidthCache::Get().Info(c.code);
+  if (c.code == kEmojiSelector) {
+    flags_ |= kSelector | kPresentation;
+  } else if (c.code == kZeroWidthJoiner || IsEmojiModifier(c.code) ||
+             ((flags_ & kRegional) != 0 && (info & kRegionalInfo) != 0)) {
+    flags_ |= kPresentation;
+  }
+  if ((flags_ & kZero) != 0 && (info & 3u) != 0) {
+    flags_ &= static_cast<uint8_t>(~kZero);
+    first_width_ = 1;
+  }
+}
+
+unsigned ClusterWidthMeter::FlaggedWidth() const {
+  if ((flags_ & kZero) != 0) return 0;
+  if (first_width_ == 2) return 2;
+  if ((flags_ & (kPictograph | kRegional)) != 0 && (flags_ & kPresentation) != 0) return 2;
+  if ((flags_ & kKeycap) != 0 && (flags_ & kSelector) != 0) return 2;
+  return 1;
+}
+
+unsigned ClusterWidth(std::string_view cluster) {
+  const char* p = cluster.data();
+  const char* e = p + cluster.size();
+  if (p == e) return 0;
+  ClusterWidthMeter meter;
+  Char c = Decode(p, e);
+  meter.Start(c);
+  for (p += c.length; p != e; p += c.length) {
+    c = Decode(p, e);
+    meter.Add(c);
+  }
+  return meter.width();
+}
+
+size_t DisplayWidth(std::string_view text) {
+  // Where every character stands alone (letters, ideographs, combining
+  // marks, ill-formed pieces, an emoji before a space) a cluster is as wide
+  // as its characters added up. A character that does not is measured
+  // with its cluster, which starts at the last character that began one.
+  const char* p = text.data();
+  const char* const e = p + text.size();
+  size_t width = 0;
+  const char* start = p;  // where the cluster of the last character began
+  size_t before = 0;      // the width before it
+  WidthCache& cache = WidthCache::Get();
+  for (;;) {
+    const size_t ascii = FirstNonAscii(p, e);
+    if (ascii != 0) {
+      p += ascii;
+      width += ascii;
+      start = p - 1;
+      before = width - 1;
+    }
+    if (p == e) break;
+    Char c;
+    uint8_t info;
+    const unsigned char b0 = static_cast<unsigned char>(p[0]);
+    if (b0 >= 0xC2 && b0 <= 0xDF && e - p >= 2 &&
+        (static_cast<unsigned char>(p[1]) & 0xC0) == 0x80) {
+      // Two bytes, the most common kind: straight from the table.
+      c = {static_cast<char32_t>(((b0 & 0x1F) << 6) | (p[1] & 0x3F)), 2, true};
+      info = cache.InfoBelow800(c.code);
+    } else {
+      c = Decode(p, e);
+      info = c.valid ? cache.Info(c.code) : 1 | kAlone;  // ill-formed: a cluster of one column
+    }
+    const bool alone = (info & kAlone) != 0 ||
+                       ((info & kAloneBeforeAscii) != 0 &&
+                        (e - p == c.length || static_cast<unsigned char>(p[c.length]) < 0x80));
+    if (alone) {
+      if ((info & kExtender) == 0) {
+        start = p;
+        before = width;
+      }
+      width += info & 3u;
+      p += c.length;
+      continue;
+    }
+    // The clusters from the last start on, up to the one that holds this
+    // character; the next character starts a cluster again.
+    const char* q = start;
+    width = before;
+    while (q <= p) {
+      const size_t n = ClusterBytes(std::string_view(q, static_cast<size_t>(e - q)));
+      width += ClusterWidth(std::string_view(q, n));
+      q += n;
+    }
+    p = start = q;
+    before = width;
+  }
+  return width;
+}
 
 bool IsPlainForClusters(char32_t code) {
   return BreakClass(Char{code, 1, true}) == UTF8PROC_BOUNDCLASS_OTHER;

@@ -120,10 +120,53 @@ bool IsControl(char32_t code);  // Cc
 // private use: a character that stands for something on the page.
 bool IsPrintable(char32_t code);
 
-// Display columns: 2 for the East Asian wide and fullwidth characters, 0 for
-// combining marks and format characters, 1 for every other character.
+// Display columns of one character: 2 for the East Asian wide and fullwidth
+// characters, 0 for combining marks and format characters, 1 for every
+// other character.
 unsigned DisplayWidth(char32_t code);
-// The display columns of `text`; an ill-formed piece counts 1.
+
+// Display columns of a grapheme cluster, which a terminal shows as one
+// thing: 2 when its first character is wide or when it is an emoji
+// presentation sequence (a pictograph joined to more by a zero width
+// joiner, or followed by a skin-tone modifier or by the emoji variation
+// selector U+FE0F; a keycap with U+FE0F; a pair of regional indicators),
+// 0 when it holds only marks and format characters, 1 otherwise. An
+// ill-formed piece is a cluster of 1. Feed the cluster's characters in
+// order: Start with the first, Add the others.
+class ClusterWidthMeter {
+ public:
+  void Start(const Char& c) {
+    if (c.code < 0x80 && c.valid) {
+      first_width_ = 1;
+      const bool keycap = (c.code >= '0' && c.code <= '9') || c.code == '#' || c.code == '*';
+      flags_ = keycap ? kKeycap : 0;
+      return;
+    }
+    StartOther(c);
+  }
+  void Add(const Char& c);
+  unsigned width() const { return flags_ == 0 ? first_width_ : FlaggedWidth(); }
+
+ private:
+  enum : uint8_t {
+    kZero = 1,           // marks and format characters only so far
+    kPictograph = 2,     // the first character is a pictograph
+    kKeycap = 4,         // the first character is a keycap base: 0-9 # *
+    kRegional = 8,       // the first character is a regional indicator
+    kPresentation = 16,  // a joiner, modifier, variation selector or second indicator came
+    kSelector = 32,      // U+FE0F came
+  };
+  void StartOther(const Char& c);
+  unsigned FlaggedWidth() const;
+
+  uint8_t first_width_ = 0;  // 1 or 2, or 0 while kZero holds
+  uint8_t flags_ = 0;
+};
+
+// The display columns of the grapheme cluster `cluster` (its bytes, as
+// ClusterBytes finds them).
+unsigned ClusterWidth(std::string_view cluster);
+// The display columns of `text`: the sum of its clusters' widths.
 size_t DisplayWidth(std::string_view text);
 
 // The first code point of the canonical decomposition of `code` (é gives e,
