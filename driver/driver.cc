@@ -38,7 +38,7 @@ void ShowProgressNotice(const Run& run, ProgressNotice notice) {
 Outcome Completed(const Run& run, const OptionEntry& entry) {
   // On the command line the output name is the whole third parameter.
   Outcome outcome = Finished(" Done. Option performed: " + std::string(1, run.option),
-                             std::string(entry.done_message) + UpperAsciiName(run.output_name));
+                             std::string(entry.done_message) + NameInMessage(run.output_name));
   outcome.cursor_below_status = true;
   return outcome;
 }

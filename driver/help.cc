@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/console.h"
+#include "session/screen.h"
 #include "toolkit/case_map.h"
 
 namespace zev {
@@ -56,7 +57,7 @@ void ReportBadOption(const Run& run) {
   // The option is echoed whole and upper-cased, the names as typed, so the
   // caret of the second line stands under the option's first character.
   std::string echo = "  ZEV ";
-  echo += UpperAsciiName(run.params[0]);
+  echo += NameInMessage(run.params[0]);
   echo += ' ';
   echo += run.params[1];
   echo += ' ';

@@ -17,11 +17,6 @@ namespace {
 constexpr int kWhite = 15;
 constexpr int kYellow = 14;
 
-// The smallest terminal that holds the box (79 columns, 24 rows) without
-// wrapping or scrolling it.
-constexpr int kMenuColumns = 80;
-constexpr int kMenuRows = 24;
-
 // Names are kept to the first twelve characters typed.
 constexpr size_t kNameLength = 12;
 
@@ -222,22 +217,13 @@ bool AskOption(Run& run) {
 }  // namespace
 
 std::optional<int> ShowMenu(Run& run) {
-  const int columns = console::TerminalColumns();
-  const int rows = console::TerminalRows();
-  const bool too_small = console::IsTerminal() && (columns < kMenuColumns || rows < kMenuRows);
-  if (too_small) {
-    // The box would wrap into an unreadable screen: the dialogue goes on in
-    // lines without it, with the terminal's own line editing, and the
-    // notice stays in sight above the prompts.
-    console::StartPlain();
-    console::WriteText("ZEV needs a terminal of at least 80 columns and 24 rows (this one has " +
-                       std::to_string(columns) + " x " + std::to_string(rows) +
-                       "); the prompts follow as lines.");
-    console::WriteLineEnd();
-  }
-  keyboard::HoldKeys();
+  // On a terminal too small for the box the console says so and goes on in
+  // plain lines; it still holds the box, for a terminal made larger later.
   console::ClearScreen();
-  if (!too_small) DrawBox();
+  keyboard::HoldKeys();
+  console::BeginFrame();
+  DrawBox();
+  console::EndFrame();
 
   console::MoveCursor(2, 22);
   console::WriteText(" Name of Input file: ");

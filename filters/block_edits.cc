@@ -4,73 +4,32 @@
 #include <cstring>
 
 #include "filters/simple_transforms.h"
-#include "platform/vector_level.h"
-#include "platform/vector_ops.h"
+#include "simd/dispatch.h"
 
 namespace zev {
 
+size_t TrimLeadingInBlock(std::string_view lines, char* out) {
+  const char* p = lines.data();
+  const char* e = p + lines.size();
+  size_t n = 0;
+  // The block starts a line, and each pair found is an LF and the start of
+  // the next line.
+  const char* start = p;
+  for (;;) {
+    while (start != e && IsBlankInLine(static_cast<unsigned char>(*start))) ++start;
+    const char* lf = FindBlankPair(start, e, false);
+    const char* keep_end = lf == e ? e : lf + 1;
+    std::memcpy(out + n, start, static_cast<size_t>(keep_end - start));
+    n += static_cast<size_t>(keep_end - start);
+    if (lf == e) return n;
+    start = keep_end;
+  }
+}
+
 namespace {
 
-#if defined(__SSE2__)
-namespace sse2 {
-using V = Vec16;
-
-// The sixteen bytes of `v` in reverse order: the four groups of four, then
-// the two pairs in each group, then the two bytes in each pair.
-inline __m128i Reverse(__m128i v) {
-  v = _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3));
-  v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1));
-  return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
-}
-
-// Bits 16 * part to 16 * part + 15 of `bits`, one byte each: the bits
-// spread so that bytes 0-7 hold the low byte of the sixteen and bytes 8-15
-// the high one, then each byte tested for its own bit.
-inline __m128i ByteMask(uint64_t bits, int part) {
-  const __m128i bit_of_byte = _mm_set_epi8(static_cast<char>(0x80), 64, 32, 16, 8, 4, 2, 1,
-                                           static_cast<char>(0x80), 64, 32, 16, 8, 4, 2, 1);
-  __m128i spread = _mm_cvtsi32_si128(static_cast<int>((bits >> (16 * part)) & 0xFFFF));
-  spread = _mm_unpacklo_epi8(spread, spread);
-  spread = _mm_unpacklo_epi16(spread, spread);
-  spread = _mm_unpacklo_epi32(spread, spread);
-  return _mm_cmpeq_epi8(_mm_and_si128(spread, bit_of_byte), bit_of_byte);
-}
-
-#include "filters/block_edits.inc"
-}  // namespace sse2
-#endif
-
-#if defined(ZEV_HAVE_AVX2_BUILD)
-ZEV_AVX2_BEGIN
-namespace avx2 {
-using V = Vec32;
-
-// The 32 bytes of `v` in reverse order: each half reversed, then the
-// halves swapped.
-inline __m256i Reverse(__m256i v) {
-  const __m256i reversed_half =
-      V::Opaque(_mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13,
-                                 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
-  return _mm256_permute4x64_epi64(_mm256_shuffle_epi8(v, reversed_half), _MM_SHUFFLE(1, 0, 3, 2));
-}
-
-// Bits 32 * part to 32 * part + 31 of `bits`, one byte each: byte i gets
-// the byte of the 32 bits that holds its bit, then is tested for it.
-inline __m256i ByteMask(uint64_t bits, int part) {
-  const __m256i byte_of_bit =
-      V::Opaque(_mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2,
-                                 2, 2, 3, 3, 3, 3, 3, 3, 3, 3));
-  const __m256i bit_of_byte =
-      V::Opaque(_mm256_set1_epi64x(static_cast<int64_t>(0x8040201008040201)));
-  const __m256i spread = _mm256_shuffle_epi8(
-      _mm256_set1_epi32(static_cast<int>(static_cast<uint32_t>(bits >> (32 * part)))), byte_of_bit);
-  return _mm256_cmpeq_epi8(_mm256_and_si256(spread, bit_of_byte), bit_of_byte);
-}
-
-#include "filters/block_edits.inc"
-}  // namespace avx2
-ZEV_AVX2_END
-#endif
+#define ZEV_KERNELS "filters/block_edits.inc"
+#include "simd/per_level.inc"
 
 // The plain level: the lines found byte by byte, then the block form.
 size_t ReverseLinesInBlock(std::string_view lines, char* out) {
@@ -78,50 +37,52 @@ size_t ReverseLinesInBlock(std::string_view lines, char* out) {
                             [](std::string_view line, char* to) { return ReverseText(line, to); });
 }
 
-}  // namespace
-
-// Each form takes the widest vectors of the run, down to the plain level.
-#if defined(ZEV_HAVE_AVX2_BUILD)
-#define ZEV_WIDEST(call)                                  \
-  if (VectorLevel() == Vectors::kAvx2) return avx2::call; \
-  if (VectorLevel() != Vectors::kPlain) return sse2::call
-#elif defined(__SSE2__)
-#define ZEV_WIDEST(call) \
-  if (VectorLevel() != Vectors::kPlain) return sse2::call
-#else
-#define ZEV_WIDEST(call)
-#endif
-
-FusedResult CapitaliseWordsFused(std::string_view bytes, char* out) {
-  ZEV_WIDEST(CapitaliseRegular(bytes.data(), bytes.size(), out));
-  return FuseBlockForm(bytes, out, [](std::string_view lines, char* to) {
+// The plain level: the regular lines at the start, then the block form.
+FusedResult CapitaliseLinesPlain(const char* in, size_t n, char* out) {
+  return FuseBlockForm(std::string_view(in, n), out, [](std::string_view lines, char* to) {
     CapitaliseWordsInBlock(lines, to);
     return lines.size();
   });
 }
+FusedResult ReverseLinesPlain(const char* in, size_t n, char* out) {
+  return FuseBlockForm(std::string_view(in, n), out, ReverseLinesInBlock);
+}
+FusedResult TrimTrailingPlain(const char* in, size_t n, char* out) {
+  return FuseBlockForm(std::string_view(in, n), out, TrimTrailingInBlock);
+}
+FusedResult CollapseSpacesPlain(const char* in, size_t n, char* out) {
+  return FuseBlockForm(std::string_view(in, n), out, CollapseSpacesInBlock);
+}
+FusedResult TrimLeadingPlain(const char* in, size_t n, char* out) {
+  return FuseBlockForm(std::string_view(in, n), out, TrimLeadingInBlock);
+}
+
+constexpr auto kCapitalise = ZEV_PER_LEVEL(CapitaliseLinesPlain, CapitaliseRegular);
+constexpr auto kReverse = ZEV_PER_LEVEL(ReverseLinesPlain, ReverseRegular);
+constexpr auto kTrimTrailing = ZEV_PER_LEVEL(TrimTrailingPlain, TrimTrailingRegular);
+constexpr auto kCollapseSpaces = ZEV_PER_LEVEL(CollapseSpacesPlain, CollapseSpacesRegular);
+constexpr auto kTrimLeading = ZEV_PER_LEVEL(TrimLeadingPlain, TrimLeadingRegular);
+
+}  // namespace
+
+FusedResult CapitaliseWordsFused(std::string_view bytes, char* out) {
+  return kCapitalise(bytes.data(), bytes.size(), out);
+}
 
 FusedResult ReverseTextFused(std::string_view bytes, char* out) {
-  ZEV_WIDEST(ReverseRegular(bytes.data(), bytes.size(), out));
-  return FuseBlockForm(bytes, out, ReverseLinesInBlock);
+  return kReverse(bytes.data(), bytes.size(), out);
 }
 
 FusedResult TrimTrailingFused(std::string_view bytes, char* out) {
-  ZEV_WIDEST(TrimTrailingRegular(bytes.data(), bytes.size(), out));
-  return FuseBlockForm(bytes, out, TrimTrailingInBlock);
+  return kTrimTrailing(bytes.data(), bytes.size(), out);
 }
 
 FusedResult CollapseSpacesFused(std::string_view bytes, char* out) {
-  ZEV_WIDEST(CollapseSpacesRegular(bytes.data(), bytes.size(), out));
-  return FuseBlockForm(bytes, out, CollapseSpacesInBlock);
+  return kCollapseSpaces(bytes.data(), bytes.size(), out);
 }
 
-FusedResult TrimLeadingRegular(std::string_view bytes, char* out) {
-  ZEV_WIDEST(TrimLeadingRegular(bytes.data(), bytes.size(), out));
-  (void)bytes;
-  (void)out;
-  return {};
+FusedResult TrimLeadingFused(std::string_view bytes, char* out) {
+  return kTrimLeading(bytes.data(), bytes.size(), out);
 }
-
-#undef ZEV_WIDEST
 
 }  // namespace zev

@@ -20,9 +20,11 @@ FusedResult CapitaliseWordsFused(std::string_view bytes, char* out);
 FusedResult ReverseTextFused(std::string_view bytes, char* out);
 FusedResult TrimTrailingFused(std::string_view bytes, char* out);
 FusedResult CollapseSpacesFused(std::string_view bytes, char* out);
-// P's rule (every line without the codes 0 to 32 that start it) above the
-// plain vector level; below it, {0, 0}: the caller has the plain form.
-FusedResult TrimLeadingRegular(std::string_view bytes, char* out);
+// P's rule (every line without the codes 0 to 32 that start it) for every
+// line of a block of regular lines, each followed by CR LF; returns the
+// bytes written, at most `lines.size()`.
+size_t TrimLeadingInBlock(std::string_view lines, char* out);
+FusedResult TrimLeadingFused(std::string_view bytes, char* out);
 
 }  // namespace zev
 

@@ -4,8 +4,7 @@
 #include <cstdint>
 
 #include "platform/text_file.h"
-#include "platform/vector_level.h"
-#include "platform/vector_ops.h"
+#include "simd/dispatch.h"
 
 namespace zev {
 
@@ -33,20 +32,10 @@ size_t CenterRegularLinesPlain(const char* begin, const char* e, char* out, size
   return static_cast<size_t>(p - begin);
 }
 
-#if defined(__SSE2__)
-namespace sse2 {
-using V = Vec16;
-#include "filters/center_lines.inc"
-}  // namespace sse2
-#endif
-#if defined(ZEV_HAVE_AVX2_BUILD)
-ZEV_AVX2_BEGIN
-namespace avx2 {
-using V = Vec32;
-#include "filters/center_lines.inc"
-}  // namespace avx2
-ZEV_AVX2_END
-#endif
+#define ZEV_KERNELS "filters/center_lines.inc"
+#include "simd/per_level.inc"
+
+constexpr auto kCenterRegularLines = ZEV_PER_LEVEL(CenterRegularLinesPlain, CenterRegularLines);
 
 }  // namespace
 
@@ -59,18 +48,7 @@ ShortString CenterText(std::string_view text, size_t width, char pad) {
 size_t CenterRegularLines(std::string_view bytes, char* out, size_t& written) {
   const char* begin = bytes.data();
   const char* e = begin + bytes.size();
-  switch (VectorLevel()) {
-#if defined(ZEV_HAVE_AVX2_BUILD)
-    case Vectors::kAvx2:
-      return avx2::CenterRegularLines(begin, e, out, written);
-#endif
-#if defined(__SSE2__)
-    case Vectors::kSse2:
-      return sse2::CenterRegularLines(begin, e, out, written);
-#endif
-    default:
-      return CenterRegularLinesPlain(begin, e, out, written);
-  }
+  return kCenterRegularLines(begin, e, out, written);
 }
 
 }  // namespace zev

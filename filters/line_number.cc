@@ -6,8 +6,7 @@
 #include <cstring>
 
 #include "platform/text_file.h"
-#include "platform/vector_level.h"
-#include "platform/vector_ops.h"
+#include "simd/dispatch.h"
 #include "toolkit/number_text.h"
 
 namespace zev {
@@ -93,79 +92,19 @@ class NumberPrefix {
   int64_t next_;
 };
 
-#if defined(__SSE2__)
-// NumberPrefix held in a vector for the fused forms: one store and one add
-// per line, `number` itself counted on only where the last digit passes 9
-// (one line in ten) and at the end. Only for prefixes of at most 16 bytes
-// (numbers below 10^15).
-class VectorNumber {
- public:
-  explicit VectorNumber(NumberPrefix& number) : number_(number) { Load(); }
-  // Writes the prefix to `out`, and up to 16 bytes past it that the line
-  // goes over.
-  void StoreTo(char* out) const { _mm_storeu_si128(reinterpret_cast<__m128i*>(out), text_); }
-  size_t length() const { return length_; }
-  // `lines` (0 or 1) up.
-  void CountOn(size_t lines) {
-    text_ =
-        _mm_add_epi8(text_, _mm_and_si128(bump_, _mm_set1_epi64x(-static_cast<int64_t>(lines))));
-    left_ -= lines;
-    if (left_ != 0) return;
-    number_.Skip(lines_ - 1);
-    number_.CountOn();
-    Load();
-  }
-  // Brings `number` up to the lines counted.
-  void Finish() { number_.Skip(lines_ - left_); }
-
- private:
-  void Load() {
-    // A one in the middle: loaded from the right place, it falls on the
-    // last digit.
-    static constexpr char kOne[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
-    char text[32];
-    length_ = number_.StoreTo(text);
-    text_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-    bump_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kOne + 16 - (number_.digits() - 1)));
-    lines_ = left_ = number_.LinesBeforeCarry();
-  }
-
-  NumberPrefix& number_;
-  __m128i text_;
-  __m128i bump_;
-  size_t length_;
-  size_t lines_;  // lines between the last Load and the next carry
-  size_t left_;   // of them not yet counted
-};
-#endif
-
 namespace plain {
 #include "filters/line_copy_plain.inc"
 #include "filters/line_number_lines.inc"
 }  // namespace plain
 
-#if defined(__SSE2__)
-namespace sse2 {
-using V = Vec16;
-#include "filters/line_copy.inc"
-#include "filters/line_number_lines.inc"
-#include "filters/prefix_lines.inc"
-// The fused form, after what it builds on.
-#include "filters/line_number_fused.inc"
-}  // namespace sse2
-#endif
-#if defined(ZEV_HAVE_AVX2_BUILD)
-ZEV_AVX2_BEGIN
-namespace avx2 {
-using V = Vec32;
-#include "filters/line_copy.inc"
-#include "filters/line_number_lines.inc"
-#include "filters/prefix_lines.inc"
-// The fused form, after what it builds on.
-#include "filters/line_number_fused.inc"
-}  // namespace avx2
-ZEV_AVX2_END
-#endif
+#define ZEV_KERNELS "filters/line_copy.inc"
+#define ZEV_KERNELS_2 "filters/line_number_lines.inc"
+#define ZEV_KERNELS_3 "filters/prefix_lines.inc"
+#define ZEV_KERNELS_4 "filters/line_number_fused.inc"
+#include "simd/per_level.inc"
+
+constexpr auto kNumberLines = ZEV_PER_LEVEL(plain::NumberLines, NumberLines);
+constexpr auto kNumberFused = ZEV_PER_LEVEL(plain::NumberRegularLines, NumberFused);
 
 }  // namespace
 
@@ -186,22 +125,7 @@ size_t PrefixLineNumbersInBlock(std::string_view lines, int64_t& line_counter, c
   NumberPrefix number(line_counter + 1);
   const char* p = lines.data();
   const char* e = p + lines.size();
-  size_t n;
-  switch (VectorLevel()) {
-#if defined(ZEV_HAVE_AVX2_BUILD)
-    case Vectors::kAvx2:
-      n = avx2::NumberLines(number, p, e, out);
-      break;
-#endif
-#if defined(__SSE2__)
-    case Vectors::kSse2:
-      n = sse2::NumberLines(number, p, e, out);
-      break;
-#endif
-    default:
-      n = plain::NumberLines(number, p, e, out);
-      break;
-  }
+  const size_t n = kNumberLines(number, p, e, out);
   line_counter = number.next() - 1;
   return n;
 }
@@ -211,22 +135,7 @@ size_t PrefixLineNumbersRegular(std::string_view bytes, int64_t& line_counter, c
   NumberPrefix number(line_counter + 1);
   const char* p = bytes.data();
   const char* e = p + bytes.size();
-  size_t taken;
-  switch (VectorLevel()) {
-#if defined(ZEV_HAVE_AVX2_BUILD)
-    case Vectors::kAvx2:
-      taken = avx2::NumberFused(number, p, e, out, written);
-      break;
-#endif
-#if defined(__SSE2__)
-    case Vectors::kSse2:
-      taken = sse2::NumberFused(number, p, e, out, written);
-      break;
-#endif
-    default:
-      taken = plain::NumberRegularLines(number, p, e, out, written);
-      break;
-  }
+  const size_t taken = kNumberFused(number, p, e, out, written);
   line_counter = number.next() - 1;
   return taken;
 }

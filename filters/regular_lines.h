@@ -13,8 +13,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/vector_level.h"
-#include "platform/vector_ops.h"
+#include "simd/dispatch.h"
 
 namespace zev {
 
@@ -80,25 +79,28 @@ inline bool IsBlankInLine(unsigned char c) { return c <= 32 && c != '\r' && c !=
 // for `before_cr`, where p[0] is a blank and p[1] a CR (H: a line that ends
 // with one); e when there is none.
 inline const char* FindBlankPair(const char* p, const char* e, bool before_cr) {
-#if defined(__SSE2__)
-  if (VectorLevel() != Vectors::kPlain) {
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i space = _mm_set1_epi8(' ');
+  const char* found = nullptr;
+  WithVectors16([&](auto v) {
+    using W = decltype(v);
+    const auto cr = W::Splat('\r');
+    const auto lf = W::Splat('\n');
+    const auto space = W::Splat(' ');
     while (e - p >= 17) {
-      __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-      __m128i blank_byte = before_cr ? first : second;
-      __m128i blank = _mm_andnot_si128(
-          _mm_or_si128(_mm_cmpeq_epi8(blank_byte, cr), _mm_cmpeq_epi8(blank_byte, lf)),
-          _mm_cmpeq_epi8(_mm_min_epu8(blank_byte, space), blank_byte));
-      __m128i other = before_cr ? _mm_cmpeq_epi8(second, cr) : _mm_cmpeq_epi8(first, lf);
-      unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(blank, other)));
-      if (mask != 0) return p + __builtin_ctz(mask);
+      const auto first = W::Load(p);
+      const auto second = W::Load(p + 1);
+      const auto blank_byte = before_cr ? first : second;
+      const auto blank = W::AndNot(W::Or(W::Equal(blank_byte, cr), W::Equal(blank_byte, lf)),
+                                   W::Equal(W::Min(blank_byte, space), blank_byte));
+      const auto other = before_cr ? W::Equal(second, cr) : W::Equal(first, lf);
+      const uint32_t mask = W::TopBits(W::And(blank, other));
+      if (mask != 0) {
+        found = p + __builtin_ctz(mask);
+        return;
+      }
       p += 16;
     }
-  }
-#endif
+  });
+  if (found != nullptr) return found;
   for (; e - p >= 2; ++p) {
     const unsigned char a = static_cast<unsigned char>(p[0]);
     const unsigned char b = static_cast<unsigned char>(p[1]);

@@ -6,8 +6,7 @@
 #include <cstring>
 
 #include "platform/text_file.h"
-#include "platform/vector_level.h"
-#include "platform/vector_ops.h"
+#include "simd/dispatch.h"
 #include "toolkit/case_map.h"
 #include "toolkit/words.h"
 
@@ -152,102 +151,16 @@ inline void CodeFirstWord(const SoundexCoding& coding, const char* line, const c
 #include "filters/soundex_lines.inc"
 }  // namespace plain
 
-#if defined(__SSE2__)
-namespace sse2 {
-using V = Vec16;
-inline void CodeFirstWord(const SoundexCoding& coding, const char* line, const char*, char* out) {
-  zev::CodeFirstWord(coding, line, out);
-}
-#include "filters/line_copy.inc"
-#include "filters/prefix_lines.inc"
+#define ZEV_KERNELS "filters/soundex_code.inc"
+#define ZEV_KERNELS_2 "filters/line_copy.inc"
+#define ZEV_KERNELS_3 "filters/prefix_lines.inc"
 // The fused form, after what it builds on.
-#include "filters/soundex_fused.inc"
-#include "filters/soundex_lines.inc"
-}  // namespace sse2
-#endif
-#if defined(ZEV_HAVE_AVX2_BUILD)
-ZEV_AVX2_BEGIN
-namespace avx2 {
-using V = Vec32;
+#define ZEV_KERNELS_4 "filters/soundex_fused.inc"
+#define ZEV_KERNELS_5 "filters/soundex_lines.inc"
+#include "simd/per_level.inc"
 
-// CodeFirstWord with byte shuffles, for a word with 16 bytes from its start
-// before `e`, no branch depending on the letters: the word's end is its
-// first end byte (or its 16th byte: only 15 characters are coded), the
-// digits come from a lookup of the letters, and a digit is taken where it
-// differs from the last digit before it (the first character itself before
-// the first digit); the code is the first three taken.
-inline void CodeFirstWord(const SoundexCoding& coding, const char* line, const char* e, char* out) {
-  const unsigned char* word = reinterpret_cast<const unsigned char*>(line);
-  while (coding.kind[*word] == SoundexCoding::kDelimiter) ++word;
-  if (!coding.vector_ends || e - reinterpret_cast<const char*>(word) < 16) {
-    zev::CodeFirstWord(coding, reinterpret_cast<const char*>(word), out);
-    return;
-  }
-  if (coding.kind[*word] == SoundexCoding::kLineEnd) {
-    std::memcpy(out, "0000", kSoundexCodeLength);
-    return;
-  }
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(word));
-  const __m128i nibble = _mm_set1_epi8(15);
-  const __m128i low = _mm_and_si128(bytes, nibble);
-  const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble);
-  const __m128i ends = _mm_and_si128(
-      _mm_shuffle_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(coding.ends_low)), low),
-      _mm_shuffle_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(coding.ends_high)), high));
-  const uint32_t end_bits =
-      ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(ends, _mm_setzero_si128())));
-  const uint32_t length = static_cast<uint32_t>(__builtin_ctz(end_bits | (1u << 15)));
-  // Letters: (c | 32) - 'a' below 26, and of those the digit.
-  const __m128i index = _mm_sub_epi8(_mm_or_si128(bytes, _mm_set1_epi8(32)), _mm_set1_epi8('a'));
-  const __m128i letter = _mm_cmpeq_epi8(_mm_min_epu8(index, _mm_set1_epi8(25)), index);
-  const __m128i upper_half = _mm_cmpgt_epi8(index, _mm_set1_epi8(15));
-  const __m128i digit = _mm_and_si128(
-      letter,
-      Blend16(
-          _mm_shuffle_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(coding.letter_digits)),
-                           index),
-          _mm_shuffle_epi8(
-              _mm_load_si128(reinterpret_cast<const __m128i*>(coding.letter_digits + 16)), index),
-          upper_half));
-  // Places 1 to length - 1 hold the word's digits; place 0 the first
-  // character, the reference before any digit.
-  const __m128i places =
-      _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(length)),
-                     _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
-  const __m128i first =
-      _mm_setr_epi8(static_cast<char>(-1), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-  const __m128i digits = _mm_andnot_si128(first, _mm_and_si128(places, digit));
-  // Each place filled with the last digit at or before it (or the first
-  // character), in four steps of doubling reach.
-  __m128i last = _mm_or_si128(digits, _mm_and_si128(first, bytes));
-  const __m128i zero = _mm_setzero_si128();
-  last = Blend16(last, _mm_slli_si128(last, 1), _mm_cmpeq_epi8(last, zero));
-  last = Blend16(last, _mm_slli_si128(last, 2), _mm_cmpeq_epi8(last, zero));
-  last = Blend16(last, _mm_slli_si128(last, 4), _mm_cmpeq_epi8(last, zero));
-  last = Blend16(last, _mm_slli_si128(last, 8), _mm_cmpeq_epi8(last, zero));
-  const __m128i taken = _mm_andnot_si128(
-      _mm_or_si128(_mm_cmpeq_epi8(digits, zero), _mm_cmpeq_epi8(digits, _mm_slli_si128(last, 1))),
-      _mm_set1_epi8(static_cast<char>(-1)));
-  uint32_t bits = static_cast<uint32_t>(_mm_movemask_epi8(taken)) | (1u << 16);
-  alignas(16) char place[32];
-  _mm_store_si128(reinterpret_cast<__m128i*>(place), digits);
-  _mm_store_si128(reinterpret_cast<__m128i*>(place + 16), _mm_set1_epi8('0'));
-  out[0] = static_cast<char>((*coding.upper)[*word]);
-  out[1] = place[__builtin_ctz(bits)];
-  bits &= bits - 1;
-  out[2] = place[__builtin_ctz(bits | (1u << 16))];
-  bits &= bits - 1;
-  out[3] = place[__builtin_ctz(bits | (1u << 16))];
-}
-
-#include "filters/line_copy.inc"
-#include "filters/prefix_lines.inc"
-// The fused form, after what it builds on.
-#include "filters/soundex_fused.inc"
-#include "filters/soundex_lines.inc"
-}  // namespace avx2
-ZEV_AVX2_END
-#endif
+constexpr auto kSoundexLines = ZEV_PER_LEVEL(plain::SoundexLines, SoundexLines);
+constexpr auto kSoundexFused = ZEV_PER_LEVEL(plain::SoundexRegularLines, SoundexFused);
 
 // The coding with the national map in force.
 SoundexCoding Coding() {
@@ -301,36 +214,14 @@ size_t PrefixSoundexInBlock(std::string_view lines, char* out) {
   const SoundexCoding coding = Coding();
   const char* p = lines.data();
   const char* e = p + lines.size();
-  switch (VectorLevel()) {
-#if defined(ZEV_HAVE_AVX2_BUILD)
-    case Vectors::kAvx2:
-      return avx2::SoundexLines(coding, p, e, out);
-#endif
-#if defined(__SSE2__)
-    case Vectors::kSse2:
-      return sse2::SoundexLines(coding, p, e, out);
-#endif
-    default:
-      return plain::SoundexLines(coding, p, e, out);
-  }
+  return kSoundexLines(coding, p, e, out);
 }
 
 size_t PrefixSoundexRegular(std::string_view bytes, char* out, size_t& written) {
   const SoundexCoding coding = Coding();
   const char* p = bytes.data();
   const char* e = p + bytes.size();
-  switch (VectorLevel()) {
-#if defined(ZEV_HAVE_AVX2_BUILD)
-    case Vectors::kAvx2:
-      return avx2::SoundexFused(coding, p, e, out, written);
-#endif
-#if defined(__SSE2__)
-    case Vectors::kSse2:
-      return sse2::SoundexFused(coding, p, e, out, written);
-#endif
-    default:
-      return plain::SoundexRegularLines(coding, p, e, out, written);
-  }
+  return kSoundexFused(coding, p, e, out, written);
 }
 
 }  // namespace zev

@@ -6,8 +6,8 @@
 
 #include "filters/regular_lines.h"
 #include "filters/soundex.h"
-#include "platform/vector_level.h"
-#include "platform/vector_ops.h"
+#include "simd/level.h"
+#include "simd/vectors.h"
 #include "toolkit/byte_order.h"
 #include "toolkit/number_text.h"
 #include "toolkit/utf8.h"

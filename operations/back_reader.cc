@@ -5,8 +5,7 @@
 
 #include "platform/io_error.h"
 #include "platform/text_file.h"
-#include "platform/vector_level.h"
-#include "platform/vector_ops.h"
+#include "simd/dispatch.h"
 
 namespace zev {
 
@@ -70,20 +69,15 @@ size_t PlainBlockLines(const char* block, size_t& end_io, bool& pending_io, char
   return static_cast<size_t>(o - out);
 }
 
-#if defined(__SSE2__)
-namespace sse2 {
-using V = Vec16;
-#include "operations/back_block_lines.inc"
-}  // namespace sse2
-#endif
-#if defined(ZEV_HAVE_AVX2_BUILD)
-ZEV_AVX2_BEGIN
-namespace avx2 {
-using V = Vec32;
-#include "operations/back_block_lines.inc"
-}  // namespace avx2
-ZEV_AVX2_END
-#endif
+#define ZEV_KERNELS "operations/back_block_lines.inc"
+#include "simd/per_level.inc"
+
+// The plain level leaves every line to PlainBlockLines.
+size_t NoBackBlockLines(const char*, size_t&, bool&, char*, size_t, size_t, const char*, size_t) {
+  return 0;
+}
+
+constexpr auto kBackBlockLines = ZEV_PER_LEVEL(NoBackBlockLines, BackBlockLines);
 
 }  // namespace
 
@@ -187,19 +181,8 @@ size_t BackReadBlockLines(BackReader& reader, char* out, size_t room, LineEnd li
   const char* end_bytes = line_end == LineEnd::kLf ? "\n\n" : "\r\n";
   const size_t end_length = line_end == LineEnd::kLf ? 1 : 2;
   const char* block = reader.buffer.get();
-  size_t done = 0;
-#if defined(ZEV_HAVE_AVX2_BUILD)
-  if (VectorLevel() == Vectors::kAvx2) {
-    done = avx2::BackBlockLines(block, reader.buffered, reader.piece_pending, out, room,
-                                kBackLineLength, end_bytes, end_length);
-  }
-#endif
-#if defined(__SSE2__)
-  if (VectorLevel() == Vectors::kSse2) {
-    done = sse2::BackBlockLines(block, reader.buffered, reader.piece_pending, out, room,
-                                kBackLineLength, end_bytes, end_length);
-  }
-#endif
+  const size_t done = kBackBlockLines(block, reader.buffered, reader.piece_pending, out, room,
+                                      kBackLineLength, end_bytes, end_length);
   return done + PlainBlockLines(block, reader.buffered, reader.piece_pending, out + done,
                                 room - done, kBackLineLength, end_bytes, end_length);
 }

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "session/screen.h"
 #include "toolkit/byte_order.h"
 #include "toolkit/case_map.h"
 #include "toolkit/number_text.h"
@@ -343,8 +344,8 @@ Outcome ReportCharFrequency(Run& run, const OperationArgs&) {
       WriteRow(output, std::string_view(glyph, utf8::Encode(code, glyph)), count, total);
     }
   }
-  std::string message = " Characters in " + input_upper +
-                        " counted. Statistics reported in: " + UpperAsciiName(run.output_name);
+  std::string message = " Characters in " + NameInMessage(run.input_name) +
+                        " counted. Statistics reported in: " + NameInMessage(run.output_name);
   return Finished(message, message);
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/vector_level.h"
-#include "platform/vector_ops.h"
+#include "session/screen.h"
+#include "simd/dispatch.h"
 #include "toolkit/case_map.h"
 #include "toolkit/number_text.h"
 #include "toolkit/utf8.h"
@@ -279,55 +279,13 @@ struct WorkArea {
   bool pending = false;
 };
 
-#if defined(__SSE2__)
-namespace sse2 {
-using V = Vec16;
-#include "operations/crlf_lines.inc"
-#include "operations/extend_chop_lines.inc"
-}  // namespace sse2
-#endif
-#if defined(ZEV_HAVE_AVX2_BUILD)
-ZEV_AVX2_BEGIN
-namespace avx2 {
-using V = Vec32;
-#include "operations/crlf_lines.inc"
-#include "operations/extend_chop_lines.inc"
-}  // namespace avx2
-ZEV_AVX2_END
-#endif
+#define ZEV_KERNELS "operations/crlf_lines.inc"
+#define ZEV_KERNELS_2 "operations/extend_chop_lines.inc"
+#include "simd/per_level.inc"
 
-// The vector forms up to the end of the input or up to the first line of
-// UTF-8 text (false, that line in `line`).
-bool ExtendChopBytes([[maybe_unused]] TextReader& input, [[maybe_unused]] TextWriter& output,
-                     [[maybe_unused]] size_t length, [[maybe_unused]] WorkArea& area,
-                     [[maybe_unused]] std::string_view& line) {
-  switch (VectorLevel()) {
-#if defined(ZEV_HAVE_AVX2_BUILD)
-    case Vectors::kAvx2:
-      return avx2::ExtendChopBytes(input, output, length, area, line);
-#endif
-#if defined(__SSE2__)
-    case Vectors::kSse2:
-      return sse2::ExtendChopBytes(input, output, length, area, line);
-#endif
-    default:
-      return true;
-  }
-}
-
-}  // namespace
-
-void ExtendChopText(TextReader& input, TextWriter& output, size_t length) {
-  if (VectorLevel() != Vectors::kPlain) {
-    WorkArea area;
-    std::string_view line;
-    if (ExtendChopBytes(input, output, length, area, line)) return;
-    ExtendChopUnicodeText(
-        input, output, length, line,
-        std::string(area.text() + area.carry_start, area.pending ? area.carry_length : 0),
-        area.pending);
-    return;
-  }
+// The plain level: line by line, the whole text (so always true).
+bool ExtendChopLineByLine(TextReader& input, TextWriter& output, size_t length, WorkArea&,
+                          std::string_view&) {
   Carry carry;
   char work[kWorkRoom];
   bool pending = false;
@@ -337,7 +295,7 @@ void ExtendChopText(TextReader& input, TextWriter& output, size_t length) {
       // The lines so far were plain ASCII, which both ways treat alike.
       ExtendChopUnicodeText(input, output, length, line, std::string(carry.text, carry.length),
                             pending);
-      return;
+      return true;
     }
     if (pending) {
       // The carry, a space and the line, all of it.
@@ -355,12 +313,29 @@ void ExtendChopText(TextReader& input, TextWriter& output, size_t length) {
     std::memcpy(work, carry.text, sizeof(carry.text));
     pending = WriteWorkLine(work, carry.length, length, output, carry, true);
   }
+  return true;
+}
+
+// The vector forms up to the end of the input or up to the first line of
+// UTF-8 text (false, that line in `line`).
+constexpr auto kExtendChopBytes = ZEV_PER_LEVEL(ExtendChopLineByLine, ExtendChopBytes);
+
+}  // namespace
+
+void ExtendChopText(TextReader& input, TextWriter& output, size_t length) {
+  WorkArea area;
+  std::string_view line;
+  if (kExtendChopBytes(input, output, length, area, line)) return;
+  ExtendChopUnicodeText(
+      input, output, length, line,
+      std::string(area.text() + area.carry_start, area.pending ? area.carry_length : 0),
+      area.pending);
 }
 
 Outcome ExtendChopLines(Run& run, const OperationArgs& args) {
   run.input.Rewind();
   ExtendChopText(run.input, run.output, static_cast<size_t>(args.number));
-  return Finished(" All lines in " + UpperAsciiName(run.output_name) + " are now " +
+  return Finished(" All lines in " + NameInMessage(run.output_name) + " are now " +
                       std::string(NumberToText(args.number).View()) + " characters in length.",
                   "");
 }

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/vector_level.h"
-#include "platform/vector_ops.h"
+#include "session/screen.h"
+#include "simd/dispatch.h"
 #include "toolkit/case_map.h"
 #include "toolkit/number_text.h"
 #include "toolkit/utf8.h"
@@ -31,39 +31,18 @@ namespace {
 // Runs of whole CR LF lines straight from the read buffer, for one vector
 // width: the pad as whole blocks of spaces (the same number for every line
 // of a run), the line copied over them from where its pad ends.
-#if defined(__SSE2__)
-namespace sse2 {
-using V = Vec16;
-#include "operations/crlf_lines.inc"
-#include "operations/flush_right_lines.inc"
-}  // namespace sse2
-#endif
-#if defined(ZEV_HAVE_AVX2_BUILD)
-ZEV_AVX2_BEGIN
-namespace avx2 {
-using V = Vec32;
-#include "operations/crlf_lines.inc"
-#include "operations/flush_right_lines.inc"
-}  // namespace avx2
-ZEV_AVX2_END
-#endif
+#define ZEV_KERNELS "operations/crlf_lines.inc"
+#define ZEV_KERNELS_2 "operations/flush_right_lines.inc"
+#include "simd/per_level.inc"
+
+size_t NoFlushRightBlock(std::string_view, size_t, TextWriter&) { return 0; }
+
+constexpr auto kFlushRightBlock = ZEV_PER_LEVEL(NoFlushRightBlock, FlushRightBlock);
 
 // The bytes of `bytes` used for whole lines padded to `width` and written;
 // 0 when the next line is not a whole CR LF line (or the level is plain).
-size_t FlushRightBlock([[maybe_unused]] std::string_view bytes, [[maybe_unused]] size_t width,
-                       [[maybe_unused]] TextWriter& output) {
-  switch (VectorLevel()) {
-#if defined(ZEV_HAVE_AVX2_BUILD)
-    case Vectors::kAvx2:
-      return avx2::FlushRightBlock(bytes, width, output);
-#endif
-#if defined(__SSE2__)
-    case Vectors::kSse2:
-      return sse2::FlushRightBlock(bytes, width, output);
-#endif
-    default:
-      return 0;
-  }
+size_t FlushRightBlock(std::string_view bytes, size_t width, TextWriter& output) {
+  return kFlushRightBlock(bytes, width, output);
 }
 
 }  // namespace
@@ -88,7 +67,7 @@ Outcome FlushRightLines(Run& run, const OperationArgs& args) {
     const size_t columns = input.Utf8() ? utf8::DisplayWidth(line) : line.size();
     output.CommitLine(out, PadOnLeft(line, columns, ' ', width, out));
   }
-  return Finished(" Lines in " + UpperAsciiName(run.output_name) + " are now left padded w/ " +
+  return Finished(" Lines in " + NameInMessage(run.output_name) + " are now left padded w/ " +
                       std::string(NumberToText(args.number).View()) + " spaces.",
                   "");
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "operations/back_reader.h"
+#include "session/screen.h"
 #include "toolkit/case_map.h"
 #include "toolkit/number_text.h"
 #include "toolkit/utf8.h"
@@ -77,9 +78,9 @@ Outcome InvertLines(Run& run, const OperationArgs&) {
   // The reader's own file; the driver closes the other two.
   BackClose(reader);
   if (int error = BackTakeError(reader)) return BackReadingFailed(error);
-  return Finished("Done.  Lines in " + UpperAsciiName(run.input_name) + " have been INVERTED in " +
-                      UpperAsciiName(run.output_name),
-                  "done. Lines inverted in " + UpperAsciiName(run.output_name));
+  return Finished("Done.  Lines in " + NameInMessage(run.input_name) + " have been INVERTED in " +
+                      NameInMessage(run.output_name),
+                  "done. Lines inverted in " + NameInMessage(run.output_name));
 }
 
 }  // namespace zev

@@ -3,8 +3,6 @@
 #include <cstring>
 
 #include "filters/block_edits.h"
-#include "filters/regular_lines.h"
-#include "platform/vector_level.h"
 #include "toolkit/short_string.h"
 
 namespace zev {
@@ -13,29 +11,6 @@ std::string_view TrimLeading(std::string_view text) {
   size_t i = 0;
   while (i < text.size() && static_cast<unsigned char>(text[i]) <= 32) ++i;
   return text.substr(i);
-}
-
-size_t TrimLeadingInBlock(std::string_view lines, char* out) {
-  const char* p = lines.data();
-  const char* e = p + lines.size();
-  size_t n = 0;
-  // The block starts a line, and each pair found is an LF and the start of
-  // the next line.
-  const char* start = p;
-  for (;;) {
-    while (start != e && IsBlankInLine(static_cast<unsigned char>(*start))) ++start;
-    const char* lf = FindBlankPair(start, e, false);
-    const char* keep_end = lf == e ? e : lf + 1;
-    std::memcpy(out + n, start, static_cast<size_t>(keep_end - start));
-    n += static_cast<size_t>(keep_end - start);
-    if (lf == e) return n;
-    start = keep_end;
-  }
-}
-
-FusedResult TrimLeadingFused(std::string_view bytes, char* out) {
-  if (VectorLevel() != Vectors::kPlain) return TrimLeadingRegular(bytes, out);
-  return FuseBlockForm(bytes, out, TrimLeadingInBlock);
 }
 
 Outcome PullLeftLines(Run& run, const OperationArgs&) {

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "filters/regular_lines.h"
+#include "filters/block_edits.h"
 #include "session/outcome.h"
 
 namespace zev {
@@ -14,15 +14,7 @@ namespace zev {
 // `text` from its first character above code 32 on; empty when there is
 // none. The result is a view into `text`.
 std::string_view TrimLeading(std::string_view text);
-// The same for every line of a block of regular lines (see
-// filters/regular_lines.h), each followed by CR LF; returns the bytes
-// written, at most `lines.size()`.
-size_t TrimLeadingInBlock(std::string_view lines, char* out);
-// The same in the pass that finds the lines at the start of `bytes` (see
-// filters/regular_lines.h; above the plain vector level long lines too,
-// cut to 255 first): what it took and what it wrote, at most
-// `bytes.size()` bytes.
-FusedResult TrimLeadingFused(std::string_view bytes, char* out);
+// Its block and fused forms are in filters/block_edits.h.
 
 // Writes every input line, read again from the first, trimmed on the left.
 Outcome PullLeftLines(Run& run, const OperationArgs& args);

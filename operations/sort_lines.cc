@@ -28,7 +28,7 @@ Outcome RefuseLongLine(const Run& run) {
   return Refused(" Error. Line longer than 85 characters found. Unable to continue.",
                  "Error. Line longer than 85 characters found.\n"
                  "Not able to continue processing " +
-                     UpperAsciiName(run.input_name) + "\n");
+                     NameInMessage(run.input_name) + "\n");
 }
 
 Outcome RefuseManyLines() {

@@ -5,16 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/vector_level.h"
+#include "session/screen.h"
+#include "simd/dispatch.h"
 #include "toolkit/byte_order.h"
 #include "toolkit/case_map.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
 
 namespace zev {
 
@@ -37,131 +31,32 @@ inline uint64_t ZeroBytes(uint64_t v) {
   return ~(low | v) & kHighBits;
 }
 
+#define ZEV_KERNELS "operations/wordstar_bytes.inc"
+#include "simd/per_level.inc"
+
+// The plain level leaves every byte to the byte loops.
+const char* SkipNothing(const char* p, const char*) { return p; }
+size_t PutNoCr(const char*, size_t, bool, char*, size_t& done) {
+  done = 0;
+  return 0;
+}
+size_t FeedNothing(const unsigned char*, size_t j, size_t, char*, size_t&) { return j; }
+
+constexpr auto kSkipNoLoneLineFeed = ZEV_PER_LEVEL(SkipNothing, SkipNoLoneLineFeed);
+constexpr auto kPutCrBeforeLoneLf = ZEV_PER_LEVEL(PutNoCr, PutCrBeforeLoneLf);
+constexpr auto kFeedVectors = ZEV_PER_LEVEL(FeedNothing, FeedVectors);
+
 // The first LF in [begin, end) that no CR comes before, or end; `cr_before`
 // says whether the byte before `begin` is a CR. The byte loop is the rule;
 // the vector loops in front of it only skip blocks without such an LF.
-#if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("avx2"))) const char* SkipNoLoneLineFeedAvx2(const char* p, const char* end) {
-  const __m256i cr = _mm256_set1_epi8('\r');
-  const __m256i lf = _mm256_set1_epi8('\n');
-  while (end - p >= 128) {
-    __m256i lone = _mm256_setzero_si256();
-    for (int k = 0; k < 128; k += 32) {
-      __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k));
-      __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k - 1));
-      lone = _mm256_or_si256(
-          lone, _mm256_andnot_si256(_mm256_cmpeq_epi8(before, cr), _mm256_cmpeq_epi8(bytes, lf)));
-    }
-    if (!_mm256_testz_si256(lone, lone)) break;
-    p += 128;
-  }
-  return p;
-}
-#endif
-
-const char* SkipNoLoneLineFeed(const char* p, [[maybe_unused]] const char* end) {
-  [[maybe_unused]] const Vectors level = VectorLevel();
-#if defined(__x86_64__) && defined(__GNUC__)
-  if (level == Vectors::kAvx2) return SkipNoLoneLineFeedAvx2(p, end);
-#endif
-#if defined(__SSE2__)
-  if (level == Vectors::kPlain) return p;
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  while (end - p >= 16) {
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
-    __m128i lone = _mm_andnot_si128(_mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(bytes, lf));
-    if (_mm_movemask_epi8(lone) != 0) break;
-    p += 16;
-  }
-#endif
-  return p;
-}
-
-#if defined(__x86_64__) && defined(__GNUC__)
-// Copies the bytes at `in` to `out` with a CR put in before every LF that
-// no CR comes before (`cr_before`: the byte before `in` is a CR), 32 bytes
-// at a time while 64 are left; returns the bytes written and sets `done` to
-// the bytes read. `out` has room for twice the bytes.
-__attribute__((target("avx2"))) size_t PutCrBeforeLoneLfAvx2(const char* in, size_t n,
-                                                             bool cr_before, char* out,
-                                                             size_t& done) {
-  const __m256i cr = _mm256_set1_epi8('\r');
-  const __m256i lf = _mm256_set1_epi8('\n');
-  size_t at = 0;
-  size_t o = 0;
-  uint32_t carry = cr_before ? 1 : 0;
-  for (; at + 64 <= n; at += 32) {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + at));
-    const uint32_t lfs = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, lf)));
-    const uint32_t crs = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, cr)));
-    uint32_t lone = lfs & ~(crs << 1 | carry);
-    carry = crs >> 31;
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + o), v);
-    // Each lone LF: a CR in its place and the rest of the block one further
-    // on (over what the store before put there).
-    for (; lone != 0; lone &= lone - 1) {
-      const size_t b = static_cast<size_t>(__builtin_ctz(lone));
-      out[o + b] = '\r';
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + o + b + 1),
-                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + at + b)));
-      ++o;
-    }
-    o += 32;
-  }
-  done = at;
-  return o;
-}
-#endif
-
 const char* FindLoneLineFeed(const char* begin, const char* end, bool cr_before) {
   if (begin == end) return end;
   if (*begin == '\n' && !cr_before) return begin;
-  for (const char* p = SkipNoLoneLineFeed(begin + 1, end); p != end; ++p) {
+  for (const char* p = kSkipNoLoneLineFeed(begin + 1, end); p != end; ++p) {
     if (*p == '\n' && p[-1] != '\r') return p;
   }
   return end;
 }
-
-#if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("avx2"))) inline __m256i Load32(const unsigned char* p) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-}
-
-// The sixteen-byte loop of Feed below, thirty-two bytes at a time: from
-// w[j] on while none of the bytes is a form feed and the two after them are
-// in the window. Returns the new j; `n` goes on with the output.
-__attribute__((target("avx2"))) size_t FeedAvx2(const unsigned char* w, size_t j, size_t total,
-                                                char* out, size_t& n_out) {
-  size_t n = n_out;  // in a register: the stores to `out` could alias it
-  const __m256i space = _mm256_set1_epi8(' ');
-  const __m256i cr = _mm256_set1_epi8(13);
-  const __m256i tab = _mm256_set1_epi8(9);
-  const __m256i lf = _mm256_set1_epi8(10);
-  const __m256i form_feed = _mm256_set1_epi8(12);
-  const __m256i high_bit = _mm256_set1_epi8(static_cast<char>(0x80));
-  for (; j + 34 <= total; j += 32) {
-    const __m256i bytes = Load32(w + j);
-    if (!_mm256_testz_si256(_mm256_cmpeq_epi8(bytes, form_feed),
-                            _mm256_cmpeq_epi8(bytes, form_feed)))
-      break;
-    const __m256i is_cr = _mm256_cmpeq_epi8(bytes, cr);
-    const __m256i cr_kept = _mm256_or_si256(_mm256_cmpeq_epi8(Load32(w + j - 2), cr),
-                                            _mm256_cmpeq_epi8(Load32(w + j + 2), cr));
-    const __m256i stays = _mm256_or_si256(
-        is_cr, _mm256_or_si256(_mm256_cmpeq_epi8(bytes, tab), _mm256_cmpeq_epi8(bytes, lf)));
-    const __m256i marks =
-        _mm256_or_si256(_mm256_andnot_si256(cr_kept, is_cr),
-                        _mm256_andnot_si256(stays, _mm256_cmpeq_epi8(Load32(w + j + 1), space)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n),
-                        _mm256_xor_si256(bytes, _mm256_and_si256(marks, high_bit)));
-    n += 32;
-  }
-  n_out = n;
-  return j;
-}
-#endif
 
 }  // namespace
 
@@ -178,39 +73,8 @@ size_t WordStarEncoder::Feed(std::string_view piece, char* out) {
   // and w[j + 2] the next two.
   size_t j = 2;
   for (;;) {
-#if defined(__x86_64__) && defined(__GNUC__)
-    if (VectorLevel() == Vectors::kAvx2) j = FeedAvx2(w, j, total, out, n);
-#endif
-#if defined(__SSE2__)
-    // Sixteen bytes at a time while none of them is a form feed, the rules
-    // below as masks: tab and LF stay; a CR stays where a CR lies two bytes
-    // before or after it and becomes 141 elsewhere; every other byte takes
-    // the word-end mark when a space follows it.
-    const __m128i space = _mm_set1_epi8(' ');
-    const __m128i cr = _mm_set1_epi8(13);
-    const __m128i tab = _mm_set1_epi8(9);
-    const __m128i lf = _mm_set1_epi8(10);
-    const __m128i form_feed = _mm_set1_epi8(12);
-    const __m128i high_bit = _mm_set1_epi8(static_cast<char>(0x80));
-    const bool vectors = VectorLevel() != Vectors::kPlain;
-    while (vectors && j + 18 <= total) {
-      __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + j));
-      if (_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, form_feed)) != 0) break;
-      __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + j + 1));
-      __m128i two_before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + j - 2));
-      __m128i two_after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + j + 2));
-      __m128i is_cr = _mm_cmpeq_epi8(bytes, cr);
-      __m128i cr_kept = _mm_or_si128(_mm_cmpeq_epi8(two_before, cr), _mm_cmpeq_epi8(two_after, cr));
-      __m128i stays =
-          _mm_or_si128(is_cr, _mm_or_si128(_mm_cmpeq_epi8(bytes, tab), _mm_cmpeq_epi8(bytes, lf)));
-      __m128i marks = _mm_or_si128(_mm_andnot_si128(cr_kept, is_cr),
-                                   _mm_andnot_si128(stays, _mm_cmpeq_epi8(next, space)));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n),
-                       _mm_xor_si128(bytes, _mm_and_si128(marks, high_bit)));
-      n += 16;
-      j += 16;
-    }
-#endif
+    // Whole vectors at a time while none of them is a form feed.
+    j = kFeedVectors(w, j, total, out, n);
     // Eight bytes at a time while none of them is a control character up to
     // 13: each then only takes the word-end mark when a space follows it.
     while (j + 10 <= total) {
@@ -289,14 +153,12 @@ Outcome ConvertToWordStar(Run& run, const OperationArgs&) {
     // ones, the LF itself with the stretch after it.
     with_cr.resize(2 * chunk.size());
     char* out = with_cr.data();
-#if defined(__x86_64__) && defined(__GNUC__)
-    if (VectorLevel() == Vectors::kAvx2) {
-      size_t done = 0;
-      out += PutCrBeforeLoneLfAvx2(from, chunk.size(), cr_before_chunk, out, done);
+    size_t done = 0;
+    out += kPutCrBeforeLoneLf(from, chunk.size(), cr_before_chunk, out, done);
+    if (done != 0) {
       from += done;
       lf = static_cast<const char*>(std::memchr(from, '\n', static_cast<size_t>(end - from)));
     }
-#endif
     while (lf != nullptr) {
       if (lf == chunk.data() ? !cr_before_chunk : lf[-1] != '\r') {
         const size_t n = static_cast<size_t>(lf - from);
@@ -313,7 +175,7 @@ Outcome ConvertToWordStar(Run& run, const OperationArgs&) {
                output);
   }
   output.Commit(encoder.Finish(output.Reserve(WordStarEncoder::kMaxFinish)));
-  const std::string name = UpperAsciiName(run.output_name);
+  const std::string name = NameInMessage(run.output_name);
   return Finished(" File " + name + " has been converted to WordStar format.",
                   "File " + name + " has been converted to WordStar format.",
                   TextColours::kWhiteOnBlue);

@@ -7,20 +7,13 @@
 
 #include "platform/console.h"
 #include "platform/io_error.h"
-#include "platform/vector_level.h"
-#include "platform/vector_ops.h"
 #include "session/screen.h"
+#include "simd/dispatch.h"
 #include "toolkit/byte_order.h"
 #include "toolkit/case_map.h"
 #include "toolkit/number_text.h"
 #include "toolkit/short_string.h"
 #include "toolkit/utf8.h"
-
-#if defined(__SSE2__) && defined(__x86_64__)
-#define ZEV_WORD_VECTORS 1
-#else
-#define ZEV_WORD_VECTORS 0
-#endif
 
 namespace zev {
 
@@ -154,7 +147,6 @@ struct WordProbe {
     return words.Insert(table, word);
   }
 
-#if ZEV_WORD_VECTORS
   // What a search reads.
   struct Keys {
     const uint16_t* slots;
@@ -162,18 +154,17 @@ struct WordProbe {
   };
   static Keys KeysOf(const WordSet& words) { return Keys{words.slots_.get(), words.keys_}; }
 
-  [[gnu::noinline]] static bool Add(WordSet& words, SortTable& table, size_t slot, __m128i key,
+  // `key`: the word's key bytes, `n` of them the word.
+  [[gnu::noinline]] static bool Add(WordSet& words, SortTable& table, size_t slot, const char* key,
                                     size_t n) {
     alignas(16) char text[WordSet::kKeyBytes];
-    _mm_store_si128(reinterpret_cast<__m128i*>(text), key);
+    std::memcpy(text, key, WordSet::kKeyBytes);
     return words.Add(table, slot, text, std::string_view(text, n));
   }
-#endif
 };
 
 namespace {
 
-#if ZEV_WORD_VECTORS
 // The first n bytes of a vector are kept by the 16 bytes at kKeep + 16 - n.
 alignas(16) constexpr signed char kKeep[32] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
                                                -1, -1, -1, -1, -1, 0,  0,  0,  0,  0,  0,
@@ -244,7 +235,7 @@ inline BlockWords FindBlockWords(uint64_t letters, uint64_t word_chars, WordCarr
 struct OtherWord {
   unsigned start;
   size_t length;
-  __m128i key;  // for a new word, with the free slot found for it
+  alignas(16) char key[16];  // for a new word, with the free slot found for it
   size_t slot;
 };
 
@@ -252,9 +243,10 @@ struct OtherWord {
 // readable) one by one while they are known words of at most 15 bytes:
 // each costs the hash, one load and one compare. Stops with false at the
 // first other word, which it takes out of `words` and describes in `other`.
+template <typename W>
 inline bool FindKnownWords(const char* p, BlockWords& words, WordProbe::Keys keys,
                            OtherWord& other) {
-  const __m128i lower_bit = _mm_set1_epi8(0x20);
+  const auto lower_bit = W::Splat(0x20);
   while (words.starts != 0) {
     const unsigned start = static_cast<unsigned>(__builtin_ctzll(words.starts));
     const size_t length = static_cast<unsigned>(__builtin_ctzll(words.ends)) - start;
@@ -262,23 +254,26 @@ inline bool FindKnownWords(const char* p, BlockWords& words, WordProbe::Keys key
     words.ends &= words.ends - 1;
     if (length - 2 >= 14) {
       if (length < 2) continue;
-      other = OtherWord{start, length, _mm_setzero_si128(), WordSet::kSlots};
+      other.start = start;
+      other.length = length;
+      other.slot = WordSet::kSlots;
       return false;
     }
     // A word character folds to lower case by its bit 5: the letters move,
     // the apostrophe has it set.
-    const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + start));
-    const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeep + 16 - length));
-    const __m128i key = _mm_and_si128(_mm_or_si128(text, lower_bit), keep);
-    const uint64_t low = static_cast<uint64_t>(_mm_cvtsi128_si64(key));
-    const uint64_t high = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(key, key)));
+    const auto key = W::And(W::Or(W::Load(p + start), lower_bit),
+                            W::Load(reinterpret_cast<const char*>(kKeep) + 16 - length));
+    const uint64_t low = W::Low64(key);
+    const uint64_t high = W::High64(key);
     for (size_t slot = SlotOf(low, high);; slot = (slot + 1) & (WordSet::kSlots - 1)) {
       // A free slot gives entry 0, whose key is no word's.
       const unsigned entry = keys.slots[slot];
-      const __m128i seen = _mm_load_si128(reinterpret_cast<const __m128i*>(keys.keys[entry].bytes));
-      if (_mm_movemask_epi8(_mm_cmpeq_epi8(seen, key)) == 0xFFFF) break;
+      if (W::TopBits(W::Equal(W::LoadAligned(keys.keys[entry].bytes), key)) == 0xFFFF) break;
       if (entry == 0) {
-        other = OtherWord{start, length, key, slot};
+        other.start = start;
+        other.length = length;
+        W::StoreAligned(other.key, key);
+        other.slot = slot;
         return false;
       }
     }
@@ -288,10 +283,11 @@ inline bool FindKnownWords(const char* p, BlockWords& words, WordProbe::Keys key
 
 // Finds or adds each word of the block at `p`; false when a new word found
 // the table full.
+template <typename W>
 inline bool TakeBlockWords(const char* p, BlockWords& found, WordSet& words, SortTable& table) {
   const WordProbe::Keys keys = WordProbe::KeysOf(words);
   OtherWord other;
-  while (!FindKnownWords(p, found, keys, other)) {
+  while (!FindKnownWords<W>(p, found, keys, other)) {
     const bool added = other.slot != WordSet::kSlots
                            ? WordProbe::Add(words, table, other.slot, other.key, other.length)
                            : FoldedWord(p + other.start, other.length, words, table);
@@ -310,35 +306,13 @@ inline size_t LongWord(const char* p, const char* end, WordSet& words, SortTable
   return FoldedWord(p, length, words, table) ? n : kFull;
 }
 
-namespace sse2 {
-using V = Vec16;
-#include "operations/word_scan.inc"
-}  // namespace sse2
+#define ZEV_KERNELS "operations/word_scan.inc"
+#include "simd/per_level.inc"
 
-#if defined(ZEV_HAVE_AVX2_BUILD)
-ZEV_AVX2_BEGIN
-namespace avx2 {
-using V = Vec32;
-#include "operations/word_scan.inc"
-}  // namespace avx2
-ZEV_AVX2_END
-#endif
-#endif
-
-}  // namespace
-
-bool ScanLineWords(std::string_view line, WordSet& words, SortTable& table) {
-#if ZEV_WORD_VECTORS
-  if (VectorLevel() != Vectors::kPlain) {
-#if defined(ZEV_HAVE_AVX2_BUILD)
-    if (VectorLevel() == Vectors::kAvx2)
-      return avx2::ScanWords(line.data(), line.size(), words, table);
-#endif
-    return sse2::ScanWords(line.data(), line.size(), words, table);
-  }
-#endif
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(line.data());
-  const unsigned char* const e = p + line.size();
+// The plain level, a byte at a time.
+bool ScanWordsPlain(const char* text, size_t n, WordSet& words, SortTable& table) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  const unsigned char* const e = p + n;
   char word[SortTable::kEntryLength];
   while (p != e) {
     // A word starts at a letter; an apostrophe cannot start one.
@@ -359,6 +333,14 @@ bool ScanLineWords(std::string_view line, WordSet& words, SortTable& table) {
     }
   }
   return true;
+}
+
+constexpr auto kScanWords = ZEV_PER_LEVEL(ScanWordsPlain, ScanWords);
+
+}  // namespace
+
+bool ScanLineWords(std::string_view line, WordSet& words, SortTable& table) {
+  return kScanWords(line.data(), line.size(), words, table);
 }
 
 namespace {
@@ -489,7 +471,7 @@ Outcome ListUniqueWords(Run& run, const OperationArgs&) {
   ShowProgress("Writing...");
   for (int k = 1; k <= count; ++k) run.output.WriteLine(table.View(k));
   Outcome outcome = FinishedAtCursor("done!");
-  outcome.status = " Unique word list in: " + UpperAsciiName(run.output_name);
+  outcome.status = " Unique word list in: " + NameInMessage(run.output_name);
   return outcome;
 }
 

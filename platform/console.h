@@ -1,16 +1,26 @@
-// The screen. On a terminal (standard output is a tty) the operations become
-// ANSI/VT sequences, the PC colour numbers mapped to the 16 ANSI colours.
-// After ClearScreen the program owns the top-left 80 x 25 cells (80 x 24 on a
-// terminal of 24 rows, whose bottom row is then never scrolled away); before
-// it, as in a command-line run, a text meant for a row of its own goes on the
-// line below the cursor, so the shell's earlier output is never overwritten.
-// Without a terminal (pipes, files, CI) the same texts come out in the same
-// order as plain lines: no escape sequences, no filler blanks, and a text
-// that a terminal would show on another row starts on a new line.
+// The screen. The console is the terminal the user is at: standard output
+// when it is a terminal, else the terminal of the keyboard (/dev/tty) when
+// standard input is one, so that `zev > log.txt` still shows its dialogue;
+// otherwise standard output in plain form. PickDescriptor is the one place
+// that chooses.
+//
+// On a terminal that takes cursor addressing the operations become ANSI/VT
+// sequences, the PC colour numbers mapped to the 16 ANSI colours (none with
+// NO_COLOR set). After ClearScreen the program draws into an 80 x 25 screen
+// that it holds (platform/held_screen.h); an 80 x 25 terminal gets the
+// sequences as they are, any other the held screen's top-left part cell by
+// cell, so a terminal of 24 rows never scrolls. A terminal smaller than
+// 80 x 24 gets a one-line notice and the plain form; the form is chosen
+// again at each prompt after a resize. Before ClearScreen, as in a
+// command-line run, a text meant for a row of its own goes on the line below
+// the cursor, so the shell's earlier output is never overwritten.
+// Without a terminal (pipes, files, CI, TERM=dumb) the same texts come out in
+// the same order as plain lines: no escape sequences, no filler blanks, and
+// a text that a terminal would show on another row starts on a new line.
 //
 // Output is gathered and written when the program waits for a key, when
-// Flush is called and when the run ends. What reached the terminal is
-// mirrored, so that the screen can be drawn again after a stop.
+// Flush is called and when the run ends; a run in the background writes
+// nothing and draws the screen again when it is back in the foreground.
 #ifndef ZEV_PLATFORM_CONSOLE_H_
 #define ZEV_PLATFORM_CONSOLE_H_
 
@@ -24,14 +34,17 @@ inline constexpr int kColumns = 80;
 inline constexpr int kRows = 25;
 
 // Starts a fresh screen (nothing gathered, cursor and colours unknown),
-// chooses terminal or plain output by looking at standard output, and asks
+// picks the console's descriptor, chooses terminal or plain output and asks
 // the terminal for its size.
 void Start();
-// Plain output from here on (tests of the plain form; a terminal too small
-// for the menu).
+// Plain output from here on (tests of the plain form).
 void StartPlain();
+// True while the console draws with escape sequences (the box or a
+// command-line run on a terminal); false in the plain form.
 bool IsTerminal();
-// The terminal's size as it was at Start (80 x 25 when it does not say).
+// The descriptor the console writes to.
+int Descriptor();
+// The terminal's size as last asked (80 x 24 when it says 0 x 0).
 int TerminalColumns();
 int TerminalRows();
 
@@ -52,17 +65,24 @@ void WriteText(std::string_view bytes);
 // column 1), written at once with everything gathered before it, without
 // taking memory: for the report that memory has run out.
 void WriteReportAtOnce(std::string_view text);
-// Takes back the last cell written on the line (the echo of a Backspace).
-void EraseLastCell();
+// The echo of typed keys: it goes on the held screen (and so on a terminal
+// that shows it), never into plain output. EchoErase takes back `cells`
+// cells before the cursor (a Backspace). EchoLineEnd is the echo of Enter;
+// `echoed` says that the terminal has shown it itself (it edits lines).
+void Echo(std::string_view bytes);
+void EchoErase(size_t cells);
+void EchoLineEnd(bool echoed);
+// The box and other drawing that only a screen shows: between BeginFrame and
+// EndFrame nothing goes into plain output on a terminal (it does into a
+// file or pipe, as a record of the screen).
+void BeginFrame();
+void EndFrame();
 // A code page 437 graphic that the program draws itself, shown as its
 // Unicode glyph.
 void WriteGlyph(unsigned char cp437);
 // Blanks that only fill out the screen; plain output leaves them out.
 void WritePadding(size_t count);
 void WriteLineEnd();
-// Plain output: the line was ended by the terminal's own echo of Enter, so
-// the next text starts on a new line without one being written.
-void NoteLineEnd();
 // Blanks `count` cells from (column, row) in the current colours and leaves
 // the cursor at (column, row); the cells behind the stretch keep what they
 // hold.
@@ -77,11 +97,25 @@ void Finish();
 // The tracked cursor column (1-based) of the line being written.
 int Column();
 
+// The start of a prompt: after a resize, the form (box or plain lines) is
+// chosen again for the terminal's new size.
+void AtPrompt();
+// Ctrl-L: the terminal drawn again from the held screen.
+void RedrawNow();
+// A descriptor that becomes readable when the terminal was resized, so that
+// a wait for a key can draw the screen again at once (-1 when there is
+// none); TakeResize reads it and redraws.
+int ResizeDescriptor();
+void TakeResize();
+// For the SIGWINCH handler (async-signal-safe): notes that the size changed.
+void NoteResize();
+
 // For signal handlers (async-signal-safe). LeaveScreen resets the attributes
 // and, unless the cursor is at the start of a line, ends the line, so that
-// the shell writes on a line of its own. Redraw puts back everything that
-// the terminal showed of the program's output: after a clear screen the
-// whole screen, before one the cursor's line; then the cursor and colours.
+// the shell writes on a line of its own (nothing in the background). Redraw
+// draws the held screen (after a clear screen the whole screen, before one
+// the cursor's line; then the cursor and colours) when the run is in the
+// foreground.
 void LeaveScreen();
 void Redraw();
 

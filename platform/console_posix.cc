@@ -1,22 +1,34 @@
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/console.h"
-#include "platform/screen_mirror.h"
+#include "platform/held_screen.h"
+#include "toolkit/shown_text.h"
+#include "toolkit/utf8.h"
 
 namespace zev::console {
 
 namespace {
 
-struct State {
-  bool terminal = false;
-  bool broken = false;     // standard output went away; keep running quietly
-  int columns = kColumns;  // the terminal's size
+// The smallest terminal that shows the box (79 columns, 24 rows) without
+// wrapping or scrolling it.
+constexpr int kBoxColumns = 80;
+constexpr int kBoxRows = 24;
+
+// One form of the output and the cursor it keeps: the screen stream (escape
+// sequences for an 80 x 25 screen, read by the held screen) or plain lines.
+struct Writer {
+  bool stream = false;
+  bool colours = true;
+  int columns = kColumns;  // where a line wraps
   int rows = kRows;
   // After ClearScreen rows are the screen's own; before it (a command-line
   // run) `row` is the row that the last fixed-row text asked for, 0 after a
@@ -25,8 +37,8 @@ struct State {
   int column = 1;  // 81 means a wrap is pending
   int row = 0;     // 0 until the first MoveCursor
   bool line_has_text = false;
-  // A line end on the terminal's bottom row waits until something is written
-  // below it, so that a screen of exactly 24 rows keeps its top row.
+  // A line end on the bottom row waits until something is written below
+  // it, so that the screen keeps its top row as long as it can.
   bool line_end_deferred = false;
   int text_colour = 15;
   int back_colour = 0;
@@ -36,19 +48,47 @@ struct State {
   std::string out;
 };
 
-State state;
+// The console's descriptor and what it is.
+struct Device {
+  int fd = STDOUT_FILENO;
+  bool opened = false;    // fd is the terminal opened by name; closed at Start
+  bool tty = false;       // fd is a terminal
+  bool terminal = false;  // ... that takes cursor addressing: the stream is used
+  bool colours = true;
+  int columns = kColumns;
+  int rows = kRows;
+  bool plain = true;    // the plain form is shown (else the stream)
+  bool broken = false;  // the descriptor went away; keep running quietly
+  bool frame = false;   // between BeginFrame and EndFrame
+  // The terminal does not show the held screen (after a resize, a run in
+  // the background, a switch of form): the next flush draws all of it.
+  bool stale = false;
+  int shown_columns = 0;  // the size the terminal was last drawn for
+  int shown_rows = 0;
+  // Plain text of the line not yet ended, kept while the stream is shown,
+  // for a switch to the plain form.
+  std::string plain_line;
+};
 
-// What reached the terminal, for the redraw after a stop. Fed by Flush with
-// the stop and continue signals blocked, so that their handlers never see it
-// half updated.
-ScreenMirror mirror;
-char redraw_buffer[ScreenMirror::kRedrawCapacity];
+Writer screen;
+Writer plain;
+Device device;
 
-// Writes all of `bytes` to standard output; false when it went away.
+// What the program drew, for the redraw after a stop, a resize or Ctrl-L.
+// Fed by Flush with the stop and continue signals blocked, so that their
+// handlers never see it half updated.
+HeldScreen held;
+char redraw_buffer[HeldScreen::kRedrawCapacity];
+
+// The SIGWINCH handler's note and the pipe that wakes a wait for a key.
+volatile sig_atomic_t resized = 0;
+int resize_pipe[2] = {-1, -1};
+
+// Writes all of `bytes` to the console; false when it went away.
 bool WriteBytes(const char* bytes, size_t count) {
   size_t done = 0;
   while (done < count) {
-    ssize_t put = ::write(STDOUT_FILENO, bytes + done, count - done);
+    ssize_t put = ::write(device.fd, bytes + done, count - done);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return false;
     done += static_cast<size_t>(put);
@@ -75,9 +115,17 @@ constexpr char16_t kCp437High[128] = {
 
 void AppendNumber(std::string& s, int n) { s += std::to_string(n); }
 
+// The writers an operation goes to: the stream when the terminal takes it,
+// plain lines unless they leave the frame out.
+template <typename Operation>
+void Each(Operation operation) {
+  if (device.terminal) operation(screen);
+  if (!(device.frame && device.tty)) operation(plain);
+}
+
 // Sends the colours in force if the terminal does not have them yet.
-void SendPen() {
-  if (!state.terminal) return;
+void SendPen(Writer& state) {
+  if (!state.stream || !state.colours) return;
   if (state.pen_sent && state.sent_text == state.text_colour &&
       state.sent_back == state.back_colour)
     return;
@@ -95,47 +143,70 @@ void SendPen() {
 
 // Rows keep their numbers when they come from the screen itself or, in plain
 // form, from the program's own line count.
-bool RowsCounted() { return state.screen || !state.terminal; }
+bool RowsCounted(const Writer& state) { return state.screen || !state.stream; }
 
 // Moves the tracked cursor over `cells` written cells.
-void Advance(size_t cells) {
+void Advance(Writer& state, size_t cells) {
   if (cells == 0) return;
   state.line_has_text = true;
   size_t column = static_cast<size_t>(state.column) + cells;
   while (column > kColumns + 1) {
     column -= kColumns;
-    if (RowsCounted() && state.row != 0 && state.row < state.rows) ++state.row;
+    if (RowsCounted(state) && state.row != 0 && state.row < state.rows) ++state.row;
   }
   state.column = static_cast<int>(column);
 }
 
 // A deferred line end is made good before anything is written below it.
-void TakeDeferredLineEnd() {
+void TakeDeferredLineEnd(Writer& state) {
   if (!state.line_end_deferred) return;
   state.line_end_deferred = false;
   state.out += "\r\n";
 }
 
-// Cells a run of bytes takes on the screen: UTF-8 continuation bytes of
-// typed text take none.
-size_t CellsOf(std::string_view bytes) {
-  size_t cells = 0;
-  for (const char c : bytes) cells += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return cells;
-}
+// Cells a shown text takes on the screen.
+size_t CellsOf(std::string_view shown) { return ShownWidth(shown); }
 
 void WriteAll(std::string_view bytes) {
   // The reader of our screen output may be gone (a closed pipe, for
   // instance); the file work goes on without a screen.
-  if (!state.broken && !WriteBytes(bytes.data(), bytes.size())) state.broken = true;
+  if (!device.broken && !WriteBytes(bytes.data(), bytes.size())) device.broken = true;
 }
 
-void NewPlainLine() {
+void NewPlainLine(Writer& state) {
   if (state.line_has_text) {
     state.out += '\n';
     state.line_has_text = false;
   }
   state.column = 1;
+}
+
+// The cursor at the start of the next line.
+void NoteLineEnd(Writer& state) {
+  state.column = 1;
+  state.line_has_text = false;
+  if (!RowsCounted(state)) {
+    state.row = 0;
+  } else if (state.row != 0 && state.row < state.rows) {
+    ++state.row;
+  }
+}
+
+void LineEnd(Writer& state) {
+  if (state.stream) {
+    TakeDeferredLineEnd(state);
+    if (state.screen && state.row >= state.rows) {
+      // The bottom row: the cursor goes back to its start instead, and the
+      // screen scrolls only if something is written below.
+      state.out += '\r';
+      state.line_end_deferred = true;
+    } else {
+      state.out += "\r\n";
+    }
+  } else {
+    state.out += '\n';
+  }
+  NoteLineEnd(state);
 }
 
 // Signals whose handlers draw on the terminal: held back while output is on
@@ -148,257 +219,445 @@ sigset_t RedrawSignals() {
   return set;
 }
 
+// The console is the terminal the user is at.
+void PickDescriptor() {
+  if (device.opened) ::close(device.fd);
+  device.fd = STDOUT_FILENO;
+  device.opened = false;
+  if (::isatty(STDOUT_FILENO) == 1) return;
+  if (::isatty(STDIN_FILENO) != 1) return;
+  // Standard output is redirected but the keyboard is a terminal: the
+  // dialogue goes to that terminal, not into the redirected output.
+  int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return;
+  device.fd = fd;
+  device.opened = true;
+}
+
+// False for a terminal that cannot move its cursor.
+bool TakesCursorAddressing() {
+  const char* term = std::getenv("TERM");
+  return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
+// Asks the terminal for its size.
+void AskSize() {
+  struct winsize size = {};
+  int columns = device.columns, rows = device.rows;
+  if (device.tty && ::ioctl(device.fd, TIOCGWINSZ, &size) == 0) {
+    columns = size.ws_col;
+    rows = size.ws_row;
+    // A terminal that does not know its size (a serial console, a fresh
+    // pseudo-terminal) is taken for the usual window.
+    if (columns == 0 && rows == 0) {
+      columns = kColumns;
+      rows = kBoxRows;
+    }
+    if (columns <= 0) columns = kColumns;
+    if (rows <= 0) rows = kBoxRows;
+  }
+  device.columns = columns;
+  device.rows = rows;
+}
+
+bool TooSmallForBox() { return device.columns < kBoxColumns || device.rows < kBoxRows; }
+
+// An 80 x 25 terminal shows the stream as it is; so does any terminal
+// before ClearScreen, where everything is relative to the cursor's line.
+bool Direct() { return !held.IsScreen() || (device.columns == kColumns && device.rows == kRows); }
+
+bool InForeground() { return !device.tty || ::tcgetpgrp(device.fd) == ::getpgrp(); }
+
+// Async-signal-safe: the held screen drawn in full for the terminal's size.
+void DrawHeld() {
+  size_t length =
+      held.Redraw(redraw_buffer, sizeof redraw_buffer, device.columns, device.rows, device.colours);
+  if (!device.broken && !WriteBytes(redraw_buffer, length)) device.broken = true;
+  held.MarkShown();
+  device.shown_columns = device.columns;
+  device.shown_rows = device.rows;
+  device.stale = false;
+}
+
+// Plain output that waited while the stream was shown: only the line not
+// yet ended is kept.
+void KeepPlainLine() {
+  size_t end = plain.out.rfind('\n');
+  if (end == std::string::npos) {
+    device.plain_line += plain.out;
+  } else {
+    device.plain_line = plain.out.substr(end + 1);
+  }
+  plain.out.clear();
+}
+
+void WriteNotice() {
+  plain.out += "ZEV needs a terminal of at least 80 columns and 24 rows (this one has " +
+               std::to_string(device.columns) + " x " + std::to_string(device.rows) +
+               "); the prompts follow as lines.\n";
+}
+
 }  // namespace
 
 void Start() {
-  state = State();
-  state.terminal = ::isatty(STDOUT_FILENO) == 1;
-  if (state.terminal) {
-    struct winsize size = {};
-    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
-      state.columns = size.ws_col;
-      state.rows = size.ws_row;
+  screen = Writer();
+  plain = Writer();
+  device.frame = false;
+  device.broken = false;
+  device.stale = false;
+  device.plain_line.clear();
+  PickDescriptor();
+  device.tty = ::isatty(device.fd) == 1;
+  device.terminal = device.tty && TakesCursorAddressing();
+  const char* no_colour = std::getenv("NO_COLOR");
+  device.colours = no_colour == nullptr || *no_colour == '\0';
+  device.plain = !device.terminal;
+  device.columns = kColumns;
+  device.rows = kRows;
+  AskSize();
+  screen.stream = true;
+  screen.colours = device.colours;
+  screen.columns = device.columns;
+  screen.rows = device.rows;
+  held.Reset(device.columns);
+  if (device.terminal && resize_pipe[0] < 0) {
+    if (::pipe(resize_pipe) == 0) {
+      for (int fd : resize_pipe) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+      }
+    } else {
+      resize_pipe[0] = resize_pipe[1] = -1;
     }
   }
-  mirror.Reset(state.columns, state.rows);
 }
 
-void StartPlain() { state.terminal = false; }
+void StartPlain() {
+  device.terminal = false;
+  device.plain = true;
+}
 
-bool IsTerminal() { return state.terminal; }
+bool IsTerminal() { return !device.plain; }
 
-int TerminalColumns() { return state.columns; }
+int Descriptor() { return device.fd; }
 
-int TerminalRows() { return state.rows; }
+int TerminalColumns() { return device.columns; }
+
+int TerminalRows() { return device.rows; }
 
 void MoveCursor(int column, int row) {
-  if (state.terminal) {
-    state.line_end_deferred = false;
-    if (state.screen) {
-      state.out += "\x1b[";
-      AppendNumber(state.out, row);
-      state.out += ';';
-      AppendNumber(state.out, column);
-      state.out += 'H';
-    } else {
-      // No screen of our own: a text meant for another row goes on the line
-      // below the cursor (or on the cursor's line, if nothing is on it yet)
-      // and never over what the shell left above.
-      if (row != state.row && state.line_has_text) state.out += "\r\n";
-      state.out += "\x1b[";
-      AppendNumber(state.out, column);
-      state.out += 'G';
+  Each([&](Writer& state) {
+    if (state.stream) {
+      state.line_end_deferred = false;
+      if (state.screen) {
+        state.out += "\x1b[";
+        AppendNumber(state.out, row);
+        state.out += ';';
+        AppendNumber(state.out, column);
+        state.out += 'H';
+      } else {
+        // No screen of our own: a text meant for another row goes on the
+        // line below the cursor (or on the cursor's line, if nothing is on
+        // it yet) and never over what the shell left above.
+        if (row != state.row && state.line_has_text) state.out += "\r\n";
+        state.out += "\x1b[";
+        AppendNumber(state.out, column);
+        state.out += 'G';
+      }
+      state.column = column;
+    } else if (row != state.row) {
+      NewPlainLine(state);
     }
-    state.column = column;
-  } else if (row != state.row) {
-    NewPlainLine();
-  }
-  state.row = row;
-  if (state.terminal) state.line_has_text = column != 1;
+    state.row = row;
+    if (state.stream) state.line_has_text = column != 1;
+  });
 }
 
-void SetTextColour(int colour) { state.text_colour = colour & 15; }
+void SetTextColour(int colour) { screen.text_colour = plain.text_colour = colour & 15; }
 
-void SetBackColour(int colour) { state.back_colour = colour & 7; }
+void SetBackColour(int colour) { screen.back_colour = plain.back_colour = colour & 7; }
 
 void ClearScreen() {
-  if (state.terminal) {
-    SendPen();
-    state.out += "\x1b[2J\x1b[H";
-    state.line_end_deferred = false;
-  } else {
-    NewPlainLine();
+  if (device.terminal && TooSmallForBox()) {
+    // The box would wrap into an unreadable screen: the dialogue goes on in
+    // lines without it, with the terminal's own line editing, and the
+    // notice stays in sight above the prompts.
+    device.plain = true;
+    WriteNotice();
   }
-  state.screen = true;
-  state.column = 1;
-  state.row = 1;
-  state.line_has_text = false;
+  Each([](Writer& state) {
+    if (state.stream) {
+      SendPen(state);
+      state.out += "\x1b[2J\x1b[H";
+      state.line_end_deferred = false;
+      // The held screen is 80 x 25, whatever the terminal's size.
+      state.columns = kColumns;
+      state.rows = kRows;
+    } else {
+      NewPlainLine(state);
+    }
+    state.screen = true;
+    state.column = 1;
+    state.row = 1;
+    state.line_has_text = false;
+  });
+  if (device.terminal && !device.plain && !(device.columns == kColumns && device.rows == kRows))
+    device.stale = true;
 }
 
 void WriteText(std::string_view bytes) {
   if (bytes.empty()) return;
-  TakeDeferredLineEnd();
-  SendPen();
-  // Fast path: nothing to show in another form.
-  bool plain = true;
-  for (const char byte : bytes) {
-    const auto c = static_cast<unsigned char>(byte);
-    if (c < 32 || c == 127 || c == 0xC2) {
-      plain = false;
-      break;
-    }
-  }
-  if (plain) {
-    state.out.append(bytes);
-    Advance(CellsOf(bytes));
-    return;
-  }
-  size_t cells = 0;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(bytes[i]);
-    if (c < 32 || c == 127) {
-      state.out += '^';
-      state.out += c == 127 ? '?' : static_cast<char>(c + 64);
-      cells += 2;
-    } else if (c == 0xC2 && i + 1 < bytes.size() &&
-               (static_cast<unsigned char>(bytes[i + 1]) & 0xE0) == 0x80) {
-      // U+0080-U+009F in UTF-8: the controls that a terminal may take for
-      // ESC and a letter (U+009B is CSI).
-      state.out += "M-^";
-      state.out += static_cast<char>((static_cast<unsigned char>(bytes[i + 1]) & 0x1F) + 64);
-      cells += 4;
-      ++i;
-    } else {
-      state.out += static_cast<char>(c);
-      cells += (c & 0xC0) != 0x80;
-    }
-  }
-  Advance(cells);
+  const std::string shown = ShownText(bytes);
+  const size_t cells = CellsOf(shown);
+  Each([&](Writer& state) {
+    TakeDeferredLineEnd(state);
+    SendPen(state);
+    state.out += shown;
+    Advance(state, cells);
+  });
 }
+
+void Echo(std::string_view bytes) {
+  if (bytes.empty() || !device.terminal) return;
+  const std::string shown = ShownText(bytes);
+  TakeDeferredLineEnd(screen);
+  SendPen(screen);
+  screen.out += shown;
+  Advance(screen, CellsOf(shown));
+}
+
+void EchoErase(size_t cells) {
+  if (!device.terminal) return;
+  SendPen(screen);
+  for (size_t i = 0; i < cells; ++i) screen.out += '\b';
+  screen.out.append(cells, ' ');
+  for (size_t i = 0; i < cells; ++i) screen.out += '\b';
+  screen.column =
+      cells < static_cast<size_t>(screen.column) ? screen.column - static_cast<int>(cells) : 1;
+}
+
+void EchoLineEnd(bool echoed) {
+  if (device.terminal) LineEnd(screen);
+  // Plain output ends the line itself unless the terminal has shown it.
+  if (echoed) {
+    NoteLineEnd(plain);
+  } else {
+    LineEnd(plain);
+  }
+}
+
+void BeginFrame() { device.frame = true; }
+
+void EndFrame() { device.frame = false; }
 
 void WriteReportAtOnce(std::string_view text) {
   // The gathered texts go first; what follows is appended to an empty
   // buffer, within the room that a string has without allocating, or
   // written straight.
   Flush();
-  if (state.column != 1) WriteLineEnd();
-  TakeDeferredLineEnd();
-  SendPen();
+  if (Column() != 1) WriteLineEnd();
+  Writer& state = device.plain ? plain : screen;
+  TakeDeferredLineEnd(state);
+  SendPen(state);
   Flush();
   WriteAll(text);
-  Advance(CellsOf(text));
+  Advance(screen, text.size());
+  Advance(plain, text.size());
   WriteLineEnd();
   Flush();
 }
 
-void EraseLastCell() {
-  SendPen();
-  state.out += "\b \b";
-  if (state.column > 1) --state.column;
-}
-
 void WriteGlyph(unsigned char cp437) {
-  TakeDeferredLineEnd();
-  SendPen();
   char32_t cp = cp437 < 128 ? cp437 : kCp437High[cp437 - 128];
-  if (cp < 0x80) {
-    state.out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    state.out += static_cast<char>(0xC0 | (cp >> 6));
-    state.out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    state.out += static_cast<char>(0xE0 | (cp >> 12));
-    state.out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    state.out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  Advance(1);
+  char bytes[4];
+  size_t length = utf8::Encode(cp, bytes);
+  Each([&](Writer& state) {
+    TakeDeferredLineEnd(state);
+    SendPen(state);
+    state.out.append(bytes, length);
+    Advance(state, 1);
+  });
 }
 
 void WritePadding(size_t count) {
-  if (!state.terminal || count == 0) return;
-  TakeDeferredLineEnd();
-  SendPen();
-  state.out.append(count, ' ');
-  Advance(count);
+  if (!device.terminal || count == 0) return;
+  TakeDeferredLineEnd(screen);
+  SendPen(screen);
+  screen.out.append(count, ' ');
+  Advance(screen, count);
 }
 
-void WriteLineEnd() {
-  if (state.terminal) {
-    TakeDeferredLineEnd();
-    if (state.screen && state.row >= state.rows) {
-      // The bottom row: the cursor goes back to its start instead, and the
-      // screen scrolls only if something is written below.
-      state.out += '\r';
-      state.line_end_deferred = true;
-    } else {
-      state.out += "\r\n";
-    }
-  } else {
-    state.out += '\n';
-  }
-  state.column = 1;
-  state.line_has_text = false;
-  if (!RowsCounted()) {
-    state.row = 0;
-  } else if (state.row != 0 && state.row < state.rows) {
-    ++state.row;
-  }
-}
-
-void NoteLineEnd() {
-  if (state.terminal) return;
-  state.column = 1;
-  state.line_has_text = false;
-  if (state.row != 0 && state.row < state.rows) ++state.row;
-}
+void WriteLineEnd() { Each(LineEnd); }
 
 void ClearStretch(int column, int row, size_t count) {
-  if (!state.terminal) {
-    // A cleared row shows a new text: in plain form it starts a new line.
-    NewPlainLine();
-    state.row = row;
-    return;
+  const bool frame = device.frame;
+  device.frame = true;
+  if (device.terminal) {
+    MoveCursor(column, row);
+    // Blanks that would wrap onto the next row of a narrow terminal are
+    // left out.
+    const int columns = screen.screen ? kColumns : device.columns;
+    size_t room = columns >= column ? static_cast<size_t>(columns - column + 1) : 0;
+    WritePadding(count < room ? count : room);
+    if (screen.screen) WriteLineEnd();
+    MoveCursor(column, row);
   }
-  MoveCursor(column, row);
-  // Blanks that would wrap onto the next row of a narrow terminal are left
-  // out.
-  size_t room = state.columns >= column ? static_cast<size_t>(state.columns - column + 1) : 0;
-  WritePadding(count < room ? count : room);
-  if (state.screen) WriteLineEnd();
-  MoveCursor(column, row);
+  device.frame = frame;
+  if (!(device.frame && device.tty)) {
+    // A cleared row shows a new text: in plain form it starts a new line.
+    NewPlainLine(plain);
+    plain.row = row;
+  }
 }
 
 void Beep() {
-  if (state.terminal) state.out += '\a';
+  if (device.terminal) screen.out += '\a';
 }
 
 void Flush() {
-  if (state.out.empty()) return;
+  if (resized) TakeResize();
+  if (screen.out.empty() && plain.out.empty() && !device.stale) return;
   sigset_t hold = RedrawSignals(), before;
   ::sigprocmask(SIG_BLOCK, &hold, &before);
-  if (!state.broken) {
-    if (WriteBytes(state.out.data(), state.out.size())) {
-      if (state.terminal) mirror.Feed(state.out.data(), state.out.size());
+  if (device.terminal) held.Feed(screen.out.data(), screen.out.size());
+  if (!InForeground()) {
+    // A run in the background leaves the terminal to the shell; it draws
+    // again once it is in the foreground.
+    device.stale = true;
+    KeepPlainLine();
+  } else if (device.plain) {
+    if (!device.broken && !plain.out.empty() && !WriteBytes(plain.out.data(), plain.out.size()))
+      device.broken = true;
+    plain.out.clear();
+    device.plain_line.clear();
+  } else {
+    KeepPlainLine();
+    if (device.stale ||
+        (held.IsScreen() &&
+         (device.shown_columns != device.columns || device.shown_rows != device.rows) &&
+         !Direct())) {
+      DrawHeld();
+    } else if (Direct()) {
+      WriteAll(screen.out);
     } else {
-      // The reader of our screen output is gone (a closed pipe, for
-      // instance); the file work goes on without a screen.
-      state.broken = true;
+      std::string changes;
+      held.Render(changes, device.columns, device.rows, device.colours);
+      WriteAll(changes);
     }
   }
   ::sigprocmask(SIG_SETMASK, &before, nullptr);
-  state.out.clear();
+  screen.out.clear();
 }
 
 void Finish() {
-  if (state.terminal) {
-    state.out += "\x1b[0m";
-    if (state.column != 1 || state.line_end_deferred) state.out += "\r\n";
-    state.line_end_deferred = false;
-  } else if (state.line_has_text) {
-    state.out += '\n';
+  // A terminal that is drawn cell by cell gets the end of the run after the
+  // last changes, at the cursor of the held screen.
+  const bool rendered = device.terminal && !device.plain && !Direct();
+  const bool line_end = screen.column != 1 || screen.line_end_deferred;
+  Each([&](Writer& state) {
+    if (state.stream) {
+      if (!rendered) {
+        if (state.colours) state.out += "\x1b[0m";
+        if (line_end) state.out += "\r\n";
+      }
+      state.line_end_deferred = false;
+    } else if (state.line_has_text) {
+      state.out += '\n';
+    }
+    state.column = 1;
+    state.line_has_text = false;
+  });
+  Flush();
+  if (rendered && InForeground()) {
+    std::string end = device.colours ? "\x1b[0m" : "";
+    if (line_end) end += "\r\n";
+    WriteAll(end);
   }
-  state.column = 1;
-  state.line_has_text = false;
+}
+
+int Column() { return device.plain ? plain.column : screen.column; }
+
+void AtPrompt() {
+  if (resized) TakeResize();
+  if (!device.terminal || !held.IsScreen()) return;
+  const bool small = TooSmallForBox();
+  if (small == device.plain) return;
+  Flush();
+  if (small) {
+    // Too small for the box now: plain lines from here, after the notice,
+    // from the prompt on.
+    if (device.colours) WriteAll("\x1b[0m");
+    WriteAll("\x1b[2J\x1b[H");
+    std::string line = device.plain_line;
+    device.plain_line.clear();
+    plain.out.clear();
+    WriteNotice();
+    plain.out += line;
+    device.plain = true;
+  } else {
+    device.plain = false;
+    device.stale = true;
+  }
   Flush();
 }
 
-int Column() { return state.column; }
+void RedrawNow() {
+  if (!device.terminal || device.plain) return;
+  Flush();
+  device.stale = true;
+  Flush();
+}
 
-void LeaveScreen() {
-  if (!state.terminal || state.broken) return;
-  static const char kReset[] = "\x1b[0m";
-  static const char kResetAndLineEnd[] = "\x1b[0m\r\n";
-  if (mirror.Column() != 1 || state.line_end_deferred) {
-    WriteBytes(kResetAndLineEnd, sizeof kResetAndLineEnd - 1);
-  } else {
-    WriteBytes(kReset, sizeof kReset - 1);
+int ResizeDescriptor() { return device.terminal ? resize_pipe[0] : -1; }
+
+void TakeResize() {
+  char drain[64];
+  if (resize_pipe[0] >= 0) {
+    while (::read(resize_pipe[0], drain, sizeof drain) > 0) {
+    }
+  }
+  resized = 0;
+  // Even a size that came back to what it was needs the screen drawn again:
+  // the terminal may have scrolled or cut what it showed in between.
+  AskSize();
+  if (!held.IsScreen()) {
+    // A command-line run: the terminal wraps its lines itself.
+    screen.columns = device.columns;
+    held.SetLineColumns(device.columns);
+    return;
+  }
+  if (!device.plain) {
+    device.stale = true;
+    Flush();
   }
 }
 
+void NoteResize() {
+  resized = 1;
+  if (resize_pipe[1] >= 0) {
+    const char note = 'w';
+    ssize_t ignored = ::write(resize_pipe[1], &note, 1);
+    (void)ignored;
+  }
+}
+
+void LeaveScreen() {
+  if (!device.terminal || device.broken || !InForeground()) return;
+  static const char kReset[] = "\x1b[0m";
+  static const char kResetAndLineEnd[] = "\x1b[0m\r\n";
+  const bool line_end = held.Column() != 1 || screen.line_end_deferred;
+  const char* text = line_end ? kResetAndLineEnd : kReset;
+  size_t length = line_end ? sizeof kResetAndLineEnd - 1 : sizeof kReset - 1;
+  if (!device.colours) {
+    text += 4;
+    length -= 4;
+  }
+  WriteBytes(text, length);
+}
+
 void Redraw() {
-  if (!state.terminal || state.broken) return;
-  size_t length = mirror.Redraw(redraw_buffer, sizeof redraw_buffer);
-  WriteBytes(redraw_buffer, length);
+  if (!device.terminal || device.broken || device.plain || !InForeground()) return;
+  DrawHeld();
 }
 
 }  // namespace zev::console

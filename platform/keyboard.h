@@ -1,12 +1,16 @@
-// The keyboard is standard input. When both it and the screen are a terminal,
-// keys are read one by one, without the terminal's echo, from the first
-// HoldKeys or read to the end of the run: Backspace removes the last
-// character, Esc the whole line, a cursor or function key (an escape
-// sequence) and other control characters are ignored, Enter ends the line
-// (echoed as a line end), and Ctrl-D on an empty line ends the input. Keys
-// typed while the program works stay queued for the shell. Otherwise whole
-// lines are read from standard input in blocks (a terminal then edits them
-// itself); when the screen is a terminal they are shown there as if typed.
+// The keyboard is standard input. When it is a terminal and the console
+// shows the box or a command-line run, keys are read one by one, without the
+// terminal's echo, from the first HoldKeys or read to the end of the run:
+// Backspace removes the last character the user sees (a grapheme cluster)
+// and all of its cells, Esc alone the whole line, a cursor or function key
+// or Alt with a key (an escape sequence that arrives in one burst) and other
+// control characters are ignored, Ctrl-L draws the screen again, Enter ends
+// the line (echoed as a line end), and Ctrl-D on an empty line ends the
+// input. A byte that is not part of a well-formed UTF-8 character is a
+// character of its own and is kept. Keys typed while the program works stay
+// queued for the shell. Otherwise whole lines are read from standard input
+// in blocks (a terminal then edits them itself); when the screen is a
+// terminal they are shown there as if typed.
 #ifndef ZEV_PLATFORM_KEYBOARD_H_
 #define ZEV_PLATFORM_KEYBOARD_H_
 
@@ -21,9 +25,9 @@ namespace zev::keyboard {
 // keys typed while an option works are neither echoed nor lost.
 void HoldKeys();
 
-// The user's typed line, cut to `max_length` characters (a UTF-8 character
-// is never cut; the echo shows all that were typed); nothing when the
-// keyboard input has ended.
+// The user's typed line, cut to `max_length` characters as the screen shows
+// them (grapheme clusters; the echo shows all that were typed); nothing when
+// the keyboard input has ended.
 std::optional<ShortString> ReadTextLine(size_t max_length);
 
 // The next character of the line the user typed, then its CR (13), then its

@@ -9,6 +9,8 @@
 
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "toolkit/shown_text.h"
+#include "toolkit/utf8.h"
 
 namespace zev::keyboard {
 
@@ -18,9 +20,8 @@ namespace {
 // the terminal's own editor would drop it.
 constexpr size_t kLineCapacity = ShortString::kMaxLength;
 
-// How long the bytes of one key's escape sequence may be apart. The terminal
-// sends a sequence at once; an Esc typed by hand is followed by nothing.
-constexpr int kSequenceGapMs = 100;
+// Ctrl-L: the screen drawn again.
+constexpr int kRedrawKey = 12;
 
 // The terminal mode: `saved_mode` is the mode the terminal had before key
 // mode was entered. All three flags are read by signal handlers.
@@ -63,15 +64,27 @@ void LeaveKeyMode() {
   keys_active = 0;
 }
 
-// One key byte from the terminal; -1 at the end of the input or, with a
-// `timeout_ms` of 0 or more, when nothing comes in that time.
-int ReadKey(int timeout_ms) {
+// One key byte from the terminal; -1 at the end of the input or, with
+// `now`, when no byte has arrived yet. The bytes a terminal sends for one
+// key (an escape sequence, a UTF-8 character) arrive together, so the rest
+// of a key is there already; a key typed by hand comes later. A wait for a
+// key draws the screen again at once when the terminal is resized.
+int pushed_back = -1;  // a byte read too far, handed out first
+int ReadKey(bool now) {
+  if (pushed_back >= 0) {
+    const int c = pushed_back;
+    pushed_back = -1;
+    return c;
+  }
   for (;;) {
-    if (timeout_ms >= 0) {
-      struct pollfd p = {STDIN_FILENO, POLLIN, 0};
-      int ready = ::poll(&p, 1, timeout_ms);
-      if (ready < 0 && errno == EINTR) continue;
-      if (ready <= 0) return -1;
+    struct pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {console::ResizeDescriptor(), POLLIN, 0}};
+    const nfds_t count = !now && p[1].fd >= 0 ? 2 : 1;
+    int ready = ::poll(p, count, now ? 0 : -1);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return -1;
+    if (count == 2 && (p[1].revents & POLLIN) != 0) {
+      console::TakeResize();
+      continue;
     }
     unsigned char c;
     ssize_t got = ::read(STDIN_FILENO, &c, 1);
@@ -108,55 +121,45 @@ bool TakeEscapeSequence(NextByte next) {
 }
 
 bool SkipEscapeSequence() {
-  return TakeEscapeSequence([] { return ReadKey(kSequenceGapMs); });
-}
-
-// Bytes of the UTF-8 character that starts with `lead` (1 for a byte that
-// does not start one).
-size_t SequenceLength(unsigned char lead) {
-  if (lead >= 0xF0 && lead <= 0xF7) return 4;
-  if (lead >= 0xE0) return lead <= 0xEF ? 3 : 1;
-  if (lead >= 0xC0) return 2;
-  return 1;
-}
-
-// The byte count of the first `count` characters of `text`; a byte that is
-// not part of a well-formed character counts as one.
-size_t PrefixOfCharacters(std::string_view text, size_t count) {
-  size_t at = 0;
-  for (size_t n = 0; n < count && at < text.size(); ++n) {
-    size_t length = SequenceLength(static_cast<unsigned char>(text[at]));
-    size_t end = at + 1;
-    while (end < text.size() && end < at + length &&
-           (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
-      ++end;
-    }
-    at = end;
-  }
-  return at;
+  return TakeEscapeSequence([] { return ReadKey(true); });
 }
 
 // A line cut at its byte capacity may end inside a character: that part is
-// dropped.
+// dropped. A line that was not cut keeps every byte, well-formed or not.
 void DropCutCharacter(std::string& line) {
-  size_t start = line.size();
-  for (size_t back = 0; back < 3 && start > 0; ++back) {
-    unsigned char c = static_cast<unsigned char>(line[start - 1]);
-    if ((c & 0xC0) != 0x80) break;
-    --start;
+  for (size_t back = 1; back < utf8::kMaxCharBytes && back <= line.size(); ++back) {
+    const char* start = line.data() + line.size() - back;
+    if (utf8::IsCutSequence(start, line.data() + line.size())) {
+      line.resize(line.size() - back);
+      return;
+    }
   }
-  if (start == 0) return;
-  unsigned char lead = static_cast<unsigned char>(line[start - 1]);
-  if (lead >= 0xC0 && SequenceLength(lead) > line.size() - (start - 1)) line.resize(start - 1);
 }
 
-// Removes the last typed character (all bytes of a UTF-8 sequence) and its
-// echo.
+// Removes the last character the user sees (a grapheme cluster) and its
+// echo, all of its cells.
 void EraseLast(std::string& line) {
-  while (!line.empty() && (static_cast<unsigned char>(line.back()) & 0xC0) == 0x80) line.pop_back();
   if (line.empty()) return;
-  line.pop_back();
-  console::EraseLastCell();
+  const size_t start = LastClusterStart(line);
+  console::EchoErase(ShownWidth(std::string_view(line).substr(start)));
+  line.resize(start);
+}
+
+// The rest of the UTF-8 character that `lead` starts, as far as it has
+// arrived with it.
+std::string TakeCharacter(unsigned char lead) {
+  std::string bytes(1, static_cast<char>(lead));
+  while (bytes.size() < utf8::kMaxCharBytes &&
+         utf8::IsCutSequence(bytes.data(), bytes.data() + bytes.size())) {
+    int next = ReadKey(true);
+    if (next < 0) break;
+    if ((next & 0xC0) != 0x80) {
+      pushed_back = next;  // the next key
+      break;
+    }
+    bytes += static_cast<char>(next);
+  }
+  return bytes;
 }
 
 // Reads one edited line from a terminal in key mode; false when the input
@@ -166,7 +169,7 @@ bool ReadTerminalLine(std::string& line) {
   EnterKeyMode();
   bool ok = true;
   for (;;) {
-    int c = ReadKey(-1);
+    int c = ReadKey(false);
     if (c < 0) {
       ok = false;
       break;
@@ -177,23 +180,33 @@ bool ReadTerminalLine(std::string& line) {
       break;
     }
     if (c == 0x1B) {
-      // A cursor or function key is one key, and ignored; Esc on its own
-      // clears the line.
+      // A cursor or function key, or Alt with a key, comes as one burst and
+      // is ignored; an Esc that came alone clears the line.
       if (!SkipEscapeSequence()) {
         while (!line.empty()) EraseLast(line);
       }
     } else if (c == 8 || c == 127) {
       EraseLast(line);
+    } else if (c == kRedrawKey) {
+      console::RedrawNow();
     } else if (c < 32) {
       continue;  // other control characters are ignored
-    } else if (line.size() < kLineCapacity) {
-      line += static_cast<char>(c);
-      console::WriteText(std::string_view(line).substr(line.size() - 1));
+    } else {
+      // A byte that the bytes with it do not make a well-formed character
+      // is a character of its own, and so is each byte after it.
+      const std::string typed = TakeCharacter(static_cast<unsigned char>(c));
+      for (size_t at = 0; at < typed.size();) {
+        const size_t length = ShownCharBytes(std::string_view(typed).substr(at));
+        const std::string_view character = std::string_view(typed).substr(at, length);
+        at += length;
+        if (line.size() + character.size() > kLineCapacity) continue;
+        line += character;
+        console::Echo(character);
+      }
     }
     console::Flush();
   }
-  DropCutCharacter(line);
-  if (ok) console::WriteLineEnd();
+  if (ok) console::EchoLineEnd(false);
   console::Flush();
   return ok;
 }
@@ -251,6 +264,7 @@ bool ReadPlainLine(std::string& line) {
   console::Flush();
   if (block_next == block_end && !FillBlock()) return false;
   plain_line_open = true;
+  bool cut = false;
   for (int c = NextPlainByte(); c >= 0; c = NextPlainByte()) {
     if (c == 0x1B) {
       // A cursor or function key typed into a line the terminal edits
@@ -263,25 +277,22 @@ bool ReadPlainLine(std::string& line) {
     // NUL nor carry a CR into it.
     if (c < 32) continue;
     line += static_cast<char>(c);
-    if (line.size() == kLineCapacity) break;
-  }
-  SkipPlainLine();
-  DropCutCharacter(line);
-  // Answers piped into a run that draws on a terminal are shown where the
-  // user would have typed them; plain output stays a record of the program's
-  // own texts.
-  if (console::IsTerminal()) {
-    for (char c : line) {
-      if (c != 127) console::WriteText(std::string_view(&c, 1));
+    if (line.size() == kLineCapacity) {
+      cut = true;
+      break;
     }
   }
-  // The terminal would echo Enter as a line end; one that edits lines itself
-  // has echoed it already.
-  if (::isatty(STDIN_FILENO) == 1) {
-    console::NoteLineEnd();
-  } else {
-    console::WriteLineEnd();
+  SkipPlainLine();
+  if (cut) DropCutCharacter(line);
+  // Answers piped into a run that draws on a terminal are shown where the
+  // user would have typed them; plain output stays a record of the program's
+  // own texts. The terminal has shown Enter itself if it edits lines.
+  std::string shown;
+  for (char c : line) {
+    if (c != 127) shown += c;
   }
+  console::Echo(shown);
+  console::EchoLineEnd(::isatty(STDIN_FILENO) == 1);
   console::Flush();
   return true;
 }
@@ -289,7 +300,16 @@ bool ReadPlainLine(std::string& line) {
 bool ReadLine(std::string& line) {
   line.clear();
   if (input_ended) return false;
-  bool ok = KeysFromTerminal() ? ReadTerminalLine(line) : ReadPlainLine(line);
+  // The size of the terminal decides anew between the box and plain lines.
+  console::AtPrompt();
+  bool ok;
+  if (KeysFromTerminal()) {
+    ok = ReadTerminalLine(line);
+  } else {
+    // Plain lines on a terminal: it edits them itself.
+    LeaveKeyMode();
+    ok = ReadPlainLine(line);
+  }
   if (!ok) input_ended = true;
   return ok;
 }
@@ -305,7 +325,7 @@ void HoldKeys() {
 std::optional<ShortString> ReadTextLine(size_t max_length) {
   std::string line;
   if (!ReadLine(line)) return std::nullopt;
-  line.resize(PrefixOfCharacters(line, max_length));
+  line.resize(ClusterPrefixBytes(line, max_length));
   return ShortString(line);
 }
 

@@ -15,6 +15,7 @@ namespace zev {
 // - Ctrl-Z (SIGTSTP) restores the terminal, then stops; when the run goes on
 //   in the foreground (SIGCONT), keys are read one by one again and the
 //   screen is drawn as it was;
+// - a resize (SIGWINCH) draws the screen again for the new size;
 // - a closed standard output (SIGPIPE) does not end the run, and a file
 //   size limit (SIGXFSZ) makes the write fail instead.
 // A signal that already has a handler keeps it, and so does a SIGHUP that

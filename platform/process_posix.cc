@@ -77,7 +77,7 @@ void Unblock(int sig) {
   ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
-bool ScreenInForeground() { return ::tcgetpgrp(STDOUT_FILENO) == ::getpgrp(); }
+bool ScreenInForeground() { return ::tcgetpgrp(console::Descriptor()) == ::getpgrp(); }
 
 // Back from a stop: key mode and the screen as they were. A run that goes on
 // in the background leaves the terminal to the shell.
@@ -116,6 +116,12 @@ void OnStop(int) {
   errno = saved_errno;
 }
 
+void OnResize(int) {
+  int saved_errno = errno;
+  console::NoteResize();
+  errno = saved_errno;
+}
+
 void OnContinue(int) {
   int saved_errno = errno;
   continued = 1;
@@ -138,6 +144,7 @@ void StartProcess() {
   }
   if (MayTakeOver(SIGTSTP)) Install(SIGTSTP, OnStop, SA_RESTART);
   if (MayTakeOver(SIGCONT)) Install(SIGCONT, OnContinue, SA_RESTART);
+  if (MayTakeOver(SIGWINCH)) Install(SIGWINCH, OnResize, SA_RESTART);
 }
 
 void EndProgramAtOnce(int exit_code) {

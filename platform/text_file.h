@@ -41,7 +41,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/vector_level.h"
+#include "simd/level.h"
 #include "toolkit/utf8.h"
 
 namespace zev {

@@ -9,7 +9,7 @@
 #include "platform/io_error.h"
 #include "platform/sys.h"
 #include "platform/text_file.h"
-#include "platform/vector_ops.h"
+#include "simd/vectors.h"
 #include "toolkit/utf8.h"
 
 namespace zev {

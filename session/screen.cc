@@ -4,8 +4,12 @@
 
 #include "platform/console.h"
 #include "platform/process.h"
+#include "toolkit/case_map.h"
+#include "toolkit/shown_text.h"
 
 namespace zev {
+
+std::string NameInMessage(std::string_view name) { return ShownText(UpperAsciiName(name)); }
 
 void ClearStatusRow() { console::ClearStretch(2, kStatusRow, 74); }
 

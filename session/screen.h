@@ -4,6 +4,7 @@
 #ifndef ZEV_SESSION_SCREEN_H_
 #define ZEV_SESSION_SCREEN_H_
 
+#include <string>
 #include <string_view>
 
 #include "platform/io_error.h"
@@ -11,6 +12,11 @@
 namespace zev {
 
 inline constexpr int kStatusRow = 23;
+
+// A file name as a message shows it: ASCII letters raised (command-line
+// names are never cut), control characters in caret notation, so that a line
+// end in a name never breaks the message.
+std::string NameInMessage(std::string_view name);
 
 // Blanks columns 2 to 75 of the status row and leaves the cursor at column 2;
 // columns 76 to 78 keep what they hold.

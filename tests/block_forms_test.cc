@@ -18,7 +18,7 @@
 #include "filters/unicode_transforms.h"
 #include "operations/pull_left.h"
 #include "platform/text_file.h"
-#include "platform/vector_level.h"
+#include "simd/level.h"
 #include "tests/generated_text.h"
 #include "tests/models.h"
 #include "tests/test_util.h"

@@ -22,6 +22,8 @@ rows=(
   'session/a.h|#include "filters/soundex.h"|fail'
   'filters/a.cc|#include "operations/pull_left.h"|fail'
   'operations/a.h|  #  include <driver/run.h>|fail'
+  'simd/a.h|#include "platform/sys.h"|fail'
+  'simd/a.cc|#include "toolkit/utf8.h"|fail'
   'driver/a.cc|#include "operations/sort_lines.h"|pass'
   'operations/a.cc|#include "session/run.h"|pass'
   'operations/a.cc|#include "filters/soundex.h"|pass'
@@ -29,6 +31,8 @@ rows=(
   'session/a.cc|#include "platform/console.h"|pass'
   'platform/a.h|#include "toolkit/short_string.h"|pass'
   'toolkit/a.h|#include "platform/sys.h"|pass'
+  'toolkit/a.cc|#include "simd/dispatch.h"|pass'
+  'platform/a.h|#include "simd/level.h"|pass'
   'platform/a.cc|#include <sys/stat.h>|pass'
   'toolkit/a.cc|#include "gtest/gtest.h"|pass'
 )

@@ -333,9 +333,11 @@ void ReadScreen(VTerm* vt, int rows, int columns, Screen& screen) {
       vterm_screen_get_cell(vscreen, VTermPos{row, col}, &cell);
       Cell& out = screen.cells[row][col];
       out.text.clear();
-      for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i)
+      // libvterm marks the right half of a wide character with -1.
+      const bool right_half = cell.chars[0] == static_cast<uint32_t>(-1);
+      for (int i = 0; !right_half && i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i)
         AppendUtf8(out.text, cell.chars[i]);
-      if (out.text.empty()) out.text = " ";
+      if (out.text.empty() && !right_half) out.text = " ";
       out.fg = ColourOf(cell.fg, true);
       out.bg = ColourOf(cell.bg, false);
     }
@@ -375,7 +377,7 @@ bool ReadAllFrom(int fd, void* data, size_t count) {
 // continues zev in the foreground and says 'C'; at zev's end it says 'E' and
 // the wait status.
 [[noreturn]] void RunJobShell(const std::vector<std::string>& args, const std::string& cwd,
-                              int command_fd, int status_fd) {
+                              const TerminalOptions& options, int command_fd, int status_fd) {
   for (int sig : {SIGTTOU, SIGTTIN, SIGTSTP, SIGINT, SIGQUIT}) ::signal(sig, SIG_IGN);
   pid_t pid = ::fork();
   if (pid == 0) {
@@ -388,7 +390,14 @@ bool ReadAllFrom(int fd, void* data, size_t count) {
     ::getrlimit(RLIMIT_CORE, &core);
     core.rlim_cur = core.rlim_max;
     ::setrlimit(RLIMIT_CORE, &core);
-    ExecChild(args, cwd, {"TERM=xterm"});
+    if (!options.stdout_path.empty()) {
+      int fd = ::open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd < 0 || ::dup2(fd, STDOUT_FILENO) < 0) _exit(127);
+      ::close(fd);
+    }
+    std::vector<std::string> env = {"TERM=xterm"};
+    env.insert(env.end(), options.env.begin(), options.env.end());
+    ExecChild(args, cwd, env);
   }
   ::setpgid(pid, pid);
   ::tcsetpgrp(STDIN_FILENO, pid);
@@ -403,10 +412,13 @@ bool ReadAllFrom(int fd, void* data, size_t count) {
       WriteAllTo(status_fd, "S");
       uint32_t length = 0;
       if (!ReadAllFrom(command_fd, &length, sizeof length)) _exit(1);
+      // The top bit asks for `bg`: the shell keeps the terminal.
+      const bool background = (length & 0x80000000u) != 0;
+      length &= 0x7FFFFFFFu;
       std::string text(length, '\0');
       if (!ReadAllFrom(command_fd, text.data(), length)) _exit(1);
       WriteAllTo(STDOUT_FILENO, text);
-      ::tcsetpgrp(STDIN_FILENO, pid);
+      if (!background) ::tcsetpgrp(STDIN_FILENO, pid);
       ::kill(-pid, SIGCONT);
       WriteAllTo(status_fd, "C");
       continue;
@@ -423,8 +435,10 @@ TerminalSession::TerminalSession(const std::vector<std::string>& args, const std
                                  const TerminalOptions& options)
     : columns_(options.columns), rows_(options.rows) {
   struct winsize size = {};
-  size.ws_row = static_cast<unsigned short>(rows_);
-  size.ws_col = static_cast<unsigned short>(columns_);
+  size.ws_row =
+      static_cast<unsigned short>(options.reported_rows >= 0 ? options.reported_rows : rows_);
+  size.ws_col = static_cast<unsigned short>(options.reported_columns >= 0 ? options.reported_columns
+                                                                          : columns_);
   if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0)
     throw std::runtime_error("openpty");
   int command[2], status[2];
@@ -448,7 +462,7 @@ TerminalSession::TerminalSession(const std::vector<std::string>& args, const std
     ::close(slave_);
     ::close(command[1]);
     ::close(status[0]);
-    RunJobShell(args, cwd, command[0], status[1]);
+    RunJobShell(args, cwd, options, command[0], status[1]);
   }
   ::close(command[0]);
   ::close(status[1]);
@@ -507,6 +521,26 @@ void TerminalSession::Type(std::string_view keys) {
   Drain(300);
 }
 
+void TerminalSession::TypeBursts(const std::vector<std::string>& bursts, int gap_ms) {
+  for (size_t i = 0; i < bursts.size(); ++i) {
+    if (i > 0) Drain(gap_ms);
+    if (!WriteAllTo(master_, bursts[i])) throw std::runtime_error("write to pty");
+  }
+  Drain(300);
+}
+
+void TerminalSession::Resize(int columns, int rows) {
+  columns_ = columns;
+  rows_ = rows;
+  vterm_set_size(vt_, rows, columns);
+  struct winsize size = {};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  // The kernel sends SIGWINCH to the terminal's foreground process group.
+  ::ioctl(master_, TIOCSWINSZ, &size);
+  Drain(300);
+}
+
 void TerminalSession::Signal(int sig) {
   // The program runs in the terminal's foreground group, alone.
   pid_t group = ::tcgetpgrp(master_);
@@ -531,8 +565,15 @@ bool TerminalSession::WaitStopped() {
   return false;
 }
 
-void TerminalSession::Continue(std::string_view shell_text) {
+void TerminalSession::Continue(std::string_view shell_text) { SendContinue(shell_text, true); }
+
+void TerminalSession::ContinueInBackground(std::string_view shell_text) {
+  SendContinue(shell_text, false);
+}
+
+void TerminalSession::SendContinue(std::string_view shell_text, bool foreground) {
   uint32_t length = static_cast<uint32_t>(shell_text.size());
+  if (!foreground) length |= 0x80000000u;
   WriteAllTo(command_fd_, std::string_view(reinterpret_cast<const char*>(&length), sizeof length));
   WriteAllTo(command_fd_, shell_text);
   // The shell says when it has continued the program; then its output

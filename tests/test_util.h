@@ -102,7 +102,7 @@ BoundedRunResult RunZevBounded(const std::vector<std::string>& args, const std::
 // One cell of the emulated screen; colours are PC colour numbers (0-15), -1
 // for the terminal's default colour.
 struct Cell {
-  std::string text;  // UTF-8; " " for an empty cell
+  std::string text;  // UTF-8; " " for an empty cell, "" for the right half of a wide one
   int fg = -1;
   int bg = -1;
 };
@@ -134,6 +134,16 @@ struct TerminalOptions {
   // What the screen shows before the program starts, lines apart by "\r\n";
   // the program starts at column 1 of the line below it.
   std::string before = "$ zev";
+  // Entries ("NAME=value") added to the program's environment, after
+  // TERM=xterm (so "TERM=dumb" replaces it).
+  std::vector<std::string> env;
+  // The size the pseudo-terminal reports when it is not the emulated one
+  // (0 x 0, as a serial console or a fresh pseudo-terminal says).
+  int reported_columns = -1;
+  int reported_rows = -1;
+  // Standard output redirected to this file (`zev > log.txt`); empty: the
+  // terminal.
+  std::string stdout_path;
 };
 
 // zev in a pseudo-terminal of any size under a small job-control shell of
@@ -152,6 +162,13 @@ class TerminalSession {
 
   // Types `keys` and waits until the output has settled.
   void Type(std::string_view keys);
+  // Types each burst `gap_ms` after the one before (as fast as a user
+  // types), then waits until the output has settled.
+  void TypeBursts(const std::vector<std::string>& bursts, int gap_ms);
+  // The terminal window takes a new size (the program gets SIGWINCH); the
+  // emulated screen keeps what fits, as a terminal does; then the output
+  // settles.
+  void Resize(int columns, int rows);
   // Sends `sig` to the program from elsewhere.
   void Signal(int sig);
   // Waits (a few seconds at the most) until the program has stopped; false
@@ -161,6 +178,9 @@ class TerminalSession {
   // messages while the program was stopped), gives the terminal back to the
   // program and continues it; then the output settles.
   void Continue(std::string_view shell_text);
+  // What `bg` does: as Continue, but the shell keeps the terminal and the
+  // program goes on in the background.
+  void ContinueInBackground(std::string_view shell_text);
   // The terminal's mode as it is now.
   struct termios Mode() const;
   // What the terminal holds for its next reader (keys typed ahead).
@@ -175,6 +195,7 @@ class TerminalSession {
  private:
   void Drain(int quiet_ms);
   void Feed(const char* bytes, size_t count);
+  void SendContinue(std::string_view shell_text, bool foreground);
 
   int master_ = -1;
   int slave_ = -1;

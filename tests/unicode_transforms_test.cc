@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/vector_level.h"
+#include "simd/level.h"
 
 namespace zev {
 namespace {

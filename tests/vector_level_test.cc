@@ -1,12 +1,12 @@
 // The vector level that a test build's ZEV_VECTORS forces is the one the
 // fast paths take: ./scripts/test runs every fast-path test once per level,
 // and this says that those runs are what they claim.
-#include "platform/vector_level.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
+
+#include "simd/level.h"
 
 namespace zev {
 namespace {

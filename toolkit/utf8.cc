@@ -10,10 +10,6 @@
 
 namespace zev::utf8 {
 
-namespace {
-
-// The length of the sequence that a lead byte starts; 0 for a byte that
-// cannot start one.
 size_t SequenceLength(unsigned char lead) {
   if (lead < 0x80) return 1;
   if (lead >= 0xC2 && lead <= 0xDF) return 2;
@@ -21,6 +17,8 @@ size_t SequenceLength(unsigned char lead) {
   if (lead >= 0xF0 && lead <= 0xF4) return 4;
   return 0;
 }
+
+namespace {
 
 utf8proc_category_t Category(char32_t code) {
   return utf8proc_category(static_cast<utf8proc_int32_t>(code));

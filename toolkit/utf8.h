@@ -20,7 +20,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/vector_level.h"
+#include "simd/level.h"
 #include "toolkit/byte_order.h"
 
 namespace zev::utf8 {
@@ -68,6 +68,10 @@ inline size_t WellFormedLength(std::string_view text) {
 // True when all of `text` is well-formed: 32 bytes at a time where the
 // processor has 32-byte vectors.
 bool IsWellFormed(std::string_view text);
+
+// The length of the sequence that a lead byte starts; 0 for a byte that
+// cannot start one.
+size_t SequenceLength(unsigned char lead);
 
 // True when the bytes from `p` to `e` (fewer than four) are the first bytes
 // of a well-formed sequence that more bytes could complete.

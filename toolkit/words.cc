@@ -1,7 +1,6 @@
 #include "toolkit/words.h"
 
-#include "platform/vector_level.h"
-#include "platform/vector_ops.h"
+#include "simd/dispatch.h"
 
 namespace zev {
 
@@ -19,20 +18,13 @@ const DelimiterSet kTotalsDelimiters = MakeTotalsDelimiters();
 
 namespace {
 
-#if defined(__SSE2__)
-namespace sse2 {
-using V = Vec16;
-#include "toolkit/count_lines_and_words.inc"
-}  // namespace sse2
-#endif
-#if defined(ZEV_HAVE_AVX2_BUILD)
-ZEV_AVX2_BEGIN
-namespace avx2 {
-using V = Vec32;
-#include "toolkit/count_lines_and_words.inc"
-}  // namespace avx2
-ZEV_AVX2_END
-#endif
+#define ZEV_KERNELS "toolkit/count_lines_and_words.inc"
+#include "simd/per_level.inc"
+
+// The plain level leaves every byte to the loop after the vectors.
+size_t CountNoLinesAndWords(const char*, size_t, unsigned&, LineWordCount&) { return 0; }
+
+constexpr auto kCountLinesAndWords = ZEV_PER_LEVEL(CountNoLinesAndWords, CountLinesAndWords);
 
 }  // namespace
 const DelimiterSet kSoundexDelimiters{' ', '!', ',', '.', ';', '?'};
@@ -75,15 +67,9 @@ LineWordCount CountLinesAndWordsInBlock(std::string_view lines) {
   LineWordCount count;
   const char* p = lines.data();
   const size_t n = lines.size();
-  size_t i = 0;
   // Whether the byte before p[i] is a delimiter; a block starts a line.
   unsigned before = 1;
-#if defined(ZEV_HAVE_AVX2_BUILD)
-  if (VectorLevel() == Vectors::kAvx2) i = avx2::CountLinesAndWords(p, n, before, count);
-#endif
-#if defined(__SSE2__)
-  if (VectorLevel() != Vectors::kPlain) i += sse2::CountLinesAndWords(p + i, n - i, before, count);
-#endif
+  size_t i = kCountLinesAndWords(p, n, before, count);
   for (; i < n; ++i) {
     const unsigned delim = kTotalsDelimiters.Contains(p[i]) ? 1 : 0;
     count.words += (delim ^ 1) & before;

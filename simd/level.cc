@@ -1,4 +1,4 @@
-#include "platform/vector_level.h"
+#include "simd/level.h"
 
 #ifdef ZEV_VECTOR_SEAM
 #include <cstdio>
@@ -11,10 +11,10 @@ namespace zev {
 namespace {
 
 Vectors ProcessorLevel() {
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(ZEV_SIMD_AVX2)
   if (__builtin_cpu_supports("avx2")) return Vectors::kAvx2;
 #endif
-#if defined(__SSE2__)
+#if defined(ZEV_SIMD_SSE2)
   return Vectors::kSse2;
 #else
   return Vectors::kPlain;

@@ -1,12 +1,27 @@
-// The vector instructions that the fast paths may use, chosen once per run.
+// The vector level of the run: which vector instructions the fast paths
+// use, chosen once at start-up.
 //
 // Every fast path keeps its plain byte loop; the vector forms in front of it
 // are taken only at or above their level. Release builds take the best level
 // the processor has. Test builds (ZEV_VECTOR_SEAM) can force a lower one with
 // the environment variable ZEV_VECTORS=plain|sse2|avx2, so a machine with
 // the widest vectors still runs every other path.
-#ifndef ZEV_PLATFORM_VECTOR_LEVEL_H_
-#define ZEV_PLATFORM_VECTOR_LEVEL_H_
+//
+// The levels are this folder's business: the code above it takes a routine
+// from a table of routines per level (simd/dispatch.h) and never asks which
+// level runs. A new level is a new enumerator here, its vector type in
+// simd/vectors.h, its namespace in simd/per_level.inc and its column in
+// simd/dispatch.h.
+#ifndef ZEV_SIMD_LEVEL_H_
+#define ZEV_SIMD_LEVEL_H_
+
+// The levels this build has code for, besides the plain one.
+#if defined(__SSE2__)
+#define ZEV_SIMD_SSE2 1
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ZEV_SIMD_AVX2 1
+#endif
 
 namespace zev {
 
@@ -15,6 +30,7 @@ enum class Vectors {
   kSse2,       // 16-byte vectors
   kAvx2,       // 32-byte vectors
 };
+inline constexpr int kVectorLevels = 3;
 
 // Decides the level (the environment is read in test builds only).
 Vectors ChooseVectorLevel();
@@ -25,9 +41,9 @@ namespace internal {
 extern const Vectors vector_level;
 }  // namespace internal
 
-// The level of this run: one load, so that the fast paths can ask per line.
+// The level of this run: one load.
 inline Vectors VectorLevel() { return internal::vector_level; }
 
 }  // namespace zev
 
-#endif  // ZEV_PLATFORM_VECTOR_LEVEL_H_
+#endif  // ZEV_SIMD_LEVEL_H_
