@@ -121,40 +121,6 @@ Outcome LineLoop(Run& run, const OptionEntry& entry) {
   return Completed(run, entry);
 }
 
-// One pass of the line loop over the input. On a provisional UTF-8
-// decision nothing of the pass stands until the decision does: a stop (C's
-// line too long) or a failed read or write of the pass counts only once the
-// rest of the file has confirmed it; where the decision is refuted instead,
-// the input reads as ended and the driver starts the run again.
-Outcome LineLoopPass(Run& run, const OptionEntry& entry) {
-  try {
-    Outcome outcome = LineLoop(run, entry);
-    run.input.ConfirmEncoding();
-    return outcome;
-  } catch (const IoError&) {
-    if (!run.input.Provisional()) throw;
-    // A failure to read the rest is reported as the check of a reader that
-    // cannot start again would report it.
-    run.input.ConfirmEncoding();
-    if (!run.input.Refuted()) throw;
-    return Outcome{};
-  }
-}
-
-// The line loop, once or, when a provisional UTF-8 decision is refuted,
-// twice: the output emptied, the input read from its start as code page
-// 437 text, every state of the first pass dropped.
-Outcome RunLineFilter(Run& run, const OptionEntry& entry) {
-  for (;;) {
-    if (entry.writes_text && run.input.HasByteOrderMark())
-      run.output.WriteLeadIn(utf8::kByteOrderMarkBytes);
-    Outcome outcome = LineLoopPass(run, entry);
-    if (!run.input.Refuted()) return outcome;
-    run.output.StartAgain();
-    run.input.StartAgainAsCodePage437();
-  }
-}
-
 int Dispatch(Run& run, int argc, char** argv) {
   for (int i = 1; i < argc; ++i) run.params.emplace_back(argv[i]);
   switch (run.params.size()) {
@@ -184,14 +150,8 @@ int Dispatch(Run& run, int argc, char** argv) {
   if (!OpenFiles(run)) return kExitReportedFailure;
   const OptionEntry& entry = *FindOption(run.option);
   ShowProgressNotice(run, entry.progress);
-  // A run of the line loop into a file of its own can start again, so its
-  // encoding decision need not read ahead.
-  if (entry.kind == OptionKind::kLineFilter && run.output.CanStartAgain()) {
-    run.input.DecideAsRead();
-    // Knowing the mark reads the input's first block (and, at a byte of 128
-    // or more, decides the encoding), so the notice comes first.
-    return EndRun(run, RunLineFilter(run, entry));
-  }
+  // Knowing the mark reads the input's first block (and, at a byte of 128
+  // or more, decides the encoding), so the notice comes first.
   if (entry.writes_text && run.input.HasByteOrderMark())
     run.output.WriteLeadIn(utf8::kByteOrderMarkBytes);
   return EndRun(run, LineLoop(run, entry));

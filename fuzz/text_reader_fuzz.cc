@@ -4,7 +4,6 @@
 // again after a rewind, and the line end of the first line.
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -38,15 +37,14 @@ std::vector<std::string_view> ReferenceLines(std::string_view text) {
 }
 
 // The first `max` characters of `line`: bytes in code page 437 text; in
-// well-formed UTF-8 the bytes up to the lead byte of character max + 1.
+// UTF-8 text well-formed characters and ill-formed pieces.
 std::string_view CutLine(std::string_view line, size_t max, bool utf8) {
   if (!utf8) return line.substr(0, max);
-  size_t chars = 0;
-  for (size_t at = 0; at < line.size(); ++at) {
-    const bool lead = (static_cast<unsigned char>(line[at]) & 0xC0) != 0x80;
-    if (lead && chars++ == max) return line.substr(0, at);
+  size_t at = 0;
+  for (size_t chars = 0; at < line.size() && chars < max; ++chars) {
+    at += zev::test::Utf8PieceAt(line, at);
   }
-  return line;
+  return line.substr(0, at);
 }
 
 void ReadAllLines(zev::TextReader& reader, const std::vector<std::string_view>& expected,
@@ -78,10 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::string bytes = in.ConsumeRemainingBytesAsString();
   std::string_view text = Text(bytes);
-  // UTF-8 text: well-formed and with a byte of 128 or more; its byte-order
-  // mark is not part of it.
-  const bool utf8 = zev::test::IsWellFormedUtf8(text) &&
-                    std::any_of(text.begin(), text.end(), [](char c) { return c & 0x80; });
+  // UTF-8 text as the window decides; its byte-order mark is not part of it.
+  const bool utf8 = zev::test::Utf8DecisionModel(bytes);
   if (utf8 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   std::vector<std::string_view> expected = ReferenceLines(text);
 
@@ -123,40 +119,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ZEV_CHECK(first.AtEnd());
     first.Close();
   }
-  // Read as a run that can start again reads it: UTF-8 taken on the first
-  // block with a byte of 128 or more and checked block by block, confirmed
-  // on the way after some line (as a stopped run confirms it); refuted, the
-  // text is read again from its start as code page 437. The reading that
-  // stands hands out the same lines as the reader that decides first.
-  {
-    zev::TextReader again(read_size);
-    again.Open(file.name());
-    again.DecideAsRead();
-    again.HasByteOrderMark();
-    const size_t confirm_at = lengths.back();
-    size_t k = 0;
-    bool same = true;
-    for (; !again.AtEnd(); ++k) {
-      std::string_view line = again.ReadLine(255);
-      same = same && k < expected.size() && line == CutLine(expected[k], 255, utf8);
-      if (k == confirm_at) again.ConfirmEncoding();
-    }
-    again.ConfirmEncoding();  // as the line loop does at its end
-    ZEV_CHECK(!again.Provisional());
-    if (again.Refuted()) {
-      ZEV_CHECK(!utf8);
-      again.StartAgainAsCodePage437();
-      ZEV_CHECK(!again.HasByteOrderMark());
-      ReadAllLines(again, expected, lengths, false);
-    } else {
-      ZEV_CHECK(same && k == expected.size());
-    }
-    ZEV_CHECK(again.Utf8() == utf8);
-    again.Close();
-  }
   // The same text from memory.
   zev::TextReader memory;
   memory.OpenMemory(bytes);
   ReadAllLines(memory, expected, lengths, utf8);
+  ZEV_CHECK(memory.Utf8() == utf8);
   return 0;
 }

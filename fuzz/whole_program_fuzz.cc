@@ -20,6 +20,7 @@
 #include "fuzz/memory_file.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "tests/models.h"
 
 namespace {
 
@@ -55,40 +56,8 @@ std::vector<std::string_view> ReadLines(std::string_view text) {
   return lines;
 }
 
-// Well-formed UTF-8: no overlong forms, no surrogates, nothing above
-// U+10FFFF, no cut sequence.
-bool IsUtf8(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t n;
-    uint32_t cp;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      n = 1, cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      n = 2, cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      n = 3, cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + n >= s.size()) return false;
-    for (size_t k = 1; k <= n; ++k) {
-      unsigned char d = static_cast<unsigned char>(s[i + k]);
-      if ((d & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    if ((n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000) || cp > 0x10FFFF ||
-        (cp >= 0xD800 && cp <= 0xDFFF)) {
-      return false;
-    }
-    i += n + 1;
-  }
-  return true;
-}
+// UTF-8 text, as the window from the first byte of 128 or more decides.
+bool IsUtf8(std::string_view s) { return zev::test::Utf8DecisionModel(s); }
 
 bool HasHighByte(std::string_view s) {
   for (char c : s) {
@@ -103,24 +72,22 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
   return s.substr(0, prefix.size()) == prefix;
 }
 
-// Characters of a line: bytes that do not continue a UTF-8 sequence. For
-// UTF-8 text that is its code points; for any other text at most its bytes.
+// Characters of a line: well-formed UTF-8 characters and ill-formed pieces.
+// For UTF-8 text that is its characters; for any other text at most its
+// bytes.
 size_t CharactersOf(std::string_view line) {
   size_t n = 0;
-  for (char c : line) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  for (size_t at = 0; at < line.size(); at += zev::test::Utf8PieceAt(line, at)) ++n;
   return n;
 }
 
-// The first `limit` code points of a UTF-8 line.
+// The first `limit` characters of a UTF-8 line.
 std::string_view FirstCharacters(std::string_view line, size_t limit) {
-  size_t seen = 0;
-  for (size_t i = 0; i < line.size(); ++i) {
-    if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) {
-      if (seen == limit) return line.substr(0, i);
-      ++seen;
-    }
+  size_t at = 0;
+  for (size_t seen = 0; at < line.size() && seen < limit; ++seen) {
+    at += zev::test::Utf8PieceAt(line, at);
   }
-  return line;
+  return line.substr(0, at);
 }
 
 // Words as T counts them: runs of characters outside its delimiter set
@@ -152,7 +119,7 @@ struct Reading {
 std::vector<Reading> ReadingsOf(std::string_view bytes) {
   std::string_view text = TextOf(bytes);
   std::vector<Reading> readings = {{text, false}};
-  if (HasHighByte(text) && IsUtf8(text)) {
+  if (HasHighByte(text) && IsUtf8(bytes)) {
     readings.push_back({text, true});
     if (StartsWith(text, kBom)) {
       readings.push_back({text.substr(kBom.size()), false});

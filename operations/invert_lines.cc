@@ -24,15 +24,13 @@ Outcome BackReadingFailed(int error) {
                           kExitReportedFailure);
 }
 
-// The bytes of the last `max_chars` characters of well-formed UTF-8 text:
-// from the lead byte of the max_chars-th character from its end.
+// The bytes of the last `max_chars` characters of UTF-8 text (an
+// ill-formed piece is one): all but its first characters beyond them.
 size_t LastCharsBytes(const char* text, size_t n, size_t max_chars) {
-  size_t at = n;
-  while (at != 0 && max_chars != 0) {
-    --at;
-    if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) --max_chars;
-  }
-  return n - at;
+  const std::string_view line(text, n);
+  const size_t chars = utf8::CountChars(line);
+  if (chars <= max_chars) return n;
+  return n - utf8::PrefixBytes(line, chars - max_chars);
 }
 
 }  // namespace

@@ -6,22 +6,17 @@
 // line end is still a line. Lines are handed out as views into the read
 // buffer whenever they lie in it whole, so the line loop copies nothing.
 //
-// The text's encoding is decided at the first byte of 128 or more before
-// the end of the text: the input is UTF-8 text when everything from there to
-// the end of the text is well-formed UTF-8, and code page 437 otherwise. A
-// file that can be read again is checked to its end with reads of their own,
-// so the line reading goes on untouched; a pipe is checked on the next 1 MiB,
-// which is kept for the line reading. Until such a byte comes the text is
-// plain ASCII and reads the same either way. In UTF-8 text a byte-order mark
-// at the very start is not part of the text; line lengths count characters.
-//
-// A run that can start again from nothing (its output can be emptied and
-// its input read again) spares the reads of the rest of the file: the
-// reader then takes UTF-8 on the block that holds the first byte of 128 or
-// more and checks every later block as it reads it, before handing out any
-// of its bytes. A block that is not well-formed UTF-8 (or a text that ends
-// inside a sequence) refutes the decision: the reader reads as at its end,
-// and the run starts again on the text as code page 437.
+// The text's encoding is decided once, at the first byte of 128 or more
+// before the end of the text, on a window: that byte and the next 1 MiB
+// (or up to the end of the text), read ahead once, for files and pipes
+// alike: a file's with reads of their own, a pipe's into the buffer, where
+// the line reading then finds it. The text is
+// UTF-8 when a byte-order mark starts it or when in the window the
+// well-formed characters of two to four bytes outnumber the ill-formed
+// sequences; code page 437 otherwise. Until such a byte comes the text is
+// plain ASCII and reads the same either way. In UTF-8 text a byte-order
+// mark at the very start is not part of the text; line lengths count
+// characters, and an ill-formed sequence is one character.
 //
 // Writing: every line is followed by the run's line end, CR LF unless the
 // input's first line end was a lone LF (the reader tells, the driver sets
@@ -114,28 +109,13 @@ class TextReader {
   TextEncoding encoding() const { return encoding_; }
   bool Utf8() const { return encoding_ == TextEncoding::kUtf8; }
   // Decides the encoding now, looking ahead through the rest of a regular
-  // file for its first byte of 128 or more (for a reader of its own, such
-  // as the backward one). Stays undecided for plain ASCII.
+  // file for its first byte of 128 or more and its window (for a reader of
+  // its own, such as the backward one): with reads of their own, so the
+  // line reading goes on untouched. Plain ASCII to the end of the text is
+  // code page 437 then.
   void DecideEncoding();
   // True when the input can be read again from its start (a regular file).
   bool CanReadAgain() const { return seekable_ && fd_ >= 0; }
-  // Lets a UTF-8 decision rest on the text read so far, to be checked
-  // block by block as the reading goes on (see above): for a run that can
-  // start again. Called before the first read of a file that can be read
-  // again; the reader of a pipe or of memory decides as ever.
-  void DecideAsRead() { decide_as_read_ = CanReadAgain(); }
-  // True while the UTF-8 decision rests on the text read so far (until it
-  // is confirmed, or refuted, or the physical end is read).
-  bool Provisional() const { return provisional_; }
-  // Makes a provisional decision final now, checking the rest of the file
-  // as a reader that cannot start again does; it may refute it.
-  void ConfirmEncoding();
-  // True when a provisional UTF-8 decision was refuted: the text is code
-  // page 437 and nothing of it is handed out any more; StartAgain.
-  bool Refuted() const { return refuted_; }
-  // Reads again from the first byte of the file, as code page 437 text
-  // whose first line is still to be read.
-  void StartAgainAsCodePage437();
   // True when the input is UTF-8 text that starts with a byte-order mark
   // (which the reader then skips). Reads the first block to know.
   bool HasByteOrderMark();
@@ -215,18 +195,18 @@ class TextReader {
   // The bytes of the first `max_length` characters of a line of `n` bytes.
   size_t CutLength(const char* line, size_t n, size_t max_length) const;
   // Called when data_[at] is the first byte of 128 or more of the text (or
-  // a 26 came first): sets encoding_.
+  // a 26 came first): reads the window into the buffer and sets encoding_.
   void Decide(size_t at);
-  bool RestOfFileIsUtf8(utf8::Validator& check);
-  // True when the file from byte `offset` to the end of its text completes
-  // well-formed UTF-8 after what `check` has seen.
-  bool RestOfFileFrom(uint64_t offset, utf8::Validator& check);
-  bool StreamWindowIsUtf8(utf8::Validator& check, size_t at);
-  // Checks the block just read under a provisional decision; false when it
-  // refuted it.
-  bool CheckBlock();
-  void Refute();
+  // Counts the window that starts at data_[at]: what the buffer holds of
+  // it, then the rest read from a file at `offset` on (`left` bytes at
+  // most), or from a pipe into the buffer.
+  void CountWindow(size_t at, utf8::SequenceCounter& counter);
+  void CountFileWindow(uint64_t offset, uint64_t left, utf8::SequenceCounter& counter);
+  void CountStreamWindow(size_t at, utf8::SequenceCounter& counter);
+  // True when the input starts with a byte-order mark (the buffer holds
+  // its start).
   bool StartsWithByteOrderMark();
+  static TextEncoding EncodingOf(const utf8::SequenceCounter& counter, bool byte_order_mark);
 
   size_t buffer_size_;
   int fd_ = -1;
@@ -247,16 +227,8 @@ class TextReader {
   size_t bom_left_ = 0;
   bool seekable_ = false;   // a regular file: it can be read twice
   uint64_t file_read_ = 0;  // bytes of the file read into the buffer so far
-  size_t capacity_ = 0;     // the buffer's size; more than buffer_size_ for a pipe's window
+  size_t capacity_ = 0;     // the buffer's size; more than buffer_size_ once it held a window
   TextEncoding encoding_ = TextEncoding::kUndecided;
-  bool decide_as_read_ = false;  // DecideAsRead was called
-  bool provisional_ = false;     // UTF-8 on the text read so far, checked on by check_
-  bool refuted_ = false;
-  utf8::Validator check_;  // the text from the first byte of 128 or more on
-  // The same before the block the buffer holds, and whether that block was
-  // fed whole without a look for a 26.
-  utf8::Validator block_start_;
-  bool block_may_hold_mark_ = false;
   bool bom_ = false;
   char last_stop_ = 0;  // what ended the line ReadLineSlow read: CR, LF, or 0 for none
   LineEnd first_line_end_ = LineEnd::kCrLf;
@@ -290,12 +262,6 @@ class TextWriter {
   // Binds the writer to the standard output of the process.
   void BindStandardOutput();
   bool IsOpen() const { return fd_ >= 0; }
-  // True when what was written can be taken back: a regular file that this
-  // writer opened.
-  bool CanStartAgain() const;
-  // Empties the file and starts writing at its start again, as if it had
-  // just been created; what the buffer holds is dropped.
-  void StartAgain();
   // True when the writer's open file and the reader's are one file (same
   // device and inode), however each was named.
   bool IsFileOf(const TextReader& reader) const;

@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,11 +15,12 @@ namespace zev {
 
 namespace {
 
-// How much of a pipe is looked at, from its first byte of 128 or more, to
-// decide whether it is UTF-8 text.
-constexpr size_t kStreamWindow = 1024 * 1024;
-// The reads that check the rest of a regular file.
-constexpr size_t kCheckBlock = 256 * 1024;
+// How much of the text is looked at, from its first byte of 128 or more,
+// to decide whether it is UTF-8 text.
+constexpr size_t kWindow = 1024 * 1024;
+// The reads that look for the first byte of 128 or more ahead of the
+// reading, for DecideEncoding.
+constexpr size_t kLookAheadBlock = 256 * 1024;
 
 }  // namespace
 
@@ -46,7 +46,6 @@ void TextReader::Open(std::string_view name) {
   physical_end_ = false;
   settle_ = 0;
   encoding_ = TextEncoding::kUndecided;
-  decide_as_read_ = provisional_ = refuted_ = false;
   bom_ = false;
 }
 
@@ -60,7 +59,6 @@ void TextReader::OpenMemory(std::string_view bytes) {
   physical_end_ = true;
   settle_ = 0;
   encoding_ = TextEncoding::kUndecided;
-  decide_as_read_ = provisional_ = refuted_ = false;
   bom_ = false;
   const size_t high = utf8::FirstNonAscii(data_, data_ + end_);
   if (high != end_) Decide(high);
@@ -89,85 +87,19 @@ bool TextReader::Refill() {
   file_read_ += end_;
   if (got == 0) {
     physical_end_ = true;
-    // The text ends here: inside a sequence, it was not UTF-8.
-    if (provisional_) {
-      provisional_ = false;
-      if (!check_.Finish()) Refute();
-    }
     return false;
   }
   if (encoding_ == TextEncoding::kUndecided) {
     const size_t high = utf8::FirstNonAscii(data_, data_ + end_);
     if (high != end_) Decide(high);
-  } else if (provisional_) {
-    return CheckBlock();
   }
   return true;
 }
 
-bool TextReader::CheckBlock() {
-  // While the block is still in the cache. A 26 ends the text, and the
-  // line reading stops at it and reads no further, so the block is looked
-  // through for one only when it breaks UTF-8 (or when the decision is
-  // confirmed in it).
-  const utf8::Validator before = check_;
-  if (check_.Feed(std::string_view(data_, end_))) {
-    block_start_ = before;
-    block_may_hold_mark_ = true;
-    return true;
-  }
-  const char* mark = static_cast<const char*>(std::memchr(data_, kEndOfFileMark, end_));
-  if (mark != nullptr) {
-    provisional_ = false;
-    check_ = before;
-    if (check_.Feed(std::string_view(data_, static_cast<size_t>(mark - data_))) &&
-        check_.Finish()) {
-      return true;
-    }
-  }
-  Refute();
-  return false;
-}
-
-void TextReader::Refute() {
-  provisional_ = false;
-  refuted_ = true;
-  encoding_ = TextEncoding::kCodePage437;
-  // Nothing more is handed out: the reader reads as at its end.
-  pos_ = end_ = 0;
-  physical_end_ = true;
-  settle_ = 0;
-}
-
-void TextReader::ConfirmEncoding() {
-  if (!provisional_) return;
-  provisional_ = false;
-  const char* mark = block_may_hold_mark_
-                         ? static_cast<const char*>(std::memchr(data_, kEndOfFileMark, end_))
-                         : nullptr;
-  bool utf8;
-  if (mark != nullptr) {
-    // The text ends in the block the reader holds.
-    utf8::Validator check = block_start_;
-    utf8 = check.Feed(std::string_view(data_, static_cast<size_t>(mark - data_))) && check.Finish();
-  } else {
-    utf8 = RestOfFileFrom(file_read_, check_);
-  }
-  if (!utf8) Refute();
-}
-
-void TextReader::StartAgainAsCodePage437() {
-  if (sys::Seek(fd_, 0, SEEK_SET) < 0) ThrowIoError(errno, "rewinding", name_);
-  pos_ = end_ = 0;
-  file_read_ = 0;
-  physical_end_ = false;
-  settle_ = 0;
-  bom_left_ = 0;
-  bom_ = false;
-  last_stop_ = 0;
-  first_line_end_ = LineEnd::kCrLf;
-  provisional_ = refuted_ = false;
-  encoding_ = TextEncoding::kCodePage437;
+TextEncoding TextReader::EncodingOf(const utf8::SequenceCounter& counter, bool byte_order_mark) {
+  return byte_order_mark || counter.well_formed() > counter.ill_formed()
+             ? TextEncoding::kUtf8
+             : TextEncoding::kCodePage437;
 }
 
 void TextReader::Decide(size_t at) {
@@ -176,40 +108,22 @@ void TextReader::Decide(size_t at) {
     encoding_ = TextEncoding::kCodePage437;
     return;
   }
-  utf8::Validator check;
-  const char* p = data_ + at;
-  const char* e = data_ + end_;
-  const char* mark =
-      static_cast<const char*>(std::memchr(p, kEndOfFileMark, static_cast<size_t>(e - p)));
-  bool utf8;
-  if (mark != nullptr) {
-    utf8 = check.Feed(std::string_view(p, static_cast<size_t>(mark - p))) && check.Finish();
-  } else if (!check.Feed(std::string_view(p, static_cast<size_t>(e - p)))) {
-    utf8 = false;
-  } else if (memory_ || physical_end_) {
-    utf8 = check.Finish();
-  } else if (decide_as_read_) {
-    // Checked on as the reading goes on.
-    utf8 = true;
-    provisional_ = true;
-    check_ = check;
-    block_may_hold_mark_ = false;  // looked through above
-  } else if (seekable_) {
-    utf8 = RestOfFileIsUtf8(check);
-  } else {
-    utf8 = StreamWindowIsUtf8(check, at);
-  }
-  encoding_ = utf8 ? TextEncoding::kUtf8 : TextEncoding::kCodePage437;
-  // The buffer starts at the start of the file when no more than it has
+  utf8::SequenceCounter counter;
+  CountWindow(at, counter);
+  // The buffer starts at the start of the input when no more than it has
   // been read.
-  if (utf8 && at == 0 && file_read_ == end_ && StartsWithByteOrderMark()) {
+  const std::string_view mark = utf8::kByteOrderMarkBytes;
+  const bool starts_with_mark = at == 0 && file_read_ == end_ && StartsWithByteOrderMark();
+  encoding_ = EncodingOf(counter, starts_with_mark);
+  if (encoding_ == TextEncoding::kUtf8 && starts_with_mark) {
     bom_ = true;
-    bom_left_ = utf8::kByteOrderMarkBytes.size();
+    bom_left_ = mark.size();
     settle_ |= kSkipBom;
   }
 }
 
 bool TextReader::StartsWithByteOrderMark() {
+  // A pipe's buffer holds its window; a file's may hold less than the mark.
   const std::string_view mark = utf8::kByteOrderMarkBytes;
   if (end_ >= mark.size() || memory_ || !seekable_) {
     return std::string_view(data_, end_).substr(0, mark.size()) == mark;
@@ -220,86 +134,82 @@ bool TextReader::StartsWithByteOrderMark() {
   return std::string_view(first, static_cast<size_t>(got)) == mark;
 }
 
-bool TextReader::RestOfFileIsUtf8(utf8::Validator& check) {
-  return RestOfFileFrom(file_read_, check);
+void TextReader::CountWindow(size_t at, utf8::SequenceCounter& counter) {
+  // What the buffer holds of the window first.
+  const size_t stop = end_ < at + kWindow ? end_ : at + kWindow;
+  const char* p = data_ + at;
+  const void* mark = std::memchr(p, kEndOfFileMark, stop - at);
+  if (mark != nullptr) {
+    counter.Feed(std::string_view(p, static_cast<size_t>(static_cast<const char*>(mark) - p)));
+    counter.Finish(true);
+    return;
+  }
+  counter.Feed(std::string_view(p, stop - at));
+  if (stop == at + kWindow) {
+    counter.Finish(false);
+  } else if (memory_ || physical_end_) {
+    counter.Finish(true);
+  } else if (seekable_) {
+    // A file: the rest of the window with reads of their own, so the
+    // buffer keeps its size; the line reading reads it again.
+    CountFileWindow(file_read_, at + kWindow - end_, counter);
+  } else {
+    CountStreamWindow(at, counter);
+  }
 }
 
-bool TextReader::RestOfFileFrom(uint64_t offset, utf8::Validator& check) {
-  // The file's pages are looked at where they lie, a window at a time, so
-  // nothing is copied and no more memory is held than one window; where
-  // mapping is refused, they are read.
-  struct stat info;
-  if (::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode)) {
-    const uint64_t size = static_cast<uint64_t>(info.st_size);
-    bool mapped = true;
-    while (mapped && offset < size) {
-      const uint64_t base = offset & ~static_cast<uint64_t>(kCheckBlock - 1);
-      const size_t length =
-          static_cast<size_t>(size - base < kCheckBlock ? size - base : kCheckBlock);
-      void* map = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_,
-                         static_cast<off_t>(base));
-      if (map == MAP_FAILED) {
-        mapped = false;
-        break;
-      }
-      const size_t skip = static_cast<size_t>(offset - base);
-      std::string_view piece(static_cast<const char*>(map) + skip, length - skip);
-      const size_t mark = piece.find(kEndOfFileMark);
-      bool go_on;
-      bool result = false;
-      if (mark != std::string_view::npos) {
-        result = check.Feed(piece.substr(0, mark)) && check.Finish();
-        go_on = false;
-      } else {
-        go_on = check.Feed(piece);
-      }
-      ::munmap(map, length);
-      if (mark != std::string_view::npos) return result;
-      if (!go_on) return false;
-      offset = base + length;
-    }
-    if (mapped) return check.Finish();
-  }
+void TextReader::CountFileWindow(uint64_t offset, uint64_t left, utf8::SequenceCounter& counter) {
   IoBuffer block;
-  block.AllocateOrFail(kCheckBlock);
-  for (;;) {
-    ssize_t got = sys::Pread(fd_, block.get(), kCheckBlock, static_cast<off_t>(offset));
+  block.AllocateOrFail(kLookAheadBlock);
+  while (left != 0) {
+    const size_t want = left < kLookAheadBlock ? static_cast<size_t>(left) : kLookAheadBlock;
+    ssize_t got = sys::Pread(fd_, block.get(), want, static_cast<off_t>(offset));
     if (got < 0) ThrowIoError(errno, "reading", name_);
-    if (got == 0) return check.Finish();
-    offset += static_cast<uint64_t>(got);
-    std::string_view piece(block.get(), static_cast<size_t>(got));
+    if (got == 0) break;  // the end of the file, wherever it now is
+    const std::string_view piece(block.get(), static_cast<size_t>(got));
     const size_t mark = piece.find(kEndOfFileMark);
-    if (mark != std::string_view::npos) return check.Feed(piece.substr(0, mark)) && check.Finish();
-    if (!check.Feed(piece)) return false;
+    if (mark != std::string_view::npos) {
+      counter.Feed(piece.substr(0, mark));
+      break;
+    }
+    counter.Feed(piece);
+    offset += piece.size();
+    left -= piece.size();
   }
+  counter.Finish(left != 0);
 }
 
-bool TextReader::StreamWindowIsUtf8(utf8::Validator& check, size_t at) {
-  // The window stays in the buffer, where the line reading finds it.
-  if (capacity_ < at + kStreamWindow) {
+void TextReader::CountStreamWindow(size_t at, utf8::SequenceCounter& counter) {
+  // A pipe cannot be read again: the window is read into the buffer,
+  // behind what it holds, where the line reading finds it.
+  if (capacity_ < at + kWindow) {
     IoBuffer bigger;
-    bigger.AllocateOrFail(at + kStreamWindow);
+    bigger.AllocateOrFail(at + kWindow);
     std::memcpy(bigger.get(), buffer_.get(), end_);
     buffer_ = std::move(bigger);
-    capacity_ = at + kStreamWindow;
+    capacity_ = at + kWindow;
     data_ = buffer_.get();
   }
-  while (end_ - at < kStreamWindow) {
-    ssize_t got = sys::Read(fd_, buffer_.get() + end_, at + kStreamWindow - end_);
+  while (end_ < at + kWindow) {
+    ssize_t got = sys::Read(fd_, buffer_.get() + end_, at + kWindow - end_);
     if (got < 0) ThrowIoError(errno, "reading", name_);
     if (got == 0) {
       physical_end_ = true;
-      return check.Finish();
+      counter.Finish(true);
+      return;
     }
-    std::string_view piece(buffer_.get() + end_, static_cast<size_t>(got));
+    const std::string_view piece(buffer_.get() + end_, static_cast<size_t>(got));
     end_ += piece.size();
     file_read_ += piece.size();
     const size_t mark = piece.find(kEndOfFileMark);
-    if (mark != std::string_view::npos) return check.Feed(piece.substr(0, mark)) && check.Finish();
-    if (!check.Feed(piece)) return false;
+    if (mark != std::string_view::npos) {
+      counter.Feed(piece.substr(0, mark));
+      counter.Finish(true);
+      return;
+    }
+    counter.Feed(piece);
   }
-  // Past the window a sequence cut at its end may still be completed.
-  return true;
+  counter.Finish(false);
 }
 
 void TextReader::DecideEncoding() {
@@ -312,30 +222,23 @@ void TextReader::DecideEncoding() {
   // The buffer holds no byte of 128 or more; a 26 in it ends the text.
   if (memory_ || physical_end_ || std::memchr(data_, kEndOfFileMark, end_) != nullptr) return;
   IoBuffer block;
-  block.AllocateOrFail(kCheckBlock);
-  utf8::Validator check;
+  block.AllocateOrFail(kLookAheadBlock);
   for (uint64_t offset = file_read_;;) {
-    ssize_t got = sys::Pread(fd_, block.get(), kCheckBlock, static_cast<off_t>(offset));
+    ssize_t got = sys::Pread(fd_, block.get(), kLookAheadBlock, static_cast<off_t>(offset));
     if (got < 0) ThrowIoError(errno, "reading", name_);
     if (got == 0) return;
-    offset += static_cast<uint64_t>(got);
-    std::string_view piece(block.get(), static_cast<size_t>(got));
+    const std::string_view piece(block.get(), static_cast<size_t>(got));
     const size_t mark = piece.find(kEndOfFileMark);
-    std::string_view text = piece.substr(0, mark);
+    const std::string_view text = piece.substr(0, mark);
     const size_t high = utf8::FirstNonAscii(text.data(), text.data() + text.size());
     if (high != text.size()) {
-      // The first byte of 128 or more: the rest of the text decides.
-      text.remove_prefix(high);
-      if (!check.Feed(text)) return;
-      if (mark == std::string_view::npos) {
-        if (!RestOfFileFrom(offset, check)) return;
-      } else if (!check.Finish()) {
-        return;
-      }
-      encoding_ = TextEncoding::kUtf8;
+      utf8::SequenceCounter counter;
+      CountFileWindow(offset + high, kWindow, counter);
+      encoding_ = EncodingOf(counter, false);
       return;
     }
     if (mark != std::string_view::npos) return;
+    offset += piece.size();
   }
 }
 
@@ -501,8 +404,6 @@ std::string_view TextReader::ReadChunk() {
 }
 
 std::string_view TextReader::ReadRawChunk() {
-  // This reading goes past a 26, which a provisional decision must not see.
-  ConfirmEncoding();
   Settle();
   const char* start = data_ + pos_;
   const size_t n = end_ - pos_;
@@ -542,18 +443,6 @@ void TextWriter::Empty() {
   if (S_ISREG(st.st_mode) && st.st_size != 0 && ::ftruncate(fd_, 0) != 0) {
     ThrowIoError(errno, "creating", name_);
   }
-}
-
-bool TextWriter::CanStartAgain() const {
-  struct stat st;
-  return fd_ >= 0 && owns_fd_ && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
-}
-
-void TextWriter::StartAgain() {
-  used_ = 0;
-  lead_in_ = 0;
-  if (::ftruncate(fd_, 0) != 0) ThrowIoError(errno, "writing", name_);
-  if (sys::Seek(fd_, 0, SEEK_SET) < 0) ThrowIoError(errno, "writing", name_);
 }
 
 bool TextWriter::IsFileOf(const TextReader& reader) const {

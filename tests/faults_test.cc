@@ -226,6 +226,31 @@ TEST(Output, ADirectoryOrAMissingDirectoryStopsEveryOption) {
   EXPECT_FALSE(dir.Exists("missing"));
 }
 
+// The encoding is decided on a window read ahead from the first byte of
+// 128 or more: a read of it that fails (a disk, a network or FUSE file
+// system giving EIO) is reported as any failed read, by every option.
+TEST(InjectedFailures, AFailedReadOfTheWindowIsReported) {
+  std::string input = "plain first line\r\ncaf\xC3\xA9\r\n";
+  while (input.size() < (2 << 20))
+    input +=
+        "\xC3\x84rger \xC3\xBC"
+        "ber alles\r\n";
+  TempDir dir;
+  dir.Write("in.txt", input);
+  for (const OptionRun& option : kEveryOption) {
+    SCOPED_TRACE(option.letter);
+    // The first read holds the first byte of 128 or more; the second reads
+    // the rest of the window.
+    RunResult r = RunZev({option.letter, "in.txt", "out.txt"}, dir.path(), option.keyboard,
+                         {"ZEV_FAULT=read:2:5"});
+    EXPECT_EQ(r.exit_code, 5) << r.output;
+    EXPECT_NE(r.output.find("Runtime error 005 at reading in.txt: Input/output error."),
+              std::string::npos)
+        << r.output;
+    EXPECT_FALSE(SaysDone(r.output)) << r.output;
+  }
+}
+
 // A FIFO as input never hangs the run: options that read forward only work
 // as on a file; those that start again from the beginning (A, E, P, B, D,
 // W, Q and G) cannot seek

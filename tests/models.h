@@ -172,6 +172,47 @@ inline size_t Utf8PieceAt(std::string_view bytes, size_t at) {
   return n;
 }
 
+// The encoding rule: true when `bytes` is read as UTF-8 text. From the
+// first byte of 128 or more before the first 26, a window of 1 MiB (or the
+// text up to its end) is UTF-8 when a byte-order mark starts the text or
+// when its well-formed characters of two to four bytes outnumber its
+// ill-formed pieces; a sequence cut by the window's end (not the text's)
+// is not counted.
+inline bool Utf8DecisionModel(std::string_view bytes) {
+  constexpr size_t kWindow = 1 << 20;
+  const std::string_view text = bytes.substr(0, bytes.find('\x1a'));
+  size_t first = 0;
+  while (first < text.size() && static_cast<unsigned char>(text[first]) < 0x80) ++first;
+  if (first == text.size()) return false;  // plain ASCII: the same either way
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") return true;
+  const std::string_view window = text.substr(first, kWindow);
+  const bool text_ends = first + window.size() == text.size();
+  size_t well_formed = 0, ill_formed = 0;
+  uint32_t code;
+  for (size_t at = 0; at < window.size();) {
+    if (static_cast<unsigned char>(window[at]) < 0x80) {
+      ++at;
+      continue;
+    }
+    const size_t n = ScalarAt(window, at, code);
+    if (n != 0) {
+      ++well_formed;
+      at += n;
+      continue;
+    }
+    const size_t piece = Utf8PieceAt(window, at);
+    // The start of a sequence that the bytes past the window may complete
+    // is not counted.
+    const bool cut = at + piece == window.size() &&
+                     static_cast<unsigned char>(window[at]) >= 0xC2 &&
+                     static_cast<unsigned char>(window[at]) <= 0xF4;
+    if (cut && !text_ends) break;
+    ++ill_formed;
+    at += piece;
+  }
+  return well_formed > ill_formed;
+}
+
 // The bytes of the first 255 characters of UTF-8 text.
 inline std::string Utf8Cut255(std::string_view text) {
   size_t at = 0;

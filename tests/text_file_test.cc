@@ -1,6 +1,7 @@
 #include "platform/text_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -64,8 +65,8 @@ TEST(TextReader, MaximumLengthSkipsTheRest) {
 }
 
 // The encoding is decided before any byte of 128 or more is handed out,
-// wherever the reads fall: from a file (read to its end a second time), and
-// from memory.
+// wherever the reads fall, on the window from that byte on: from a file,
+// and from memory.
 TEST(TextReader, DecidesUtf8AtTheFirstByteOf128OrMore) {
   const std::string e300 = [] {
     std::string s;
@@ -86,11 +87,13 @@ TEST(TextReader, DecidesUtf8AtTheFirstByteOf128OrMore) {
       {"UTF-8 with a long line", "x\r\n" + e300 + "\r\nend", true, false, {"x", e255, "end"}},
       {"byte-order mark", "\xEF\xBB\xBFhi\r\n\xC3\xA9", true, true, {"hi", "\xC3\xA9"}},
       {"only a byte-order mark", "\xEF\xBB\xBF", true, true, {}},
-      {"byte-order mark, then code page 437",
-       "\xEF\xBB\xBFhi\x82",
+      {"byte-order mark, then a stray byte", "\xEF\xBB\xBFhi\x82", true, true, {"hi\x82"}},
+      {"one stray byte among UTF-8",
+       "\xC3\xA9 \xFF \xC3\xA9",
+       true,
        false,
-       false,
-       {"\xEF\xBB\xBFhi\x82"}},
+       {"\xC3\xA9 \xFF \xC3\xA9"}},
+      {"as many ill-formed as well-formed", "\xC3\xA9 \xFF", false, false, {"\xC3\xA9 \xFF"}},
       {"UTF-8 far on, broken at the end",
        ascii + "\r\n\xC3\xA9\r\n" + ascii + "\xC3",
        false,
@@ -122,67 +125,25 @@ TEST(TextReader, DecidesUtf8AtTheFirstByteOf128OrMore) {
   }
 }
 
-// A reader that may decide as it reads takes UTF-8 on the first block that
-// holds a byte of 128 or more and checks each later block before it hands
-// out a byte of it; a block that is not well-formed refutes the decision,
-// and the text read again from its start is code page 437. Lines are those
-// of the reading rules either way, and a confirmation on the way (as a
-// stopped run asks for) decides what the end would.
-TEST(TextReader, DecidingAsItReads) {
-  struct Case {
-    const char* name;
-    std::string bytes;
-    bool utf8;
-  };
-  const std::string good = "caf\xC3\xA9\r\n\xE4\xB8\xAD\xE6\x96\x87 x\r\n\xF0\x9F\x98\x80\r\n";
-  const std::vector<Case> cases = {
-      {"plain ASCII", "ab\r\ncd", false},
-      {"well-formed", good + good + good, true},
-      {"ill-formed at once", "\x82" + good, false},
-      {"ill-formed after", good + good + "x\x82y\r\n" + good, false},
-      {"cut at the end", good + "\xE4\xB8", false},
-      {"a 26 before the ill-formed byte", good + "\x1A\x82", true},
-      {"a 26 before an ill-formed byte, reads later",
-       good + std::string(5000, 'a') + "\r\nx\r\ny\r\n\x1A\x82\r\n" + good, true},
-      {"a 26 after an ill-formed byte, reads later",
-       good + std::string(5000, 'a') + "\r\nx\r\n\xC3y\r\n\x1A" + good, false},
-      {"a 26 inside a sequence", good + "\xE4\x1A\xB8\xAD", false},
-      {"a byte-order mark, then ill-formed", "\xEF\xBB\xBF" + good + "\xFF", false},
-  };
+// A file that another process cuts short after it was opened reads as
+// ended where it now ends: the window read for the decision stops there.
+TEST(TextReader, AFileCutShortBeforeTheDecisionEndsWhereItNowEnds) {
+  std::string bytes(200 << 10, 'a');
+  for (size_t at = 0; at < bytes.size(); at += 100) bytes[at] = '\n';
+  while (bytes.size() < (3 << 20)) bytes += "caf\xC3\xA9 \xE4\xB8\xAD\n";
+  const size_t cut = 300 << 10;
   test::TempDir dir;
-  for (const Case& c : cases) {
-    // The model: the lines by the reading rules (the lines here are short).
-    std::string text = c.bytes;
-    if (c.utf8 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
-    const std::vector<std::string> expected = test::LinesModel(text);
-    const std::string path = dir.Write("in.txt", c.bytes);
-    for (size_t buffer : {size_t{1}, size_t{3}, size_t{7}, size_t{4096}}) {
-      for (size_t confirm_at : {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{100}}) {
-        SCOPED_TRACE(std::string(c.name) + ", buffer " + std::to_string(buffer) +
-                     ", confirmed after line " + std::to_string(confirm_at));
-        TextReader reader(buffer);
-        reader.Open(path);
-        reader.DecideAsRead();
-        reader.HasByteOrderMark();
-        std::vector<std::string> lines;
-        while (!reader.AtEnd()) {
-          lines.emplace_back(reader.ReadLine());
-          if (lines.size() == confirm_at) reader.ConfirmEncoding();
-        }
-        reader.ConfirmEncoding();  // as the line loop does at its end
-        EXPECT_FALSE(reader.Provisional());
-        if (reader.Refuted()) {
-          EXPECT_FALSE(c.utf8);
-          reader.StartAgainAsCodePage437();
-          EXPECT_FALSE(reader.HasByteOrderMark());
-          lines = LinesOf(reader);
-          EXPECT_FALSE(reader.Refuted());
-        }
-        EXPECT_EQ(reader.Utf8(), c.utf8);
-        EXPECT_EQ(lines, expected);
-      }
-    }
-  }
+  const std::string path = dir.Write("in.txt", bytes);
+  TextReader reader;
+  reader.Open(path);
+  // The first read holds plain ASCII only: the decision is still to come.
+  std::vector<std::string> lines;
+  lines.emplace_back(reader.ReadLine());
+  EXPECT_EQ(reader.encoding(), TextEncoding::kUndecided);
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(cut)), 0);
+  while (!reader.AtEnd()) lines.emplace_back(reader.ReadLine());
+  EXPECT_TRUE(reader.Utf8());
+  EXPECT_EQ(lines, test::LinesModel(bytes.substr(0, cut)));
 }
 
 // Lines and line ends that straddle the 64 KiB read buffer: the result must

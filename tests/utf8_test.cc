@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/models.h"
+
 namespace zev::utf8 {
 namespace {
 
@@ -55,6 +57,30 @@ std::optional<ModelChar> ModelDecode(std::string_view s) {
 
 // gtest cannot print a char32_t.
 uint32_t U(char32_t c) { return static_cast<uint32_t>(c); }
+
+// The well-formed characters of two to four bytes and the ill-formed
+// pieces of `s`, by the models of the encoding.
+struct ModelCounts {
+  uint64_t well_formed = 0;
+  uint64_t ill_formed = 0;
+};
+ModelCounts ModelCount(std::string_view s) {
+  using test::ScalarAt;
+  using test::Utf8PieceAt;
+  ModelCounts counts;
+  uint32_t code;
+  for (size_t at = 0; at < s.size();) {
+    const size_t n = ScalarAt(s, at, code);
+    if (n != 0) {
+      counts.well_formed += n > 1;
+      at += n;
+    } else {
+      ++counts.ill_formed;
+      at += Utf8PieceAt(s, at);
+    }
+  }
+  return counts;
+}
 
 size_t ModelWellFormedLength(std::string_view s) {
   size_t at = 0;
@@ -166,11 +192,14 @@ TEST(Utf8, LongTextsAgreeWithTheModelWhereverTheFaultLies) {
     }
     if (random() % 4 == 0 && !text.empty()) text.pop_back();  // maybe cut the last character
     ASSERT_EQ(IsWellFormed(text), ModelWellFormedLength(text) == text.size()) << round;
-    Validator v;
+    SequenceCounter counter;
     const size_t cut = text.empty() ? 0 : random() % text.size();
-    v.Feed(std::string_view(text).substr(0, cut));
-    v.Feed(std::string_view(text).substr(cut));
-    ASSERT_EQ(v.Finish(), ModelWellFormedLength(text) == text.size()) << round;
+    counter.Feed(std::string_view(text).substr(0, cut));
+    counter.Feed(std::string_view(text).substr(cut));
+    counter.Finish(true);
+    const ModelCounts model = ModelCount(text);
+    ASSERT_EQ(counter.well_formed(), model.well_formed) << round;
+    ASSERT_EQ(counter.ill_formed(), model.ill_formed) << round;
   }
 }
 
@@ -215,24 +244,35 @@ TEST(Utf8, IllFormedPiecesDecodeAsOneCharacterEach) {
   }
 }
 
-TEST(Utf8, ValidatorAcceptsTextSplitAnywhere) {
-  const std::string texts[] = {
-      "caf\xC3\xA9 na\xC3\xAFve \xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x98\x80!",
-      "caf\xC3\xA9 \xED\xA0\x80",  // a surrogate
-      "ok \xF0\x9F\x98",           // cut at the very end
-      "\xC3",
-      "plain",
+TEST(Utf8, SequencesCountedInPiecesSplitAnywhere) {
+  const struct {
+    std::string text;
+    uint64_t cut_at_end;  // 1 when a sequence is cut by the end
+  } rows[] = {
+      {"caf\xC3\xA9 na\xC3\xAFve \xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x98\x80!", 0},
+      {"caf\xC3\xA9 \xED\xA0\x80", 0},  // a surrogate: three ill-formed bytes
+      {"ok \xF0\x9F\x98", 1},
+      {"\xE2\x82x\xC3", 1},  // a cut sequence, then one at the end
+      {"\xC3", 1},
+      {"plain", 0},
   };
-  for (const std::string& text : texts) {
-    const bool expected = ModelWellFormedLength(text) == text.size();
+  for (const auto& row : rows) {
+    const std::string& text = row.text;
+    const ModelCounts model = ModelCount(text);
+    // At the end of a window, a sequence cut there is not counted.
+    const uint64_t cut_at_end = row.cut_at_end;
     for (size_t cut1 = 0; cut1 <= text.size(); ++cut1) {
       for (size_t cut2 = cut1; cut2 <= text.size(); ++cut2) {
         SCOPED_TRACE(testing::Message() << text << " cut at " << cut1 << " and " << cut2);
-        Validator v;
-        v.Feed(std::string_view(text).substr(0, cut1));
-        v.Feed(std::string_view(text).substr(cut1, cut2 - cut1));
-        v.Feed(std::string_view(text).substr(cut2));
-        EXPECT_EQ(v.Finish(), expected);
+        for (bool text_ends : {true, false}) {
+          SequenceCounter counter;
+          counter.Feed(std::string_view(text).substr(0, cut1));
+          counter.Feed(std::string_view(text).substr(cut1, cut2 - cut1));
+          counter.Feed(std::string_view(text).substr(cut2));
+          counter.Finish(text_ends);
+          EXPECT_EQ(counter.well_formed(), model.well_formed);
+          EXPECT_EQ(counter.ill_formed(), model.ill_formed - (text_ends ? 0 : cut_at_end));
+        }
       }
     }
   }

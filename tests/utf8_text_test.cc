@@ -298,21 +298,18 @@ TEST(Utf8Text, BrokenPastTheFirstMebibyte) {
   input += "fin \x82\r\n";
   TempDir dir;
   dir.Write("in.txt", input);
-  // A regular file is checked to its end: code page 437.
+  // A file and a pipe are both decided on their first MiB: UTF-8, and the
+  // bad byte past it is copied unchanged.
   RunResult file = RunZev({"U", "in.txt", "file.txt"}, dir.path());
-  EXPECT_EQ(file.exit_code, 0);
-  const std::string file_out = dir.Read("file.txt");
-  EXPECT_EQ(file_out.substr(0, 20),
-            "\xC3\x8ERGER \xC3\xBC"
-            "BER ALLES\r\n");
-  // A pipe is decided on its first MiB: UTF-8, and the bad byte past it is
-  // copied unchanged.
   RunResult pipe = RunZev({"U", "/dev/stdin", "pipe.txt"}, dir.path(), input);
-  EXPECT_EQ(pipe.exit_code, 0);
-  const std::string pipe_out = dir.Read("pipe.txt");
-  EXPECT_EQ(pipe_out.substr(0, 20), "ÄRGER ÜBER ALLES\r\n");
-  EXPECT_EQ(pipe_out.substr(pipe_out.size() - 7), "FIN \x82\r\n");
-  EXPECT_EQ(pipe_out.size(), input.size());
+  for (const auto& [run, name] : {std::pair{file, "file.txt"}, std::pair{pipe, "pipe.txt"}}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(run.exit_code, 0);
+    const std::string out = dir.Read(name);
+    EXPECT_EQ(out.substr(0, 20), "ÄRGER ÜBER ALLES\r\n");
+    EXPECT_EQ(out.substr(out.size() - 7), "FIN \x82\r\n");
+    EXPECT_EQ(out.size(), input.size());
+  }
 }
 
 }  // namespace

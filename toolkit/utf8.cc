@@ -239,38 +239,53 @@ bool IsCutSequence(const char* p, const char* e) {
   return Decode(p, e).length == n;
 }
 
-bool Validator::Feed(std::string_view piece) {
-  if (!ok_) return false;
+void SequenceCounter::Count(const Char& c) {
+  if (!c.valid) {
+    ++ill_formed_;
+  } else if (c.length > 1) {
+    ++well_formed_;
+  }
+}
+
+void SequenceCounter::Feed(std::string_view piece) {
+  const char* p = piece.data();
+  const char* const e = p + piece.size();
   if (held_ != 0) {
-    const size_t need = SequenceLength(static_cast<unsigned char>(hold_[0]));
-    while (held_ < need && !piece.empty()) {
-      hold_[held_++] = piece.front();
-      piece.remove_prefix(1);
+    // The held bytes are the start of a well-formed sequence: decoded with
+    // what follows, they give a character at least as long as themselves.
+    char joined[2 * kMaxCharBytes];
+    std::memcpy(joined, hold_, held_);
+    const size_t more = static_cast<size_t>(e - p) < kMaxCharBytes - 1 ? static_cast<size_t>(e - p)
+                                                                       : kMaxCharBytes - 1;
+    std::memcpy(joined + held_, p, more);
+    const char* const joined_end = joined + held_ + more;
+    if (IsCutSequence(joined, joined_end)) {
+      std::memcpy(hold_, joined, held_ + more);
+      held_ += more;
+      return;
     }
-    if (held_ < need) return ok_ = IsCutSequence(hold_, hold_ + held_);
-    ok_ = Decode(hold_, hold_ + held_).valid;
+    const Char c = Decode(joined, joined_end);
+    Count(c);
+    p += c.length - held_;
     held_ = 0;
-    if (!ok_) return false;
   }
-  // A sequence may be cut by the end of the piece: it starts at one of the
-  // last three bytes, at a lead byte whose sequence is longer than the rest.
-  const char* end = piece.data() + piece.size();
-  const char* rest = end;
-  for (const char* q = end - (piece.size() < 3 ? piece.size() : 3); q != end; ++q) {
-    const size_t need = SequenceLength(static_cast<unsigned char>(*q));
-    if (need > static_cast<size_t>(end - q)) {
-      rest = q;
-      break;
+  while (p != e) {
+    p += FirstNonAscii(p, e);
+    if (p == e) break;
+    const Char c = Decode(p, e);
+    if (!c.valid && p + c.length == e && IsCutSequence(p, e)) {
+      held_ = c.length;
+      std::memcpy(hold_, p, held_);
+      return;
     }
+    Count(c);
+    p += c.length;
   }
-  if (!IsWellFormed(std::string_view(piece.data(), static_cast<size_t>(rest - piece.data())))) {
-    return ok_ = false;
-  }
-  if (rest == end) return true;
-  if (!IsCutSequence(rest, end)) return ok_ = false;
-  held_ = static_cast<size_t>(end - rest);
-  std::memcpy(hold_, rest, held_);
-  return true;
+}
+
+void SequenceCounter::Finish(bool text_ends) {
+  if (held_ != 0 && text_ends) ++ill_formed_;
+  held_ = 0;
 }
 
 size_t Encode(char32_t code, char* out) {

@@ -77,21 +77,6 @@ size_t SequenceLength(unsigned char lead);
 // of a well-formed sequence that more bytes could complete.
 bool IsCutSequence(const char* p, const char* e);
 
-// Checks text that arrives in pieces: a sequence may be split between two
-// pieces. Feed every piece in order, then Finish.
-class Validator {
- public:
-  // False as soon as the text so far cannot be well-formed.
-  bool Feed(std::string_view piece);
-  // False when the text ended inside a sequence (or was already bad).
-  bool Finish() const { return ok_ && held_ == 0; }
-
- private:
-  bool ok_ = true;
-  size_t held_ = 0;  // the start of a sequence that the next piece completes
-  char hold_[kMaxCharBytes] = {};
-};
-
 // One character read from text.
 struct Char {
   char32_t code = 0;   // the code point; for an ill-formed piece its first byte
@@ -101,6 +86,30 @@ struct Char {
 
 // The character at `p` (p < e).
 inline Char Decode(const char* p, const char* e);
+
+// Counts, in text that arrives in pieces (a sequence may be split between
+// two), the well-formed characters of two to four bytes and the ill-formed
+// sequences, each maximal ill-formed subpart one (as Decode reads them):
+// what decides whether a text is UTF-8. Feed every piece in order, then
+// Finish.
+class SequenceCounter {
+ public:
+  void Feed(std::string_view piece);
+  // A sequence cut by the last piece counts as ill-formed when the text
+  // ends there (`text_ends`); otherwise it is not counted, as the bytes
+  // that would complete it were not looked at.
+  void Finish(bool text_ends);
+  uint64_t well_formed() const { return well_formed_; }
+  uint64_t ill_formed() const { return ill_formed_; }
+
+ private:
+  void Count(const Char& c);
+
+  uint64_t well_formed_ = 0;
+  uint64_t ill_formed_ = 0;
+  size_t held_ = 0;  // the start of a sequence that the next piece may complete
+  char hold_[kMaxCharBytes] = {};
+};
 
 // Writes the UTF-8 form of `code` (a scalar value) to `out`, room for four
 // bytes; returns the number of bytes written.
