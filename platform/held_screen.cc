@@ -62,7 +62,9 @@ bool HeldScreen::Cell::operator==(const Cell& o) const {
 }
 
 void HeldScreen::Reset(int line_columns) {
-  *this = HeldScreen();
+  // A held screen that nothing has changed is as new: a run that never
+  // draws never touches its cells.
+  if (changed_) *this = HeldScreen();
   SetLineColumns(line_columns);
 }
 
@@ -217,6 +219,7 @@ void HeldScreen::Control(unsigned char final) {
 }
 
 void HeldScreen::Feed(const char* bytes, size_t count) {
+  changed_ = true;
   for (size_t i = 0; i < count; ++i) {
     unsigned char b = static_cast<unsigned char>(bytes[i]);
     switch (parse_) {
@@ -336,6 +339,7 @@ size_t HeldScreen::Redraw(char* data, size_t capacity, int columns, int rows, bo
 }
 
 void HeldScreen::MarkShown() {
+  changed_ = true;
   std::memcpy(shown_, cells_, sizeof cells_);
   shown_row_ = row_;
   shown_column_ = column_;
@@ -344,6 +348,7 @@ void HeldScreen::MarkShown() {
 }
 
 void HeldScreen::Render(std::string& text, int columns, int rows, bool colours) {
+  changed_ = true;
   const int view_columns = Smaller(columns, kColumns);
   const int view_rows = Smaller(rows, kRows);
   char buffer[64];

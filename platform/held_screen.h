@@ -95,6 +95,7 @@ class HeldScreen {
   char pending_[utf8::kMaxCharBytes] = {};  // a character not yet complete
   size_t pending_length_ = 0;
   size_t pending_need_ = 0;
+  bool changed_ = false;  // fed, rendered or marked since the last reset
 };
 
 }  // namespace zev::console

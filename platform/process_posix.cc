@@ -49,17 +49,31 @@ void OpenMissingStandardDescriptors() {
   }
 }
 
-// True when the run may take the signal over: it has no handler of its own
-// yet (a sanitizer's, for instance) and, for SIGHUP, was not left ignored
-// (nohup). Other inherited ignores are taken over: a shell script's
-// background run still ends on SIGINT or SIGQUIT with the terminal
-// restored.
-bool MayTakeOver(int sig) {
+// Installs `action` for `sig` unless the run may not take the signal over:
+// it has a handler of its own already (a sanitizer's, for instance) or, for
+// SIGHUP, was left ignored (nohup). Other inherited ignores are taken over:
+// a shell script's background run still ends on SIGINT or SIGQUIT with the
+// terminal restored. The install itself reports what it replaced, so the
+// common case costs one call; a disposition to keep is put back, and the
+// caller blocks the signal meanwhile, so that none arrives in between.
+// Returns whether the run took the signal over.
+bool TakeOver(int sig, const struct sigaction& action) {
   struct sigaction old = {};
-  if (::sigaction(sig, nullptr, &old) != 0) return false;
-  if ((old.sa_flags & SA_SIGINFO) != 0) return false;
-  if (old.sa_handler == SIG_IGN) return sig != SIGHUP;
-  return old.sa_handler == SIG_DFL;
+  if (::sigaction(sig, &action, &old) != 0) return false;
+  bool handled =
+      (old.sa_flags & SA_SIGINFO) != 0 || (old.sa_handler != SIG_DFL && old.sa_handler != SIG_IGN);
+  bool kept_ignore = sig == SIGHUP && old.sa_handler == SIG_IGN;
+  if (!handled && !kept_ignore) return true;
+  ::sigaction(sig, &old, nullptr);
+  return false;
+}
+
+struct sigaction Action(void (*handler)(int), int flags) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigemptyset(&action.sa_mask);
+  return action;
 }
 
 void Install(int sig, void (*handler)(int), int flags) {
@@ -136,23 +150,25 @@ void StartProcess() {
   console::Start();
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGXFSZ, SIG_IGN);
-  for (int sig : kEndingSignals) {
-    if (MayTakeOver(sig)) Install(sig, OnEndingSignal, 0);
-  }
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
-    if (MayTakeOver(sig)) Install(sig, OnEndingSignal, 0);
-  }
-  if (MayTakeOver(SIGTSTP)) Install(SIGTSTP, OnStop, SA_RESTART);
-  if (MayTakeOver(SIGCONT)) Install(SIGCONT, OnContinue, SA_RESTART);
-  if (MayTakeOver(SIGWINCH)) {
-    // Held back but while a key is awaited (and at each flush), so that a
-    // resize never breaks into a write.
-    Install(SIGWINCH, OnResize, SA_RESTART);
-    sigset_t winch;
-    sigemptyset(&winch);
-    sigaddset(&winch, SIGWINCH);
-    ::sigprocmask(SIG_BLOCK, &winch, nullptr);
-  }
+  // Every signal taken over is held back while the handlers go in, so that
+  // one that comes meanwhile finds the disposition that stays.
+  sigset_t taken, before;
+  sigemptyset(&taken);
+  for (int sig : kEndingSignals) sigaddset(&taken, sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&taken, sig);
+  sigaddset(&taken, SIGTSTP);
+  sigaddset(&taken, SIGCONT);
+  sigaddset(&taken, SIGWINCH);
+  ::sigprocmask(SIG_BLOCK, &taken, &before);
+  const struct sigaction ending = Action(OnEndingSignal, 0);
+  for (int sig : kEndingSignals) TakeOver(sig, ending);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) TakeOver(sig, ending);
+  TakeOver(SIGTSTP, Action(OnStop, SA_RESTART));
+  TakeOver(SIGCONT, Action(OnContinue, SA_RESTART));
+  // SIGWINCH stays held back but while a key is awaited (and at each
+  // flush), so that a resize never breaks into a write.
+  if (TakeOver(SIGWINCH, Action(OnResize, SA_RESTART))) sigaddset(&before, SIGWINCH);
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 void EndProgramAtOnce(int exit_code) {

@@ -473,8 +473,8 @@ constexpr char32_t kEmojiSelector = 0xFE0F;
 bool IsEmojiModifier(char32_t code) { return code >= 0x1F3FB && code <= 0x1F3FF; }
 
 // What DisplayWidth needs to know of a character, looked up from the
-// Unicode data as characters come and then kept: those below U+0800 at
-// once, the others by blocks of 64 code points where all of a block's
+// Unicode data as characters come and then kept: those below U+0800 one
+// by one, the others by blocks of 64 code points where all of a block's
 // characters are alike (ideographs, most symbols). The low two bits are
 // the character's width; kAlone says that it never makes a cluster wider
 // or narrower than its characters' widths added up: it is of no special
@@ -513,11 +513,8 @@ uint8_t WidthInfo(char32_t code) {
 
 class WidthCache {
  public:
-  WidthCache() {
-    for (char32_t code = 0; code < 0x800; ++code) below_800_[code] = WidthInfo(code);
-  }
   uint8_t Info(char32_t code) {
-    if (code < 0x800) return below_800_[code];
+    if (code < 0x800) return InfoBelow800(code);
     uint8_t& block = blocks_[code >> 6];
     if (block == kUnknown) {
       const char32_t first = code & ~char32_t{0x3F};
@@ -529,7 +526,11 @@ class WidthCache {
     }
     return block == kMixed ? WidthInfo(code) : static_cast<uint8_t>(block - 1u);
   }
-  uint8_t InfoBelow800(char32_t code) const { return below_800_[code]; }
+  uint8_t InfoBelow800(char32_t code) {
+    uint8_t& known = below_800_[code];
+    if (known == kUnknown) known = static_cast<uint8_t>(WidthInfo(code) + 1);
+    return static_cast<uint8_t>(known - 1u);
+  }
   unsigned Of(char32_t code) { return Info(code) & 3u; }
   static WidthCache& Get() {
     static WidthCache cache;
@@ -539,7 +540,7 @@ class WidthCache {
  private:
   static constexpr uint8_t kUnknown = 0;  // else the block's info + 1
   static constexpr uint8_t kMixed = 0xFF;
-  std::array<uint8_t, 0x800> below_800_{};
+  std::array<uint8_t, 0x800> below_800_{};  // info + 1, as the blocks
   std::array<uint8_t, (0x10FFFF >> 6) + 1> blocks_{};
 };
 
@@ -605,7 +606,6 @@ size_t DisplayWidth(std::string_view text) {
   size_t width = 0;
   const char* start = p;  // where the cluster of the last character began
   size_t before = 0;      // the width before it
-  WidthCache& cache = WidthCache::Get();
   for (;;) {
     const size_t ascii = FirstNonAscii(p, e);
     if (ascii != 0) {
@@ -615,6 +615,9 @@ size_t DisplayWidth(std::string_view text) {
       before = width - 1;
     }
     if (p == e) break;
+    // Taken at the first character that is not ASCII: plain ASCII text
+    // never builds the table.
+    WidthCache& cache = WidthCache::Get();
     Char c;
     uint8_t info;
     const unsigned char b0 = static_cast<unsigned char>(p[0]);
