@@ -121,6 +121,27 @@ TEST(RealTimeSignal, EndsTheRunLikeTheOthers) {
   ExpectAttributesReset(s.raw);
 }
 
+// A hangup that the run was started to ignore (nohup) is ignored: the
+// prompt goes on taking keys. Any other inherited ignore is taken over, so a
+// shell script's background run still ends on Ctrl-C with the terminal as
+// it was.
+TEST(InheritedIgnore, OfAHangupIsKeptAndOfAnInterruptTakenOver) {
+  TempDir dir;
+  TerminalOptions options;
+  options.ignored_signals = {SIGHUP, SIGINT};
+  TerminalSession term({}, dir.path(), options);
+  term.Type("not");
+  term.Signal(SIGHUP);
+  term.Type("es");
+  const Screen going_on = term.Snapshot();
+  EXPECT_EQ(going_on.Text(22, 2, 26), " Name of Input file: notes");
+  term.Signal(SIGINT);
+  Screen s = term.Finish();
+  EXPECT_EQ(s.exit_code, 128 + SIGINT);
+  ExpectSaneMode(term.Mode());
+  ExpectAttributesReset(s.raw);
+}
+
 // Ctrl-Z at a menu prompt: while stopped the terminal is in its own mode and
 // attributes; the shell writes over the screen; after `fg` the box, the
 // answers so far and what was typed of the current one are back, keys are

@@ -384,6 +384,7 @@ bool ReadAllFrom(int fd, void* data, size_t count) {
     ::setpgid(0, 0);
     ::tcsetpgrp(STDIN_FILENO, ::getpid());
     for (int sig : {SIGTTOU, SIGTTIN, SIGTSTP, SIGINT, SIGQUIT}) ::signal(sig, SIG_DFL);
+    for (int sig : options.ignored_signals) ::signal(sig, SIG_IGN);
     ::close(command_fd);
     ::close(status_fd);
     struct rlimit core = {};

@@ -147,6 +147,9 @@ struct TerminalOptions {
   // Standard input from this file instead of the terminal, which stays the
   // program's controlling terminal (/dev/tty); empty: the terminal.
   std::string stdin_file;
+  // Signals the program finds ignored when it starts, as under nohup or in
+  // a shell script's background run.
+  std::vector<int> ignored_signals;
 };
 
 // zev in a pseudo-terminal of any size under a small job-control shell of
