@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "platform/console.h"
 #include "platform/io_error.h"
@@ -352,12 +354,32 @@ enum class WordRole : uint8_t { kNone, kLetter, kApostrophe, kMark };
 struct WordChar {
   WordRole role;
   char32_t lower;
+  bool composed = true;  // `lower` surely leaves a word in its composed form
 };
 
+// The typographic apostrophe, which most typeset text writes for 39.
+constexpr char32_t kRightSingleQuote = 0x2019;
+
 inline WordChar UnicodeWordChar(char32_t code) {
-  if (utf8::IsLetter(code)) return {WordRole::kLetter, utf8::SimpleLower(code)};
-  if (utf8::IsMark(code)) return {WordRole::kMark, utf8::SimpleLower(code)};
-  return {WordRole::kNone, code};
+  WordChar c{WordRole::kNone, code};
+  if (utf8::IsLetter(code)) {
+    c = {WordRole::kLetter, utf8::SimpleLower(code)};
+  } else if (utf8::IsMark(code)) {
+    c = {WordRole::kMark, utf8::SimpleLower(code)};
+  } else if (code == kRightSingleQuote) {
+    c = {WordRole::kApostrophe, code};
+  }
+  c.composed = utf8::StaysComposed(c.lower);
+  return c;
+}
+
+// Puts the word of `bytes` bytes in `word` in its composed form, at most
+// `max_chars` characters of it; returns its bytes and characters.
+std::pair<size_t, size_t> ComposeWord(char* word, size_t bytes, size_t max_chars) {
+  const std::string composed = utf8::Composed(std::string_view(word, bytes));
+  const size_t kept = utf8::PrefixBytes(composed, max_chars);
+  std::memcpy(word, composed.data(), kept);
+  return {kept, utf8::CountChars(std::string_view(composed.data(), kept))};
 }
 
 // The same for the characters of two bytes, U+0080 to U+07FF, asked of the
@@ -411,12 +433,16 @@ bool ScanUnicodeLineWords(std::string_view line, WordSet& words, SortTable& tabl
     }
     size_t chars = 0;
     size_t bytes = 0;
+    // Whether the word may not be in its composed form: a mark, a jamo or
+    // a character that composition replaces came.
+    bool compose = false;
     for (;;) {
       if (chars < SortTable::kEntryLength) {
         if (c.lower < 0x80) {
           word[bytes++] = static_cast<char>(c.lower);
         } else {
           bytes += utf8::Encode(c.lower, word + bytes);
+          compose = compose || !c.composed;
         }
         ++chars;
       }
@@ -429,8 +455,13 @@ bool ScanUnicodeLineWords(std::string_view line, WordSet& words, SortTable& tabl
           (c.role == WordRole::kMark && before == WordRole::kApostrophe))
         break;
     }
+    if (compose) std::tie(bytes, chars) = ComposeWord(word, bytes, SortTable::kEntryLength);
+    // One apostrophe at the end is no part of the word.
     if (word[bytes - 1] == '\'') {
       --bytes;
+      --chars;
+    } else if (bytes >= 3 && std::string_view(word + bytes - 3, 3) == "\xE2\x80\x99") {
+      bytes -= 3;
       --chars;
     }
     if (chars >= 2) {
