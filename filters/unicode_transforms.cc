@@ -1242,26 +1242,22 @@ FusedResult ReverseClustersFused(std::string_view bytes, char* out, bool lone_lf
   return ReverseClusterLinesPlain(bytes, out, lone_lf);
 }
 
-size_t PrefixSoundexText(std::string_view line, char* out) {
-  line = CutLine(line);
-  // The first word is coded in its composed form, so that canonical twins
-  // (é, or e and a combining accent) get one code; the line is kept as it
-  // is.
-  size_t word_end = 0;
-  while (word_end != line.size() && kSoundexDelimiters.Contains(line[word_end])) ++word_end;
-  while (word_end != line.size() && !kSoundexDelimiters.Contains(line[word_end])) ++word_end;
-  std::string composed;
-  std::string_view coded = line;
-  if (!utf8::SurelyComposed(line.substr(0, word_end))) {
-    composed = utf8::Composed(line.substr(0, word_end));
-    composed.append(line.substr(word_end));
-    coded = composed;
-  }
-  const char* p = coded.data();
-  const char* const e = p + coded.size();
+namespace {
+
+// True when the character leaves the text around it as composed as it was.
+inline bool StaysComposed(const Char& c) { return !c.valid || utf8::StaysComposed(c.code); }
+
+// The code of the first word of `line` and its space, five characters at
+// `out`; returns its bytes, or 0 for a line of one character, which is
+// written as five spaces alone. `sure` turns false when a character the code looked at, or the
+// one after them, may change in the text's composed form.
+[[gnu::always_inline]] inline size_t WriteSoundexCode(std::string_view line, char* out, bool& sure) {
+  bool stays = true;  // kept here, apart from what `out` points to
+  const char* p = line.data();
+  const char* const e = p + line.size();
   if (p == e || p + Decode(p, e).length == e) {
     std::memcpy(out, "     ", 5);
-    return 5;
+    return 0;
   }
   constexpr size_t kCodedWordChars = 15;
   while (p != e && kSoundexDelimiters.Contains(*p)) ++p;
@@ -1269,6 +1265,7 @@ size_t PrefixSoundexText(std::string_view line, char* out) {
   size_t filled = 0;
   if (p != e) {
     const Char first = Decode(p, e);
+    stays = StaysComposed(first);
     o = PutMapped<utf8::SimpleUpper>(first, p, o);
     filled = 1;
     // The reference starts as the first character itself, so only a word
@@ -1279,6 +1276,7 @@ size_t PrefixSoundexText(std::string_view line, char* out) {
          ++taken) {
       if (kSoundexDelimiters.Contains(*p)) break;
       const Char c = Decode(p, e);
+      stays = stays && StaysComposed(c);
       p += c.length;
       const char digit = SoundexDigit(c);
       if (digit == 0 || static_cast<char32_t>(digit) == reference) continue;
@@ -1286,9 +1284,33 @@ size_t PrefixSoundexText(std::string_view line, char* out) {
       ++filled;
       reference = static_cast<char32_t>(digit);
     }
+    if (p != e) stays = stays && StaysComposed(Decode(p, e));
   }
   for (; filled < kSoundexCodeLength; ++filled) *o++ = '0';
   *o++ = ' ';
+  sure = stays;
+  return static_cast<size_t>(o - out);
+}
+
+}  // namespace
+
+size_t PrefixSoundexText(std::string_view line, char* out) {
+  line = CutLine(line);
+  bool sure = true;
+  size_t code = WriteSoundexCode(line, out, sure);
+  if (!sure) {
+    // The first word is coded in its composed form, so that canonical
+    // twins (é, or e and a combining accent) get one code; the line is
+    // kept as it is.
+    size_t word_end = 0;
+    while (word_end != line.size() && kSoundexDelimiters.Contains(line[word_end])) ++word_end;
+    while (word_end != line.size() && !kSoundexDelimiters.Contains(line[word_end])) ++word_end;
+    std::string composed = utf8::Composed(line.substr(0, word_end));
+    composed.append(line.substr(word_end));
+    code = WriteSoundexCode(composed, out, sure);
+  }
+  if (code == 0) return 5;
+  char* o = out + code;
   // The code and its space take five of the 255 characters.
   const std::string_view kept = line.substr(0, utf8::PrefixBytes(line, kMaxLineChars - 5));
   std::memcpy(o, kept.data(), kept.size());

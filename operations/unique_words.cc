@@ -354,7 +354,7 @@ enum class WordRole : uint8_t { kNone, kLetter, kApostrophe, kMark };
 struct WordChar {
   WordRole role;
   char32_t lower;
-  bool composed = true;  // `lower` surely leaves a word in its composed form
+  uint8_t recompose = 0;  // 1 when `lower` may not leave a word in its composed form
 };
 
 // The typographic apostrophe, which most typeset text writes for 39.
@@ -369,7 +369,7 @@ inline WordChar UnicodeWordChar(char32_t code) {
   } else if (code == kRightSingleQuote) {
     c = {WordRole::kApostrophe, code};
   }
-  c.composed = utf8::StaysComposed(c.lower);
+  c.recompose = utf8::StaysComposed(c.lower) ? 0 : 1;
   return c;
 }
 
@@ -410,10 +410,9 @@ bool ScanUnicodeLineWords(std::string_view line, WordSet& words, SortTable& tabl
     const unsigned char b = static_cast<unsigned char>(*p);
     if (b < 0x80) {
       const char w = kWordChars[b];
-      c = {w == 0      ? WordRole::kNone
-           : w == '\'' ? WordRole::kApostrophe
-                       : WordRole::kLetter,
-           static_cast<char32_t>(static_cast<unsigned char>(w))};
+      // (`recompose` is only read for characters of 128 or more.)
+      c.role = w == 0 ? WordRole::kNone : w == '\'' ? WordRole::kApostrophe : WordRole::kLetter;
+      c.lower = static_cast<char32_t>(static_cast<unsigned char>(w));
       return 1;
     }
     const utf8::Char decoded = utf8::Decode(p, e);
@@ -435,14 +434,14 @@ bool ScanUnicodeLineWords(std::string_view line, WordSet& words, SortTable& tabl
     size_t bytes = 0;
     // Whether the word may not be in its composed form: a mark, a jamo or
     // a character that composition replaces came.
-    bool compose = false;
+    unsigned recompose = 0;
     for (;;) {
       if (chars < SortTable::kEntryLength) {
         if (c.lower < 0x80) {
           word[bytes++] = static_cast<char>(c.lower);
         } else {
           bytes += utf8::Encode(c.lower, word + bytes);
-          compose = compose || !c.composed;
+          recompose |= c.recompose;
         }
         ++chars;
       }
@@ -455,12 +454,13 @@ bool ScanUnicodeLineWords(std::string_view line, WordSet& words, SortTable& tabl
           (c.role == WordRole::kMark && before == WordRole::kApostrophe))
         break;
     }
-    if (compose) std::tie(bytes, chars) = ComposeWord(word, bytes, SortTable::kEntryLength);
-    // One apostrophe at the end is no part of the word.
-    if (word[bytes - 1] == '\'') {
+    if (recompose != 0) std::tie(bytes, chars) = ComposeWord(word, bytes, SortTable::kEntryLength);
+    // One apostrophe at the end (39 or U+2019) is no part of the word.
+    const auto at_end = [&](size_t back) { return static_cast<unsigned char>(word[bytes - back]); };
+    if (at_end(1) == '\'') {
       --bytes;
       --chars;
-    } else if (bytes >= 3 && std::string_view(word + bytes - 3, 3) == "\xE2\x80\x99") {
+    } else if (at_end(1) == 0x99 && bytes >= 3 && at_end(2) == 0x80 && at_end(3) == 0xE2) {
       bytes -= 3;
       --chars;
     }

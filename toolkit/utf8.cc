@@ -270,7 +270,27 @@ void SequenceCounter::Feed(std::string_view piece) {
     p += c.length - held_;
     held_ = 0;
   }
+  const char* decode_until = p;  // the end of a stretch found not well-formed
+  int misses = 0;  // such stretches in a row: after two, text that is not UTF-8
   while (p != e) {
+    // A stretch of 4 KiB that ends before a lead byte or ASCII and that is
+    // well-formed (checked 32 bytes at a time) holds one character of two
+    // to four bytes for each lead byte (C2-F4) in it; any other stretch is
+    // decoded character by character.
+    if (p >= decode_until && misses < 2 && e - p > 4096) {
+      const char* end = p + 4096;
+      while (end != p && (static_cast<unsigned char>(*end) & 0xC0) == 0x80) --end;
+      if (IsWellFormed(std::string_view(p, static_cast<size_t>(end - p)))) {
+        uint64_t leads = 0;
+        for (const char* q = p; q != end; ++q) leads += static_cast<unsigned char>(*q) >= 0xC0;
+        well_formed_ += leads;
+        p = end;
+        misses = 0;
+        continue;
+      }
+      decode_until = end;
+      ++misses;
+    }
     p += FirstNonAscii(p, e);
     if (p == e) break;
     const Char c = Decode(p, e);
@@ -459,19 +479,26 @@ bool StaysComposedUncached(char32_t code) {
   return n == 1 && static_cast<char32_t>(parts[0]) == code;
 }
 
-// StaysComposed of the characters met, kept by blocks of 64 code points.
+// StaysComposed of the characters met: those below U+0800 at once, the
+// others by blocks of 64 code points where all of a block's characters are
+// alike.
 class ComposedCache {
  public:
+  ComposedCache() {
+    for (char32_t code = 0; code < 0x800; ++code) below_800_[code] = StaysComposedUncached(code);
+  }
   bool Of(char32_t code) {
+    if (code < 0x800) return below_800_[code] != 0;
     uint8_t& block = blocks_[code >> 6];
     if (block == kUnknown) {
       const char32_t first = code & ~char32_t{0x3F};
-      block = kAll;
-      for (char32_t k = first; k < first + 64; ++k) {
-        if (!StaysComposedUncached(k)) block = kMixed;
+      const bool stays = StaysComposedUncached(first);
+      block = stays ? kAllStay : kNoneStay;
+      for (char32_t k = first + 1; k < first + 64; ++k) {
+        if (StaysComposedUncached(k) != stays) block = kMixed;
       }
     }
-    return block == kAll || StaysComposedUncached(code);
+    return block == kMixed ? StaysComposedUncached(code) : block == kAllStay;
   }
   static ComposedCache& Get() {
     static ComposedCache cache;
@@ -479,13 +506,14 @@ class ComposedCache {
   }
 
  private:
-  static constexpr uint8_t kUnknown = 0, kAll = 1, kMixed = 2;
+  static constexpr uint8_t kUnknown = 0, kAllStay = 1, kNoneStay = 2, kMixed = 3;
+  std::array<uint8_t, 0x800> below_800_{};
   std::array<uint8_t, (0x10FFFF >> 6) + 1> blocks_{};
 };
 
 }  // namespace
 
-bool StaysComposed(char32_t code) { return code < 0x300 || ComposedCache::Get().Of(code); }
+bool StaysComposedAbove300(char32_t code) { return ComposedCache::Get().Of(code); }
 
 bool SurelyComposed(std::string_view text) {
   const char* p = text.data();
@@ -726,6 +754,9 @@ size_t DisplayWidth(std::string_view text) {
   size_t width = 0;
   const char* start = p;  // where the cluster of the last character began
   size_t before = 0;      // the width before it
+  // Plain ASCII (the program's own texts) never builds the tables.
+  const size_t leading = FirstNonAscii(p, e);
+  if (leading == text.size()) return leading;
   WidthCache& cache = WidthCache::Get();
   for (;;) {
     const size_t ascii = FirstNonAscii(p, e);

@@ -195,7 +195,10 @@ size_t DisplayWidth(std::string_view text);
 // another, a character that NFC replaces).
 bool SurelyComposed(std::string_view text);
 // True when the character `code` is such a starter.
-bool StaysComposed(char32_t code);
+bool StaysComposedAbove300(char32_t code);
+inline bool StaysComposed(char32_t code) {
+  return code < 0x300 || StaysComposedAbove300(code);  // below the first combining mark
+}
 // `text` in its canonical composed form (NFC), so that canonical twins (é
 // and e with U+0301) become the same bytes; an ill-formed piece is copied
 // as it is and ends the stretch composed before it.
