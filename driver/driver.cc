@@ -57,10 +57,16 @@ Outcome StartOperation(Run& run, const OptionEntry& entry, std::string_view firs
   return entry.operation(run, args);
 }
 
-// The filter for the line just read: reading it may have brought the first
-// byte of 128 or more.
-LineFilter FilterFor(const TextReader& input, const OptionEntry& entry) {
-  return input.Utf8() && entry.unicode_filter != nullptr ? entry.unicode_filter : entry.filter;
+// Writes what `forms` make of `line`, and the run's line end; false when
+// the rule ended the run (its end in state.stop).
+bool WriteLine(const LineForms& forms, std::string_view line, TextWriter& output,
+               LineLoopState& state) {
+  char* out = output.Reserve(kLineFormRoom + 2);
+  const size_t n = forms.line(line, out, state);
+  if (n == kNoLine) return true;
+  if (n == kEndRun) return false;
+  output.CommitLine(out, n);
+  return true;
 }
 
 // The fewest input bytes worth a call of a fused form.
@@ -74,49 +80,45 @@ Outcome LineLoop(Run& run, const OptionEntry& entry) {
   std::string_view first = input.ReadFirstLine(ShortString::kMaxLength);
   output.SetLineEnd(input.first_line_end());
   if (entry.kind == OptionKind::kWholeFile) return StartOperation(run, entry, first);
+  const LineRule& rule = *entry.rule;
   LineLoopState state;
-  if (FilterFor(input, entry)(first, output, state) == LineAction::kEnd)
-    return std::move(state.stop);
+  // Reading a line may bring the first byte of 128 or more: the forms for
+  // it are chosen once it is read.
+  if (!WriteLine(rule.For(input.Utf8()), first, output, state)) return std::move(state.stop);
   // Runs of regular lines keep their CR LF in the block forms, so those
-  // serve only a run that writes CR LF; the fused forms have their own for
+  // serve only a run that writes CR LF; a fused form says whether it takes
   // runs that write a lone LF.
-  const bool blocks = output.line_end() == LineEnd::kCrLf;
+  const LineEnd end = output.line_end();
+  const bool crlf = end == LineEnd::kCrLf;
   while (!input.AtEnd()) {
     // The reader has decided the encoding of every byte it holds, so the
-    // filters for the lines it hands out next are chosen here.
-    const bool unicode = input.Utf8() && entry.unicode_filter != nullptr;
-    const size_t growth = unicode ? entry.unicode_block_growth : entry.block_growth;
-    FusedLineFilter fused = blocks ? (unicode ? entry.unicode_fused : entry.fused)
-                                   : (unicode ? entry.unicode_fused_lf : entry.fused_lf);
-    if (fused != nullptr) {
+    // forms for the lines it hands out next are chosen here.
+    const LineForms& forms = rule.For(input.Utf8());
+    if (forms.fused != nullptr && (crlf || forms.fused_lf)) {
       // Only as much as the output buffer has room for, so that a form
       // whose output grows does not empty the buffer at every call; below
       // a floor of input the buffer is emptied and the whole of it used.
       size_t room = output.Room();
-      if (room / growth < kLeastFusedInput) room = TextWriter::kBufferSize;
-      std::string_view bytes = input.Buffered(room / growth);
+      if (room / forms.growth < kLeastFusedInput) room = TextWriter::kBufferSize;
+      std::string_view bytes = input.Buffered(room / forms.growth);
       if (!bytes.empty()) {
-        const FusedResult done = fused(bytes, output.Reserve(bytes.size() * growth), state);
+        const FusedResult done =
+            forms.fused(bytes, output.Reserve(bytes.size() * forms.growth), state, end);
         if (done.taken != 0) {
           output.Commit(done.written);
           input.Skip(done.taken);
           continue;
         }
       }
-    }
-    // Filters with a fused form have no block form: the fused one finds the
-    // regular lines itself.
-    LineBlockFilter block = !blocks ? nullptr : unicode ? entry.unicode_block : entry.block;
-    if (block != nullptr) {
-      std::string_view lines = input.ReadRegularLines(TextWriter::kBufferSize / growth);
+    } else if (forms.block != nullptr && crlf) {
+      std::string_view lines = input.ReadRegularLines(TextWriter::kBufferSize / forms.growth);
       if (!lines.empty()) {
-        block(lines, output, state);
+        output.Commit(forms.block(lines, output.Reserve(lines.size() * forms.growth)));
         continue;
       }
     }
     std::string_view line = input.ReadLine(ShortString::kMaxLength);
-    if (FilterFor(input, entry)(line, output, state) == LineAction::kEnd)
-      return std::move(state.stop);
+    if (!WriteLine(rule.For(input.Utf8()), line, output, state)) return std::move(state.stop);
   }
   return Completed(run, entry);
 }

@@ -219,6 +219,7 @@ bool AskOption(Run& run) {
 std::optional<int> ShowMenu(Run& run) {
   // On a terminal too small for the box the console says so and goes on in
   // plain lines; it still holds the box, for a terminal made larger later.
+  console::StartDialogue();
   console::ClearScreen();
   keyboard::HoldKeys();
   console::BeginFrame();

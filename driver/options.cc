@@ -1,10 +1,9 @@
 #include "driver/options.h"
 
-#include "driver/line_filters.h"
 #include "filters/center_line.h"
 #include "filters/line_number.h"
+#include "filters/simple_transforms.h"
 #include "filters/soundex.h"
-#include "filters/unicode_transforms.h"
 #include "operations/char_frequency.h"
 #include "operations/count_totals.h"
 #include "operations/extend_chop.h"
@@ -20,36 +19,9 @@ namespace zev {
 
 namespace {
 
-// The forms of a line filter for UTF-8 text, where it has its own.
-struct UnicodeForms {
-  LineFilter filter = nullptr;
-  LineBlockFilter block = nullptr;
-  size_t block_growth = 1;
-  FusedLineFilter fused = nullptr;
-  FusedLineFilter fused_lf = nullptr;
-};
-
-constexpr OptionEntry LineFilterRow(char letter, LineFilter filter, std::string_view done_message,
-                                    LineBlockFilter block = nullptr, size_t block_growth = 1,
-                                    UnicodeForms unicode = {}) {
-  OptionEntry entry{letter, OptionKind::kLineFilter, filter, nullptr, done_message};
-  entry.block = block;
-  entry.block_growth = block_growth;
-  entry.unicode_filter = unicode.filter;
-  entry.unicode_block = unicode.block;
-  entry.unicode_block_growth = unicode.block_growth;
-  entry.unicode_fused = unicode.fused;
-  entry.unicode_fused_lf = unicode.fused_lf;
-  return entry;
-}
-
-// A line filter's row with its fused form, and that for runs that write a
-// lone LF.
-constexpr OptionEntry WithFused(OptionEntry entry, FusedLineFilter fused,
-                                FusedLineFilter fused_lf = nullptr) {
-  entry.fused = fused;
-  entry.fused_lf = fused_lf;
-  return entry;
+constexpr OptionEntry LineFilterRow(char letter, const LineRule& rule,
+                                    std::string_view done_message) {
+  return {letter, OptionKind::kLineFilter, &rule, nullptr, done_message};
 }
 
 // `done_message` is shown only when the input is empty: the operation's own
@@ -79,49 +51,24 @@ constexpr OptionEntry kOptions[] = {
     WholeFileRow('A', FlushRightLines, "done. File now flush right.", ProgressNotice::kWorking,
                  kMarginPrompt),
     WholeFileRow('B', StripHighBits),
-    WithFused(LineFilterRow('C', CenterLine, "done. Text centered on 80 character lines in ",
-                            nullptr, kCenterGrowth, {CenterUnicodeLine}),
-              CenterFused),
+    LineFilterRow('C', kCenterRule, "done. Text centered on 80 character lines in "),
     ReportRow('D', ReportCharFrequency),
     WholeFileRow('E', ExtendChopLines, "", ProgressNotice::kPromptFirst, kLengthPrompt),
-    WithFused(
-        LineFilterRow('F', CapitaliseLine, "done. First letter of each word capitalized in ",
-                      nullptr, 1, {CapitaliseUnicodeLine, CapitaliseUnicodeBlock, kCaseMapGrowth}),
-        CapitaliseFused),
+    LineFilterRow('F', kCapitaliseRule, "done. First letter of each word capitalized in "),
     WholeFileRow('G', ConvertToWordStar),
-    WithFused(LineFilterRow('H', TrimLine, "done. Spaces trimmed from end of each line in ",
-                            nullptr, 1, {TrimUnicodeLine, TrimBlock}),
-              TrimFused),
+    LineFilterRow('H', kTrimRule, "done. Spaces trimmed from end of each line in "),
     WholeFileRow('I', InvertLines),
-    WithFused(LineFilterRow('J', CollapseLine, "done. Runs of spaces collapsed in ", nullptr, 1,
-                            {CollapseUnicodeLine, CollapseBlock}),
-              CollapseFused),
-    WithFused(LineFilterRow('L', LowerLine, "done. Text converted to lower case in ", nullptr, 1,
-                            {LowerUnicodeLine, LowerUnicodeBlock, kCaseMapGrowth, LowerUnicodeFused,
-                             LowerUnicodeLfFused}),
-              LowerFused, LowerLfFused),
-    WithFused(LineFilterRow('N', NumberLine, "done. Line numbers added to ", nullptr,
-                            kNumberedGrowth, {NumberUnicodeLine}),
-              NumberFused),
+    LineFilterRow('J', kCollapseRule, "done. Runs of spaces collapsed in "),
+    LineFilterRow('L', kLowerRule, "done. Text converted to lower case in "),
+    LineFilterRow('N', kNumberRule, "done. Line numbers added to "),
     WholeFileRow('P', PullLeftLines, "done. Left margin trimmed in "),
     WholeFileRow('Q', SortLines, "", ProgressNotice::kOwnInMenu),
-    WithFused(
-        LineFilterRow('R', ReverseLine, "done. Text strings REVERSED in output file ", nullptr, 1,
-                      {ReverseUnicodeLine, nullptr, 1, ReverseUnicodeFused, ReverseUnicodeLfFused}),
-        ReverseFused),
-    WithFused(LineFilterRow('S', SoundexLine, "done. SOUNDEX code for 1st word added in: ", nullptr,
-                            kSoundexGrowth, {SoundexUnicodeLine}),
-              SoundexFused),
+    LineFilterRow('R', kReverseRule, "done. Text strings REVERSED in output file "),
+    LineFilterRow('S', kSoundexRule, "done. SOUNDEX code for 1st word added in: "),
     ReportRow('T', CountTotals),
-    WithFused(LineFilterRow('U', UpperLine, "done. Text converted to UPPER CASE in ", nullptr, 1,
-                            {UpperUnicodeLine, UpperUnicodeBlock, kCaseMapGrowth, UpperUnicodeFused,
-                             UpperUnicodeLfFused}),
-              UpperFused, UpperLfFused),
+    LineFilterRow('U', kUpperRule, "done. Text converted to UPPER CASE in "),
     ReportRow('W', ListUniqueWords, ProgressNotice::kOwnInMenu),
-    WithFused(
-        LineFilterRow('Z', ZapBlankLine, "done. Blank lines removed.", nullptr, 1,
-                      {ZapBlankLine, nullptr, 1, ZapBlankUnicodeFused, ZapBlankUnicodeLfFused}),
-        ZapBlankFused, ZapBlankLfFused),
+    LineFilterRow('Z', kZapBlankRule, "done. Blank lines removed."),
 };
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <cstdint>
 
 #include "platform/text_file.h"
+#include "session/outcome.h"
 #include "simd/dispatch.h"
+#include "toolkit/utf8.h"
 
 namespace zev {
 
@@ -50,5 +52,49 @@ size_t CenterRegularLines(std::string_view bytes, char* out, size_t& written) {
   const char* e = begin + bytes.size();
   return kCenterRegularLines(begin, e, out, written);
 }
+
+namespace {
+
+// Ends the run at a line too long to centre; the lines centred so far stay
+// in the output. On the command line the report continues the "Working..."
+// line in the colours in force.
+size_t StopAtLongLine(LineLoopState& state) {
+  state.stop = Refused(" Error. Lines longer than 80 characters in this file.",
+                       "Error. Input file has lines longer than 80 characters.\n"
+                       "You may not use the C option on this file.\n");
+  return kEndRun;
+}
+
+size_t CenterLine(std::string_view line, char* out, LineLoopState& state) {
+  if (line.size() > kCenterWidth) return StopAtLongLine(state);
+  return CenterText(line, kCenterWidth, ' ', out);
+}
+
+// A line of UTF-8 text is as long as the display columns it takes.
+size_t CenterUtf8Line(std::string_view line, char* out, LineLoopState& state) {
+  const size_t columns = utf8::DisplayWidth(line);
+  if (columns > kCenterWidth) return StopAtLongLine(state);
+  const size_t left = (kCenterWidth - columns) / 2;
+  const size_t right = kCenterWidth - columns - left;
+  std::memset(out, ' ', left);
+  std::memcpy(out + left, line.data(), line.size());
+  std::memset(out + left + line.size(), ' ', right);
+  return left + line.size() + right;
+}
+
+// The fused form takes no line longer than 80 characters: such a line goes
+// to the line form, which stops the run.
+FusedResult CenterFused(std::string_view bytes, char* out, LineLoopState&, LineEnd) {
+  FusedResult done;
+  done.taken = CenterRegularLines(bytes, out, done.written);
+  return done;
+}
+
+}  // namespace
+
+const LineRule kCenterRule = {
+    {.line = CenterLine, .fused = CenterFused, .growth = kCenterGrowth},
+    {.line = CenterUtf8Line},
+};
 
 }  // namespace zev

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "filters/line_rule.h"
 #include "toolkit/short_string.h"
 
 namespace zev {
@@ -37,6 +38,11 @@ inline constexpr size_t kCenterGrowth = (kCenterWidth + 2) / 2;
 // `out`, which has room for kCenterGrowth times `bytes.size()`. Returns the
 // input bytes of those lines and sets `written` to the bytes written.
 size_t CenterRegularLines(std::string_view bytes, char* out, size_t& written);
+
+// C's rule for the line loop: it stops the run (exit 1) at the first line
+// longer than 80 characters (UTF-8 text: display columns), keeping the lines
+// already written.
+extern const LineRule kCenterRule;
 
 }  // namespace zev
 

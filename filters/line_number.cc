@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "filters/unicode_transforms.h"
 #include "platform/text_file.h"
 #include "simd/dispatch.h"
 #include "toolkit/number_text.h"
@@ -139,5 +140,28 @@ size_t PrefixLineNumbersRegular(std::string_view bytes, int64_t& line_counter, c
   line_counter = number.next() - 1;
   return taken;
 }
+
+namespace {
+
+size_t NumberLine(std::string_view line, char* out, LineLoopState& state) {
+  return PrefixLineNumber(line, state.line_counter, out);
+}
+
+size_t NumberUtf8Line(std::string_view line, char* out, LineLoopState& state) {
+  return PrefixLineNumberText(line, state.line_counter, out);
+}
+
+FusedResult NumberFused(std::string_view bytes, char* out, LineLoopState& state, LineEnd) {
+  FusedResult done;
+  done.taken = PrefixLineNumbersRegular(bytes, state.line_counter, out, done.written);
+  return done;
+}
+
+}  // namespace
+
+const LineRule kNumberRule = {
+    {.line = NumberLine, .fused = NumberFused, .growth = kNumberedGrowth},
+    {.line = NumberUtf8Line},
+};
 
 }  // namespace zev

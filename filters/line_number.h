@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "filters/line_rule.h"
 #include "toolkit/short_string.h"
 
 namespace zev {
@@ -33,6 +34,9 @@ size_t PrefixLineNumbersInBlock(std::string_view lines, int64_t& line_counter, c
 // kNumberedGrowth times `bytes.size()`.
 size_t PrefixLineNumbersRegular(std::string_view bytes, int64_t& line_counter, char* out,
                                 size_t& written);
+
+// N's rule for the line loop.
+extern const LineRule kNumberRule;
 
 }  // namespace zev
 

@@ -17,7 +17,7 @@
 
 namespace zev {
 
-// What a fused block form did (see FusedLineFilter in driver/options.h): the
+// What a fused block form did (see FusedForm in filters/line_rule.h): the
 // input bytes of the whole regular lines it took from the start of what it
 // was given, and the output bytes it made of them.
 struct FusedResult {

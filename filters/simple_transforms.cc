@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "filters/block_edits.h"
 #include "filters/regular_lines.h"
+#include "filters/unicode_transforms.h"
 #include "simd/dispatch.h"
 
 namespace zev {
@@ -363,5 +365,110 @@ size_t CollapseSpacesInBlock(std::string_view lines, char* out) {
   }
   return n;
 }
+
+namespace {
+
+// The rules' forms where they are more than a call of a transform above.
+
+template <bool kUpper>
+size_t MapCaseLine(std::string_view line, char* out, LineLoopState&) {
+  // The lines that reach here one by one are mostly the long ones.
+  line = Cut(line);
+  MapCase(kUpper ? UpperNationalMap() : LowerNationalMap(), kUpper ? 'a' : 'A', kUpper ? -32 : 32,
+          line, out);
+  return line.size();
+}
+
+template <bool kUpper>
+FusedResult MapCaseFusedForm(std::string_view bytes, char* out, LineLoopState&, LineEnd end) {
+  return MapCaseFused(kUpper ? UpperNationalMap() : LowerNationalMap(), kUpper ? 'a' : 'A',
+                      kUpper ? -32 : 32, bytes, out, end == LineEnd::kLf);
+}
+
+template <FusedResult (*Fused)(std::string_view bytes, char* out, bool lf_ends)>
+FusedResult FusedFormOf(std::string_view bytes, char* out, LineLoopState&, LineEnd end) {
+  return Fused(bytes, out, end == LineEnd::kLf);
+}
+
+// The fused forms that take CR LF runs alone.
+template <FusedResult (*Fused)(std::string_view bytes, char* out)>
+FusedResult CrLfFusedFormOf(std::string_view bytes, char* out, LineLoopState&, LineEnd) {
+  return Fused(bytes, out);
+}
+
+template <bool kCutLongLines>
+FusedResult DropEmptyLinesFusedForm(std::string_view bytes, char* out, LineLoopState&,
+                                    LineEnd end) {
+  return DropEmptyLinesFused(bytes, out, kCutLongLines, end == LineEnd::kLf);
+}
+
+size_t TrimLine(std::string_view line, char* out, LineLoopState&) {
+  const size_t n = TrimmedLength(line);
+  std::memcpy(out, line.data(), n);
+  return n;
+}
+
+// H and J on UTF-8 text change only blanks and spaces; the reader has cut
+// the line at 255 characters already, so nothing is cut here.
+size_t TrimUtf8Line(std::string_view line, char* out, LineLoopState&) {
+  size_t n = line.size();
+  while (n != 0 && static_cast<unsigned char>(line[n - 1]) <= ' ') --n;
+  std::memcpy(out, line.data(), n);
+  return n;
+}
+
+// Z: empty lines are dropped; every other line, one of spaces or tabs
+// included, is written unchanged.
+size_t ZapBlankLine(std::string_view line, char* out, LineLoopState&) {
+  if (line.empty()) return kNoLine;
+  std::memcpy(out, line.data(), line.size());
+  return line.size();
+}
+
+}  // namespace
+
+const LineRule kLowerRule = {
+    {.line = MapCaseLine<false>, .fused = MapCaseFusedForm<false>, .fused_lf = true},
+    {.line = LineFormOf<LowerText>,
+     .fused = FusedFormOf<LowerTextFused>,
+     .fused_lf = true,
+     .growth = kCaseMapGrowth},
+};
+
+const LineRule kUpperRule = {
+    {.line = MapCaseLine<true>, .fused = MapCaseFusedForm<true>, .fused_lf = true},
+    {.line = LineFormOf<UpperText>,
+     .fused = FusedFormOf<UpperTextFused>,
+     .fused_lf = true,
+     .growth = kCaseMapGrowth},
+};
+
+const LineRule kCapitaliseRule = {
+    {.line = LineFormOf<CapitaliseWords>, .fused = CrLfFusedFormOf<CapitaliseWordsFused>},
+    {.line = LineFormOf<CapitaliseText>, .block = CapitaliseText, .growth = kCaseMapGrowth},
+};
+
+const LineRule kReverseRule = {
+    {.line = LineFormOf<ReverseText>, .fused = CrLfFusedFormOf<ReverseTextFused>},
+    {.line = LineFormOf<ReverseClusters>,
+     .fused = FusedFormOf<ReverseClustersFused>,
+     .fused_lf = true},
+};
+
+const LineRule kTrimRule = {
+    {.line = TrimLine, .fused = CrLfFusedFormOf<TrimTrailingFused>},
+    {.line = TrimUtf8Line, .block = TrimTrailingInBlock},
+};
+
+const LineRule kCollapseRule = {
+    {.line = LineFormOf<CollapseSpaces>, .fused = CrLfFusedFormOf<CollapseSpacesFused>},
+    {.line = LineFormOf<CollapseSpacesInBlock>, .block = CollapseSpacesInBlock},
+};
+
+const LineRule kZapBlankRule = {
+    {.line = ZapBlankLine, .fused = DropEmptyLinesFusedForm<true>, .fused_lf = true},
+    // UTF-8 text: its long lines are cut in characters, so regular lines only.
+    {.line = ZapBlankLine, .fused = DropEmptyLinesFusedForm<false>, .fused_lf = true},
+};
 
 }  // namespace zev

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "filters/line_rule.h"
 #include "filters/regular_lines.h"
 #include "toolkit/case_map.h"
 #include "toolkit/short_string.h"
@@ -82,6 +83,16 @@ ShortString ReplaceAll(std::string_view text, std::string_view pattern,
 size_t CollapseSpaces(std::string_view line, char* out);
 ShortString CollapseSpaces(std::string_view line);
 size_t CollapseSpacesInBlock(std::string_view lines, char* out);
+
+// The rules of L, U, F, R, H, J and Z for the line loop (UTF-8 text: L, U
+// and F by the Unicode case mapping, R by grapheme clusters).
+extern const LineRule kLowerRule;
+extern const LineRule kUpperRule;
+extern const LineRule kCapitaliseRule;
+extern const LineRule kReverseRule;
+extern const LineRule kTrimRule;
+extern const LineRule kCollapseRule;
+extern const LineRule kZapBlankRule;
 
 }  // namespace zev
 

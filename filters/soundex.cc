@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "filters/unicode_transforms.h"
 #include "platform/text_file.h"
 #include "simd/dispatch.h"
 #include "toolkit/case_map.h"
@@ -223,5 +224,20 @@ size_t PrefixSoundexRegular(std::string_view bytes, char* out, size_t& written) 
   const char* e = p + bytes.size();
   return kSoundexFused(coding, p, e, out, written);
 }
+
+namespace {
+
+FusedResult SoundexFusedForm(std::string_view bytes, char* out, LineLoopState&, LineEnd) {
+  FusedResult done;
+  done.taken = PrefixSoundexRegular(bytes, out, done.written);
+  return done;
+}
+
+}  // namespace
+
+const LineRule kSoundexRule = {
+    {.line = LineFormOf<PrefixSoundex>, .fused = SoundexFusedForm, .growth = kSoundexGrowth},
+    {.line = LineFormOf<PrefixSoundexText>},
+};
 
 }  // namespace zev

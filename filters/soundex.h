@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "filters/line_rule.h"
 #include "toolkit/short_string.h"
 
 namespace zev {
@@ -53,6 +54,10 @@ size_t PrefixSoundexInBlock(std::string_view lines, char* out);
 // lines and sets `written` to the bytes written, at most kSoundexGrowth
 // times `bytes.size()`.
 size_t PrefixSoundexRegular(std::string_view bytes, char* out, size_t& written);
+
+// S's rule for the line loop (UTF-8 text: Unicode letters, a letter with
+// diacritics coded as its base letter).
+extern const LineRule kSoundexRule;
 
 }  // namespace zev
 

@@ -50,7 +50,7 @@ size_t CapitaliseText(std::string_view text, char* out);
 // R: the line's extended grapheme clusters in reverse order, so that a
 // letter keeps its combining marks and an emoji sequence stays whole.
 size_t ReverseClusters(std::string_view line, char* out);
-// R fused (see FusedLineFilter in driver/options.h): whole lines from the
+// R fused (see FusedForm in filters/line_rule.h): whole lines from the
 // start of `bytes` that end in CR LF (`lone_lf`: in a lone LF) and hold no
 // 26 and no other CR or LF, whatever their length, each reversed as
 // ReverseClusters reverses it, its line end after it; `bytes.size()` bytes

@@ -1,8 +1,8 @@
 // Every line filter on random lines: each pure transform against a plain
 // model of its rule (or, where no model is simpler than the code, against
 // its invariants), the buffer form against the ShortString form, and the
-// option table's adapters writing through the real output buffer against
-// the pure transforms.
+// rules of the option table writing through the real output buffer against
+// the models.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -11,7 +11,6 @@
 #include <string>
 #include <string_view>
 
-#include "driver/line_filters.h"
 #include "filters/center_line.h"
 #include "filters/line_number.h"
 #include "filters/simple_transforms.h"
@@ -138,144 +137,132 @@ void CheckPureTransforms(std::string_view line, FuzzedDataProvider& in) {
   CheckSoundex(line);
 }
 
-// The adapters of the option table write straight into the output buffer;
-// what reaches the file must be the pure transform of every line.
-void CheckAdapters(std::string_view text) {
+// The rules of the option table, each form as the line loop takes it,
+// writing through the real output buffer: what reaches the file must be the
+// model of every line. A rule is checked on UTF-8 text where it has a model
+// for it.
+void CheckRules(std::string_view text) {
   static zev::fuzz::MemoryFile file;
-  struct Adapter {
-    zev::LineFilter filter;
-    std::string (*model)(std::string_view line, int64_t& counter);
-    zev::LineBlockFilter block = nullptr;  // its form for runs of regular lines
-    size_t growth = 1;
-    zev::FusedLineFilter fused = nullptr;          // its form that finds such runs itself
-    zev::FusedLineFilter unicode_fused = nullptr;  // the same for UTF-8 text
-    zev::FusedLineFilter fused_lf = nullptr;       // both for runs that write LF
-    zev::FusedLineFilter unicode_fused_lf = nullptr;
+  using Model = std::string (*)(std::string_view line, int64_t & counter);
+  struct Checked {
+    const zev::LineRule* rule;
+    Model model;       // for code page 437 text
+    Model utf8_model;  // for UTF-8 text, or nullptr
   };
-  static const Adapter kAdapters[] = {
-      {zev::CapitaliseLine, [](std::string_view l, int64_t&) { return CapitaliseModel(l); },
-       zev::CapitaliseBlock, 1, zev::CapitaliseFused},
-      {zev::TrimLine, [](std::string_view l, int64_t&) { return TrimModel(l); }, zev::TrimBlock, 1,
-       zev::TrimFused},
-      {zev::CollapseLine, [](std::string_view l, int64_t&) { return CollapseModel(l); },
-       zev::CollapseBlock, 1, zev::CollapseFused},
-      {zev::LowerLine, [](std::string_view l, int64_t&) { return MapModel(l, false); },
-       zev::LowerBlock, 1, zev::LowerFused, nullptr, zev::LowerLfFused},
-      {zev::UpperLine, [](std::string_view l, int64_t&) { return MapModel(l, true); },
-       zev::UpperBlock, 1, zev::UpperFused, nullptr, zev::UpperLfFused},
-      {zev::NumberLine, NumberModel, zev::NumberBlock, zev::kNumberedGrowth, zev::NumberFused},
-      {zev::ReverseLine,
-       [](std::string_view l, int64_t&) {
-         std::string c = Cut(l);
-         return std::string(c.rbegin(), c.rend());
-       },
-       nullptr, 1, zev::ReverseFused},
-      // R by clusters: its fused forms serve UTF-8 text alone.
-      {zev::ReverseUnicodeLine,
-       [](std::string_view l, int64_t&) {
-         std::string reversed;
-         for (std::string_view rest = l; !rest.empty();) {
-           const size_t k = zev::utf8::ClusterBytes(rest);
-           reversed.insert(0, rest.substr(0, k));
-           rest.remove_prefix(k);
-         }
-         return reversed;
-       },
-       nullptr, 1, nullptr, zev::ReverseUnicodeFused, nullptr, zev::ReverseUnicodeLfFused},
-      {zev::SoundexLine, [](std::string_view l, int64_t&) { return SoundexModel(l); },
-       zev::SoundexBlock, zev::kSoundexGrowth, zev::SoundexFused},
-      {zev::CenterLine, [](std::string_view l, int64_t&) { return CenterModel(l, 80, ' '); },
-       nullptr, zev::kCenterGrowth, zev::CenterFused},
-      // U and L on UTF-8 text by their Unicode forms, which have fused forms
-      // for UTF-8 text only.
-      {zev::UpperUnicodeLine,
-       [](std::string_view l, int64_t&) { return zev::test::Utf8CaseModel(l, true); },
-       zev::UpperUnicodeBlock, zev::kCaseMapGrowth, nullptr, zev::UpperUnicodeFused, nullptr,
-       zev::UpperUnicodeLfFused},
-      {zev::LowerUnicodeLine,
-       [](std::string_view l, int64_t&) { return zev::test::Utf8CaseModel(l, false); },
-       zev::LowerUnicodeBlock, zev::kCaseMapGrowth, nullptr, zev::LowerUnicodeFused, nullptr,
-       zev::LowerUnicodeLfFused},
-      {zev::ZapBlankLine, [](std::string_view l, int64_t&) { return std::string(l); },
-       zev::ZapBlankBlock, 1, zev::ZapBlankFused, zev::ZapBlankUnicodeFused, zev::ZapBlankLfFused,
-       zev::ZapBlankUnicodeLfFused},
+  const Model reversed = [](std::string_view l, int64_t&) {
+    std::string c = Cut(l);
+    return std::string(c.rbegin(), c.rend());
   };
-  // kFusedLf: the fused forms of a run that writes LF, where the lines they
-  // take end in a lone LF.
-  enum Form { kLines, kBlocks, kFused, kFusedLf };
-  for (const Adapter& adapter : kAdapters) {
-    for (Form form : {kLines, kBlocks, kFused, kFusedLf}) {
-      if (form == kBlocks && adapter.block == nullptr) continue;
-      if (form == kFused && adapter.fused == nullptr && adapter.unicode_fused == nullptr) continue;
-      if (form == kFusedLf && adapter.fused_lf == nullptr && adapter.unicode_fused_lf == nullptr)
-        continue;
-      const bool lf_run = form == kFusedLf;
+  // R by clusters.
+  const Model clusters_reversed = [](std::string_view l, int64_t&) {
+    std::string out;
+    for (std::string_view rest = l; !rest.empty();) {
+      const size_t k = zev::utf8::ClusterBytes(rest);
+      out.insert(0, rest.substr(0, k));
+      rest.remove_prefix(k);
+    }
+    return out;
+  };
+  const Model unchanged = [](std::string_view l, int64_t&) { return std::string(l); };
+  const Checked kRules[] = {
+      {&zev::kCapitaliseRule, [](std::string_view l, int64_t&) { return CapitaliseModel(l); },
+       nullptr},
+      {&zev::kTrimRule, [](std::string_view l, int64_t&) { return TrimModel(l); }, nullptr},
+      {&zev::kCollapseRule, [](std::string_view l, int64_t&) { return CollapseModel(l); }, nullptr},
+      {&zev::kLowerRule, [](std::string_view l, int64_t&) { return MapModel(l, false); },
+       [](std::string_view l, int64_t&) { return zev::test::Utf8CaseModel(l, false); }},
+      {&zev::kUpperRule, [](std::string_view l, int64_t&) { return MapModel(l, true); },
+       [](std::string_view l, int64_t&) { return zev::test::Utf8CaseModel(l, true); }},
+      {&zev::kNumberRule, NumberModel, nullptr},
+      {&zev::kReverseRule, reversed, clusters_reversed},
+      {&zev::kSoundexRule, [](std::string_view l, int64_t&) { return SoundexModel(l); }, nullptr},
+      {&zev::kCenterRule, [](std::string_view l, int64_t&) { return CenterModel(l, 80, ' '); },
+       nullptr},
+      {&zev::kZapBlankRule, unchanged, unchanged},
+  };
+  // The forms a run takes: line by line only, or with the fused and block
+  // forms, in a run that writes CR LF or a lone LF.
+  enum Run { kLines, kCrLfRun, kLfRun };
+  for (const Checked& checked : kRules) {
+    for (Run run : {kLines, kCrLfRun, kLfRun}) {
+      const bool lf_run = run == kLfRun;
+      const zev::LineEnd end = lf_run ? zev::LineEnd::kLf : zev::LineEnd::kCrLf;
       const std::string line_end = lf_run ? "\n" : "\r\n";
       zev::TextWriter output;
       zev::LineLoopState state;
       output.Create(file.name());
-      if (lf_run) output.SetLineEnd(zev::LineEnd::kLf);
+      output.SetLineEnd(end);
       zev::TextReader reader;
       reader.OpenMemory(text);
       std::string expected;
       int64_t counter = 0;
+      bool checked_all = true;
+      const bool zap = checked.rule == &zev::kZapBlankRule;
+      auto expect_line = [&](std::string_view line) {
+        const Model model = reader.Utf8() ? checked.utf8_model : checked.model;
+        if (model == nullptr) {
+          checked_all = false;
+          return;
+        }
+        const std::string made = model(line, counter);
+        if (!zap || !line.empty()) expected += made + line_end;
+      };
       // The model of a run of lines that each end in CR LF (in an LF run:
       // a lone LF) and hold no other CR or LF and no 26, as the line loop
-      // hands them out: cut to 255.
-      auto expect_lines = [&](std::string_view lines) {
+      // hands them out: cut to 255 characters.
+      auto expect_lines = [&](std::string_view lines, bool block) {
         for (size_t at = 0; at < lines.size();) {
           const size_t cr = lines.find(line_end, at);
           ZEV_CHECK(cr != std::string_view::npos);
           std::string_view line = lines.substr(at, cr - at);
           ZEV_CHECK(line.find_first_of("\r\n\x1A") == std::string_view::npos);
           // The block forms take only lines of at most 255 bytes.
-          ZEV_CHECK(form != kBlocks || line.size() <= 255);
-          line = line.substr(0, reader.Utf8() ? zev::utf8::PrefixBytes(line, 255)
-                                              : std::min<size_t>(255, line.size()));
-          std::string model = adapter.model(line, counter);
-          if (adapter.filter != zev::ZapBlankLine || !line.empty()) expected += model + line_end;
+          ZEV_CHECK(!block || line.size() <= 255);
+          expect_line(line.substr(0, reader.Utf8() ? zev::utf8::PrefixBytes(line, 255)
+                                                   : std::min<size_t>(255, line.size())));
           at = cr + line_end.size();
         }
       };
-      while (!reader.AtEnd()) {
-        if (form == kBlocks) {
-          // As the line loop does: runs of regular lines to the block form.
-          std::string_view lines =
-              reader.ReadRegularLines(zev::TextWriter::kBufferSize / adapter.growth);
-          if (!lines.empty()) {
-            adapter.block(lines, output, state);
-            expect_lines(lines);
-            continue;
-          }
-        }
-        if (form == kFused || form == kFusedLf) {
+      while (!reader.AtEnd() && checked_all) {
+        const zev::LineForms& forms = checked.rule->For(reader.Utf8());
+        if (run != kLines && forms.fused != nullptr && (!lf_run || forms.fused_lf)) {
           // As the line loop does: what the reader holds to the fused form,
           // which takes the regular lines at its start.
-          std::string_view bytes = reader.Buffered(zev::TextWriter::kBufferSize / adapter.growth);
-          // As the line loop chooses it: UTF-8 text has a fused form of its
-          // own or none (U and L go their Unicode ways there).
-          zev::FusedLineFilter fused =
-              lf_run ? (reader.Utf8() ? adapter.unicode_fused_lf : adapter.fused_lf)
-                     : (reader.Utf8() ? adapter.unicode_fused : adapter.fused);
-          if (!bytes.empty() && fused != nullptr) {
+          std::string_view bytes = reader.Buffered(zev::TextWriter::kBufferSize / forms.growth);
+          if (!bytes.empty()) {
             const zev::FusedResult done =
-                fused(bytes, output.Reserve(bytes.size() * adapter.growth), state);
+                forms.fused(bytes, output.Reserve(bytes.size() * forms.growth), state, end);
             if (done.taken != 0) {
-              ZEV_CHECK(done.taken <= bytes.size() && done.written <= done.taken * adapter.growth);
+              ZEV_CHECK(done.taken <= bytes.size() && done.written <= done.taken * forms.growth);
               output.Commit(done.written);
               reader.Skip(done.taken);
-              expect_lines(bytes.substr(0, done.taken));
+              expect_lines(bytes.substr(0, done.taken), false);
               continue;
             }
           }
+        } else if (run == kCrLfRun && forms.block != nullptr) {
+          // As the line loop does: runs of regular lines to the block form.
+          std::string_view lines =
+              reader.ReadRegularLines(zev::TextWriter::kBufferSize / forms.growth);
+          if (!lines.empty()) {
+            output.Commit(forms.block(lines, output.Reserve(lines.size() * forms.growth)));
+            expect_lines(lines, true);
+            continue;
+          }
         }
         std::string_view line = reader.ReadLine(255);
+        char* out = output.Reserve(zev::kLineFormRoom + 2);
+        const size_t n = checked.rule->For(reader.Utf8()).line(line, out, state);
         // C stops the run at a long line with a message on the screen.
-        if (adapter.filter == zev::CenterLine && line.size() > 80) break;
-        ZEV_CHECK(adapter.filter(line, output, state) == zev::LineAction::kNext);
-        std::string model = adapter.model(line, counter);
-        if (adapter.filter != zev::ZapBlankLine || !line.empty()) expected += model + line_end;
+        if (n == zev::kEndRun) {
+          ZEV_CHECK(checked.rule == &zev::kCenterRule);
+          break;
+        }
+        if (n != zev::kNoLine) output.CommitLine(out, n);
+        ZEV_CHECK((n == zev::kNoLine) == (zap && line.empty()));
+        expect_line(line);
       }
+      if (!checked_all) continue;
       ZEV_CHECK(state.line_counter == counter);
       output.Close();
       ZEV_CHECK(file.Contents() == expected);
@@ -373,6 +360,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string line = in.ConsumeRandomLengthString(300);
   CheckPureTransforms(line, in);
   CheckUnicodeTransforms(line);
-  CheckAdapters(in.ConsumeRemainingBytesAsString());
+  CheckRules(in.ConsumeRemainingBytesAsString());
   return 0;
 }

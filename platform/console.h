@@ -1,8 +1,8 @@
-// The screen. The console is the terminal the user is at: standard output
-// when it is a terminal, else the terminal of the keyboard (/dev/tty) when
-// standard input is one, so that `zev > log.txt` still shows its dialogue;
-// otherwise standard output in plain form. PickDescriptor is the one place
-// that chooses.
+// The screen. The console is standard output; for the menu's dialogue it is
+// the terminal the user is at: standard output when it is a terminal, else
+// the terminal of the keyboard (/dev/tty) when standard input is one, so
+// that `zev > log.txt` still shows its dialogue there and writes none of it
+// into the log. PickDescriptor is the one place that chooses.
 //
 // On a terminal that takes cursor addressing the operations become ANSI/VT
 // sequences, the PC colour numbers mapped to the 16 ANSI colours (none with
@@ -37,11 +37,15 @@ inline constexpr int kRows = 25;
 // picks the console's descriptor, chooses terminal or plain output and asks
 // the terminal for its size.
 void Start();
+// Start for the menu's dialogue: the console may be the keyboard's terminal.
+void StartDialogue();
 // Plain output from here on (tests of the plain form).
 void StartPlain();
 // True while the console draws with escape sequences (the box or a
 // command-line run on a terminal); false in the plain form.
 bool IsTerminal();
+// True for the plain form on a terminal (too small for the box, TERM=dumb).
+bool PlainOnTerminal();
 // The descriptor the console writes to.
 int Descriptor();
 // The terminal's size as last asked (80 x 24 when it says 0 x 0).
@@ -65,11 +69,18 @@ void WriteText(std::string_view bytes);
 // column 1), written at once with everything gathered before it, without
 // taking memory: for the report that memory has run out.
 void WriteReportAtOnce(std::string_view text);
-// The echo of typed keys: it goes on the held screen (and so on a terminal
-// that shows it), never into plain output. EchoErase takes back `cells`
-// cells before the cursor (a Backspace). EchoLineEnd is the echo of Enter;
-// `echoed` says that the terminal has shown it itself (it edits lines).
+// The echo of what the keyboard gives. Echo goes on the held screen (and so
+// on a terminal that shows it), never into plain output: answers that came
+// from a pipe, or that the terminal has shown itself. EchoKey is the echo of
+// a key read one by one: in the plain form on a terminal it is shown in the
+// plain lines too, and so are EchoErase, which takes back `cells` cells
+// before the cursor (a Backspace), and EchoDroppedKey, a cursor or function
+// key that the answer leaves out, shown as the terminal would have shown it
+// (^[[D). EchoLineEnd is the echo of Enter; `echoed` says that the terminal
+// has shown it itself (it edits lines).
 void Echo(std::string_view bytes);
+void EchoKey(std::string_view bytes);
+void EchoDroppedKey(std::string_view bytes);
 void EchoErase(size_t cells);
 void EchoLineEnd(bool echoed);
 // The box and other drawing that only a screen shows: between BeginFrame and
@@ -102,10 +113,9 @@ int Column();
 void AtPrompt();
 // Ctrl-L: the terminal drawn again from the held screen.
 void RedrawNow();
-// A descriptor that becomes readable when the terminal was resized, so that
-// a wait for a key can draw the screen again at once (-1 when there is
-// none); TakeResize reads it and redraws.
-int ResizeDescriptor();
+// True when the terminal was resized since the last TakeResize, which
+// asks for the new size and draws the screen again.
+bool Resized();
 void TakeResize();
 // For the SIGWINCH handler (async-signal-safe): notes that the size changed.
 void NoteResize();

@@ -80,9 +80,9 @@ Device device;
 HeldScreen held;
 char redraw_buffer[HeldScreen::kRedrawCapacity];
 
-// The SIGWINCH handler's note and the pipe that wakes a wait for a key.
+// The SIGWINCH handler's note. The signal is held back but while the
+// program waits for a key and, for a moment, at each flush.
 volatile sig_atomic_t resized = 0;
-int resize_pipe[2] = {-1, -1};
 
 // Writes all of `bytes` to the console; false when it went away.
 bool WriteBytes(const char* bytes, size_t count) {
@@ -209,6 +209,15 @@ void LineEnd(Writer& state) {
   NoteLineEnd(state);
 }
 
+// A resize noted while SIGWINCH was held back: the handler runs now.
+void TakeHeldBackResize() {
+  sigset_t winch, before;
+  sigemptyset(&winch);
+  sigaddset(&winch, SIGWINCH);
+  ::sigprocmask(SIG_UNBLOCK, &winch, &before);
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
 // Signals whose handlers draw on the terminal: held back while output is on
 // its way, so that they never cut an escape sequence in two.
 sigset_t RedrawSignals() {
@@ -219,17 +228,26 @@ sigset_t RedrawSignals() {
   return set;
 }
 
-// The console is the terminal the user is at.
-void PickDescriptor() {
+// Where the console's own descriptor goes, above the usual ones.
+constexpr int kHighDescriptor = 10;
+
+// The one place that chooses the console's descriptor: standard output; but
+// for a dialogue, when standard output is redirected and the keyboard is a
+// terminal, that terminal, the one the user is at.
+void PickDescriptor(bool dialogue) {
   if (device.opened) ::close(device.fd);
   device.fd = STDOUT_FILENO;
   device.opened = false;
-  if (::isatty(STDOUT_FILENO) == 1) return;
-  if (::isatty(STDIN_FILENO) != 1) return;
-  // Standard output is redirected but the keyboard is a terminal: the
-  // dialogue goes to that terminal, not into the redirected output.
+  if (!dialogue || ::isatty(STDOUT_FILENO) == 1 || ::isatty(STDIN_FILENO) != 1) return;
   int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return;
+  // Out of the way of the files the run opens next, so that the input is
+  // still descriptor 3 (as `/dev/fd/3` names it).
+  const int high = ::fcntl(fd, F_DUPFD_CLOEXEC, kHighDescriptor);
+  if (high >= 0) {
+    ::close(fd);
+    fd = high;
+  }
   device.fd = fd;
   device.opened = true;
 }
@@ -297,16 +315,18 @@ void WriteNotice() {
                "); the prompts follow as lines.\n";
 }
 
-}  // namespace
-
-void Start() {
+// A fresh screen on the descriptor for `dialogue`; the colours set stay.
+void StartOn(bool dialogue) {
+  const int text_colour = screen.text_colour, back_colour = screen.back_colour;
   screen = Writer();
   plain = Writer();
+  screen.text_colour = plain.text_colour = text_colour;
+  screen.back_colour = plain.back_colour = back_colour;
   device.frame = false;
   device.broken = false;
   device.stale = false;
   device.plain_line.clear();
-  PickDescriptor();
+  PickDescriptor(dialogue);
   device.tty = ::isatty(device.fd) == 1;
   device.terminal = device.tty && TakesCursorAddressing();
   const char* no_colour = std::getenv("NO_COLOR");
@@ -320,17 +340,16 @@ void Start() {
   screen.columns = device.columns;
   screen.rows = device.rows;
   held.Reset(device.columns);
-  if (device.terminal && resize_pipe[0] < 0) {
-    if (::pipe(resize_pipe) == 0) {
-      for (int fd : resize_pipe) {
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-      }
-    } else {
-      resize_pipe[0] = resize_pipe[1] = -1;
-    }
-  }
 }
+
+}  // namespace
+
+void Start() {
+  screen = Writer();
+  StartOn(false);
+}
+
+void StartDialogue() { StartOn(true); }
 
 void StartPlain() {
   device.terminal = false;
@@ -338,6 +357,8 @@ void StartPlain() {
 }
 
 bool IsTerminal() { return !device.plain; }
+
+bool PlainOnTerminal() { return device.plain && device.tty; }
 
 int Descriptor() { return device.fd; }
 
@@ -426,14 +447,42 @@ void Echo(std::string_view bytes) {
   Advance(screen, CellsOf(shown));
 }
 
+// The plain form on a terminal whose keys the program reads one by one
+// shows the keys as the terminal would have.
+bool PlainEchoes() { return device.plain && device.tty; }
+
+void EchoKey(std::string_view bytes) {
+  Echo(bytes);
+  if (!PlainEchoes() || bytes.empty()) return;
+  const std::string shown = ShownText(bytes);
+  plain.out += shown;
+  Advance(plain, CellsOf(shown));
+}
+
+void EchoDroppedKey(std::string_view bytes) {
+  if (!PlainEchoes()) return;
+  const std::string shown = ShownText(bytes);
+  plain.out += shown;
+  Advance(plain, CellsOf(shown));
+}
+
+namespace {
+
+// Takes back `cells` cells before the cursor of `state`.
+void Erase(Writer& state, size_t cells) {
+  SendPen(state);
+  state.out.append(cells, '\b');
+  state.out.append(cells, ' ');
+  state.out.append(cells, '\b');
+  state.column =
+      cells < static_cast<size_t>(state.column) ? state.column - static_cast<int>(cells) : 1;
+}
+
+}  // namespace
+
 void EchoErase(size_t cells) {
-  if (!device.terminal) return;
-  SendPen(screen);
-  for (size_t i = 0; i < cells; ++i) screen.out += '\b';
-  screen.out.append(cells, ' ');
-  for (size_t i = 0; i < cells; ++i) screen.out += '\b';
-  screen.column =
-      cells < static_cast<size_t>(screen.column) ? screen.column - static_cast<int>(cells) : 1;
+  if (device.terminal) Erase(screen, cells);
+  if (PlainEchoes()) Erase(plain, cells);
 }
 
 void EchoLineEnd(bool echoed) {
@@ -515,6 +564,7 @@ void Beep() {
 }
 
 void Flush() {
+  TakeHeldBackResize();
   if (resized) TakeResize();
   if (screen.out.empty() && plain.out.empty() && !device.stale) return;
   sigset_t hold = RedrawSignals(), before;
@@ -542,6 +592,8 @@ void Flush() {
     } else {
       std::string changes;
       held.Render(changes, device.columns, device.rows, device.colours);
+      // The bell is no part of the picture: it goes as it came.
+      if (screen.out.find('\a') != std::string::npos) changes += '\a';
       WriteAll(changes);
     }
   }
@@ -608,14 +660,9 @@ void RedrawNow() {
   Flush();
 }
 
-int ResizeDescriptor() { return device.terminal ? resize_pipe[0] : -1; }
+bool Resized() { return resized != 0; }
 
 void TakeResize() {
-  char drain[64];
-  if (resize_pipe[0] >= 0) {
-    while (::read(resize_pipe[0], drain, sizeof drain) > 0) {
-    }
-  }
   resized = 0;
   // Even a size that came back to what it was needs the screen drawn again:
   // the terminal may have scrolled or cut what it showed in between.
@@ -632,14 +679,7 @@ void TakeResize() {
   }
 }
 
-void NoteResize() {
-  resized = 1;
-  if (resize_pipe[1] >= 0) {
-    const char note = 'w';
-    ssize_t ignored = ::write(resize_pipe[1], &note, 1);
-    (void)ignored;
-  }
-}
+void NoteResize() { resized = 1; }
 
 void LeaveScreen() {
   if (!device.terminal || device.broken || !InForeground()) return;
@@ -657,6 +697,9 @@ void LeaveScreen() {
 
 void Redraw() {
   if (!device.terminal || device.broken || device.plain || !InForeground()) return;
+  // The terminal may have been resized while the run was stopped.
+  AskSize();
+  if (!held.IsScreen()) held.SetLineColumns(device.columns);
   DrawHeld();
 }
 

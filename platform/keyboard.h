@@ -1,5 +1,6 @@
 // The keyboard is standard input. When it is a terminal and the console
-// shows the box or a command-line run, keys are read one by one, without the
+// draws on one (the box, a command-line run, or plain lines on a terminal
+// that echoes what is typed), keys are read one by one, without the
 // terminal's echo, from the first HoldKeys or read to the end of the run:
 // Backspace removes the last character the user sees (a grapheme cluster)
 // and all of its cells, Esc alone the whole line, a cursor or function key

@@ -1,4 +1,4 @@
-#include <poll.h>
+#include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -40,7 +40,23 @@ std::string typed;
 size_t typed_next = 0;
 bool input_ended = false;
 
-bool KeysFromTerminal() { return ::isatty(STDIN_FILENO) == 1 && console::IsTerminal(); }
+// True when the terminal shows what is typed: not so in an editor's shell
+// window, which shows the line itself and sends it whole.
+bool TerminalEchoes() {
+  if (keys_active) return (saved_mode.c_lflag & ECHO) != 0;
+  struct termios mode;
+  return ::tcgetattr(STDIN_FILENO, &mode) == 0 && (mode.c_lflag & ECHO) != 0 &&
+         (mode.c_lflag & ICANON) != 0;
+}
+
+// Keys are read one by one when the keyboard is a terminal and the console
+// draws on one, the box or plain lines; plain lines in a window that edits
+// the line itself are left to it.
+bool KeysFromTerminal() {
+  if (::isatty(STDIN_FILENO) != 1) return false;
+  if (console::IsTerminal()) return true;
+  return console::PlainOnTerminal() && TerminalEchoes();
+}
 
 bool InForeground() { return ::tcgetpgrp(STDIN_FILENO) == ::getpgrp(); }
 
@@ -77,15 +93,22 @@ int ReadKey(bool now) {
     return c;
   }
   for (;;) {
-    struct pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {console::ResizeDescriptor(), POLLIN, 0}};
-    const nfds_t count = !now && p[1].fd >= 0 ? 2 : 1;
-    int ready = ::poll(p, count, now ? 0 : -1);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return -1;
-    if (count == 2 && (p[1].revents & POLLIN) != 0) {
-      console::TakeResize();
+    // The wait lets a resize in (SIGWINCH is held back otherwise), so that
+    // the screen is drawn again at once.
+    sigset_t waiting;
+    ::sigprocmask(SIG_BLOCK, nullptr, &waiting);
+    sigdelset(&waiting, SIGWINCH);
+    fd_set keys;
+    FD_ZERO(&keys);
+    FD_SET(STDIN_FILENO, &keys);
+    struct timespec no_time = {0, 0};
+    int ready =
+        ::pselect(STDIN_FILENO + 1, &keys, nullptr, nullptr, now ? &no_time : nullptr, &waiting);
+    if (ready < 0 && errno == EINTR) {
+      if (console::Resized()) console::TakeResize();
       continue;
     }
+    if (ready <= 0) return -1;
     unsigned char c;
     ssize_t got = ::read(STDIN_FILENO, &c, 1);
     if (got == 1) return c;
@@ -115,13 +138,27 @@ bool TakeEscapeSequence(NextByte next) {
     while (b >= 0x20 && b <= 0x3F) b = next();
     return true;
   }
-  // Alt with a key that sends an escape sequence of its own.
+  // Alt with a key that sends an escape sequence of its own, or with a
+  // character of more than one byte.
   if (b == 0x1B) TakeEscapeSequence(next);
+  for (size_t more = utf8::SequenceLength(static_cast<unsigned char>(b)); more > 1; --more) {
+    if (next() < 0) break;
+  }
   return true;
 }
 
+// Takes the rest of a key's escape sequence after its Esc; false for an Esc
+// that came alone. In the plain form the terminal used to show such a key
+// itself (as ^[[D, say), so it is shown so there.
 bool SkipEscapeSequence() {
-  return TakeEscapeSequence([] { return ReadKey(true); });
+  std::string key = "\x1b";
+  const bool sequence = TakeEscapeSequence([&key] {
+    const int b = ReadKey(true);
+    if (b >= 0) key += static_cast<char>(b);
+    return b;
+  });
+  if (sequence) console::EchoDroppedKey(key);
+  return sequence;
 }
 
 // A line cut at its byte capacity may end inside a character: that part is
@@ -201,7 +238,7 @@ bool ReadTerminalLine(std::string& line) {
         at += length;
         if (line.size() + character.size() > kLineCapacity) continue;
         line += character;
-        console::Echo(character);
+        console::EchoKey(character);
       }
     }
     console::Flush();

@@ -144,7 +144,15 @@ void StartProcess() {
   }
   if (MayTakeOver(SIGTSTP)) Install(SIGTSTP, OnStop, SA_RESTART);
   if (MayTakeOver(SIGCONT)) Install(SIGCONT, OnContinue, SA_RESTART);
-  if (MayTakeOver(SIGWINCH)) Install(SIGWINCH, OnResize, SA_RESTART);
+  if (MayTakeOver(SIGWINCH)) {
+    // Held back but while a key is awaited (and at each flush), so that a
+    // resize never breaks into a write.
+    Install(SIGWINCH, OnResize, SA_RESTART);
+    sigset_t winch;
+    sigemptyset(&winch);
+    sigaddset(&winch, SIGWINCH);
+    ::sigprocmask(SIG_BLOCK, &winch, nullptr);
+  }
 }
 
 void EndProgramAtOnce(int exit_code) {

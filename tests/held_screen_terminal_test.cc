@@ -130,6 +130,32 @@ TEST(TerminalEcho, ByteThatIsNotUtf8IsOneCharacterAndKept) {
   EXPECT_EQ(dir.Read("out.txt"), "AB\r\n");
 }
 
+// The plain dialogue of a small terminal: Backspace takes back both cells
+// of a wide character there too.
+TEST(TerminalEcho, PlainDialogueTakesBackWideCharactersWhole) {
+  TempDir dir;
+  TerminalOptions size;
+  size.columns = 70;
+  size.rows = 20;
+  size.before = "";
+  TerminalSession term({}, dir.path(), size);
+  term.Type(kTokyo);
+  term.Type("\x7f");
+  term.Type(".txt");
+  Screen s = term.Snapshot();
+  // The notice takes rows 1 and 2.
+  EXPECT_EQ(s.Text(3, 1, 29), " Name of Input file: " + kEast + ".txt  ");
+  EXPECT_EQ(s.cursor_column, 28);
+  term.Type("\r");
+  term.Type("out.txt\r");
+  term.Type("u\r");
+  s = term.Finish();
+  EXPECT_EQ(s.exit_code, 1);
+  EXPECT_EQ(s.raw.find('\x1b'), std::string::npos);
+  // Rows 4-5 the hint, 6 the output name, 7-8 the option prompt.
+  EXPECT_EQ(s.Text(9, 1, 46), " ZEV Error. Input file [" + kEast + ".txt] was not found.");
+}
+
 // Ctrl-Z and fg with wide characters in the answer: the screen comes back
 // cell by cell as it was, the right frame in place, the cursor after the
 // answer.
@@ -151,6 +177,27 @@ TEST(TerminalRedraw, FgDrawsWideCharactersInTheirCells) {
   Screen s = term.Finish();
   EXPECT_EQ(s.exit_code, 1);
   EXPECT_EQ(s.Text(23, 2, 48), " ZEV Error. Input file [" + kTokyo + ".txt] was not found.");
+}
+
+// Ctrl-Z, the window made smaller, fg: the screen is drawn for the new
+// size, the top-left of the box without a row wrapped; made larger again, it
+// is whole.
+TEST(TerminalRedraw, FgAfterAResizeDrawsForTheNewSize) {
+  TempDir dir;
+  TerminalSession term({}, dir.path());
+  term.Type("notes.txt\r");
+  const Screen before = term.Snapshot();
+  term.Type("\x1a");
+  ASSERT_TRUE(term.WaitStopped());
+  term.Resize(60, 20);
+  term.Continue("\x1b[0m\x1b[2J$ fg\r\nzev\r\n");
+  Screen s = term.Snapshot();
+  EXPECT_EQ(s.Text(1, 1, 60), before.Text(1, 1, 60));
+  EXPECT_EQ(s.Text(2, 1, 60), before.Text(2, 1, 60));
+  EXPECT_EQ(s.Text(20, 1, 60), before.Text(20, 1, 60));
+  EXPECT_EQ(s.At(2, 2).fg, kYellow);
+  term.Resize(80, 25);
+  EXPECT_TRUE(SameScreen(term.Snapshot(), before));
 }
 
 // Ctrl-L at a prompt draws the whole screen again, as it was.
@@ -410,6 +457,28 @@ TEST(TerminalConsole, DialogueStaysOnTheTerminalWhenOutputIsRedirected) {
   EXPECT_EQ(s.Text(23, 2, 26), " Done. Option performed: U");
   EXPECT_EQ(s.At(2, 23).bg, kBlue);
   EXPECT_EQ(dir.Read("log.txt"), "");
+}
+
+// Only the menu's dialogue goes to the terminal: a command-line run and
+// the help screen still write into the redirected output, as a script
+// expects.
+TEST(TerminalConsole, CommandLineAndHelpStillWriteToRedirectedOutput) {
+  TempDir dir;
+  dir.Write("notes.txt", "ab\r\n");
+  TerminalOptions options;
+  options.stdout_path = dir.File("log.txt");
+  {
+    TerminalSession term({"U", "notes.txt", "out.txt"}, dir.path(), options);
+    Screen s = term.Finish();
+    EXPECT_EQ(s.exit_code, 0);
+    EXPECT_EQ(s.raw, "");
+    EXPECT_EQ(dir.Read("log.txt"), "Working...done. Text converted to UPPER CASE in OUT.TXT\n");
+  }
+  TerminalSession term({"--help"}, dir.path(), options);
+  Screen s = term.Finish();
+  EXPECT_EQ(s.exit_code, 0);
+  EXPECT_EQ(s.raw, "");
+  EXPECT_EQ(dir.Read("log.txt").substr(0, 28), "ZEV [Zevolin Text Utilities]");
 }
 
 // A command-line run stopped and sent to the background writes nothing over
