@@ -353,9 +353,11 @@ namespace {
 enum class WordRole : uint8_t { kNone, kLetter, kApostrophe, kMark };
 struct WordChar {
   WordRole role;
+  // Its lower-case form, and kRecompose on top when that may not leave a
+  // word in its composed form.
   char32_t lower;
-  uint8_t recompose = 0;  // 1 when `lower` may not leave a word in its composed form
 };
+constexpr char32_t kRecompose = char32_t{1} << 31;
 
 // The typographic apostrophe, which most typeset text writes for 39.
 constexpr char32_t kRightSingleQuote = 0x2019;
@@ -369,7 +371,7 @@ inline WordChar UnicodeWordChar(char32_t code) {
   } else if (code == kRightSingleQuote) {
     c = {WordRole::kApostrophe, code};
   }
-  c.recompose = utf8::StaysComposed(c.lower) ? 0 : 1;
+  if (!utf8::StaysComposed(c.lower)) c.lower |= kRecompose;
   return c;
 }
 
@@ -410,9 +412,10 @@ bool ScanUnicodeLineWords(std::string_view line, WordSet& words, SortTable& tabl
     const unsigned char b = static_cast<unsigned char>(*p);
     if (b < 0x80) {
       const char w = kWordChars[b];
-      // (`recompose` is only read for characters of 128 or more.)
-      c.role = w == 0 ? WordRole::kNone : w == '\'' ? WordRole::kApostrophe : WordRole::kLetter;
-      c.lower = static_cast<char32_t>(static_cast<unsigned char>(w));
+      c = {w == 0      ? WordRole::kNone
+           : w == '\'' ? WordRole::kApostrophe
+                       : WordRole::kLetter,
+           static_cast<char32_t>(static_cast<unsigned char>(w))};
       return 1;
     }
     const utf8::Char decoded = utf8::Decode(p, e);
@@ -434,14 +437,14 @@ bool ScanUnicodeLineWords(std::string_view line, WordSet& words, SortTable& tabl
     size_t bytes = 0;
     // Whether the word may not be in its composed form: a mark, a jamo or
     // a character that composition replaces came.
-    unsigned recompose = 0;
+    char32_t recompose = 0;
     for (;;) {
       if (chars < SortTable::kEntryLength) {
         if (c.lower < 0x80) {
           word[bytes++] = static_cast<char>(c.lower);
         } else {
-          bytes += utf8::Encode(c.lower, word + bytes);
-          recompose |= c.recompose;
+          bytes += utf8::Encode(c.lower & ~kRecompose, word + bytes);
+          recompose |= c.lower;
         }
         ++chars;
       }
@@ -454,7 +457,8 @@ bool ScanUnicodeLineWords(std::string_view line, WordSet& words, SortTable& tabl
           (c.role == WordRole::kMark && before == WordRole::kApostrophe))
         break;
     }
-    if (recompose != 0) std::tie(bytes, chars) = ComposeWord(word, bytes, SortTable::kEntryLength);
+    if ((recompose & kRecompose) != 0)
+      std::tie(bytes, chars) = ComposeWord(word, bytes, SortTable::kEntryLength);
     // One apostrophe at the end (39 or U+2019) is no part of the word.
     const auto at_end = [&](size_t back) { return static_cast<unsigned char>(word[bytes - back]); };
     if (at_end(1) == '\'') {
