@@ -144,10 +144,13 @@ TEST(FullDisk, EveryOptionStopsWithError101) {
 // one at which the run goes through: each run either is the clean one or
 // ends with the error stop 203 (I's own report of 203 for its buffer), never
 // with an abort, and never says done. The sanitizers need far more address
-// space than any such limit, so only the plain build runs this.
+// space than any such limit, and so does an emulator (the limit is its
+// own), so only the plain native build runs this.
 TEST(OutOfMemory, EveryOptionStopsWithError203) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "address space limits do not apply under AddressSanitizer";
+#elif defined(ZEV_EMULATOR)
+  GTEST_SKIP() << "an address space limit applies to the emulator, not to the program";
 #else
   std::string input;
   for (int i = 0; i < 300; ++i) {
@@ -248,15 +251,11 @@ TEST(InjectedFailures, AFailedReadOfTheWindowIsReported) {
   }
 }
 
-// A FIFO as input never hangs the run: options that read forward only work
-// as on a file; those that start again from the beginning (A, E, P, B, D,
-// W, Q and G) cannot seek
-// (ESPIPE, 29), and I, which opens the file again by name after its writer
-// may be gone, reports that in its own words.
+// A FIFO as input never hangs the run, and every option reads it as it
+// reads a file: those that read their input again from the start (A, E,
+// P, B, D, W, Q and G) or backwards (I) read a copy of it, whether the
+// writer is gone by then or still there.
 TEST(Input, AFifoNeverHangsTheRun) {
-  // The options that the README and the manual page name as needing a file
-  // that can be read again.
-  const std::string kReadAgain = "AEPBDWQG";
   TempDir dir;
   const std::string text = "first\r\n\r\n  second line\r\nthird\r\n";
   TempDir plain;  // the same text in a plain file of the same name
@@ -281,44 +280,10 @@ TEST(Input, AFifoNeverHangsTheRun) {
       ::kill(writer, SIGKILL);
       ::waitpid(writer, nullptr, 0);
       ASSERT_FALSE(r.timed_out);
-      const std::string letter = option.letter;
-      if (letter == "I") {
-        EXPECT_EQ(r.exit_code, 1);
-        EXPECT_NE(r.output.find("ZEV error during INVERT function. Error Code: 29"),
-                  std::string::npos)
-            << r.output;
-      } else if (kReadAgain.find(letter) != std::string::npos) {
-        EXPECT_EQ(r.exit_code, 29);
-        EXPECT_NE(r.output.find("Runtime error 029 at rewinding fifo: Illegal seek."),
-                  std::string::npos)
-            << r.output;
-      } else {
-        EXPECT_EQ(r.exit_code, 0);
-        EXPECT_EQ(r.output, clean.output);
-        EXPECT_EQ(dir.Read("out.txt"), expected);
-      }
-      EXPECT_FALSE(r.exit_code != 0 && SaysDone(r.output)) << r.output;
+      EXPECT_EQ(r.exit_code, 0);
+      EXPECT_EQ(r.output, clean.output);
+      EXPECT_EQ(dir.Read("out.txt"), expected);
     }
-  }
-}
-
-// I reads its input backwards, which only a regular file allows: a device
-// or a pipe is reported as a pipe always was, with nothing written.
-TEST(Input, InvertRefusesEveryInputThatIsNotARegularFile) {
-  TempDir dir;
-  for (const char* input : {"/dev/urandom", "/dev/random", "/dev/stdin"}) {
-    SCOPED_TRACE(input);
-    RunResult r = RunZev({"I", input, "out.txt"}, dir.path(), "piped\r\nlines\r\n");
-    // A random device's first byte is 26, the end of the text, one time in
-    // 256; an empty text never reaches I, and the run ends as done. Only
-    // that run is made again.
-    for (int retry = 0; retry < 8 && r.exit_code == 0 && std::string_view(input) != "/dev/stdin";
-         ++retry) {
-      r = RunZev({"I", input, "out.txt"}, dir.path());
-    }
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.output, "Working... ZEV error during INVERT function. Error Code: 29\n");
-    EXPECT_EQ(dir.Read("out.txt"), "");
   }
 }
 
@@ -363,11 +328,7 @@ int RunWithClosedScreen(const std::vector<std::string>& args, const std::string&
     ::close(fds[0]);
     ::close(fds[1]);
     if (::chdir(cwd.c_str()) != 0) _exit(127);
-    std::vector<char*> argv{const_cast<char*>(ZEV_BINARY)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(ZEV_BINARY, argv.data());
-    _exit(127);
+    ExecZev(args);
   }
   ::close(fds[0]);
   ::close(fds[1]);
@@ -402,8 +363,7 @@ TEST(Signals, TerminationDuringALongRunEndsWithTheConventionalStatus) {
       int null = ::open("/dev/null", O_WRONLY);
       ::dup2(null, STDOUT_FILENO);
       if (::chdir(dir.path().c_str()) != 0) _exit(127);
-      ::execl(ZEV_BINARY, ZEV_BINARY, "Z", "big.txt", "out.txt", static_cast<char*>(nullptr));
-      _exit(127);
+      ExecZev({"Z", "big.txt", "out.txt"});
     }
     ::usleep(300 * 1000);
     ::kill(pid, sig);

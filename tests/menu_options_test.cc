@@ -196,12 +196,12 @@ TEST(MenuOptionsPlain, FailuresAreReportedOnTheStatusRowWithExitCode1) {
        1,
        {" Reading...", " Error. More than 625 unique words found. Unable to continue."},
        ""},
-      // The third open of the run is the backward reader's (the input and
-      // the output are the first two).
+      // The second read of the run is the backward reader's first (the
+      // first line is read by the first).
       {"I reports the backward reader's error after Working...",
        notes,
        "in.txt\nout.txt\ni\n",
-       {"ZEV_FAULT=open:3:13"},
+       {"ZEV_FAULT=read:2:13"},
        1,
        {" Working... ZEV error during INVERT function. Error Code: 13"},
        ""},
@@ -318,7 +318,7 @@ TEST(MenuOptionsPlain, StandardOutputThatIsTheInputIsRefused) {
   const std::string original = "one two\r\nthree\r\n";
   dir.Write("in.txt", original);
   dir.Write("answers", "in.txt\n\n");
-  const std::string command = std::string("exec '") + ZEV_BINARY + "' < answers >> in.txt";
+  const std::string command = "exec " + ZevCommand() + " < answers >> in.txt";
   pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(dir.path().c_str()) != 0) _exit(127);

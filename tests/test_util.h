@@ -48,6 +48,13 @@ class TempDir {
 // nobody).
 testing::AssertionResult SameBytes(std::string_view got, std::string_view want);
 
+// Replaces this (forked) process with the zev binary run with `args`, or
+// ends it with 127. A build for another architecture runs the binary
+// through its emulator (the build's crosscompiling emulator).
+[[noreturn]] void ExecZev(const std::vector<std::string>& args);
+// The command that starts the zev binary in a shell command line.
+std::string ZevCommand();
+
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, std::string_view bytes);
 std::string FixturePath(std::string_view name);
@@ -137,6 +144,9 @@ struct TerminalOptions {
   // Standard output redirected to this file (`zev > log.txt`); empty: the
   // terminal.
   std::string stdout_path;
+  // Standard input from this file instead of the terminal, which stays the
+  // program's controlling terminal (/dev/tty); empty: the terminal.
+  std::string stdin_file;
 };
 
 // zev in a pseudo-terminal of any size under a small job-control shell of
