@@ -271,7 +271,7 @@ void SequenceCounter::Feed(std::string_view piece) {
     held_ = 0;
   }
   const char* decode_until = p;  // the end of a stretch found not well-formed
-  int misses = 0;  // such stretches in a row: after two, text that is not UTF-8
+  int misses = 0;                // such stretches in a row: after two, text that is not UTF-8
   while (p != e) {
     // A stretch of 4 KiB that ends before a lead byte or ASCII and that is
     // well-formed (checked 32 bytes at a time) holds one character of two
