@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/text_file.h"
 #include "simd/dispatch.h"
 
 namespace zev {
@@ -24,24 +25,6 @@ struct FusedResult {
   size_t taken = 0;
   size_t written = 0;
 };
-
-// Length of the longest prefix of `bytes` made of whole regular lines: the
-// rules one byte at a time, for the plain level of the fused forms (and as
-// their model).
-inline size_t RegularLinesPrefix(std::string_view bytes) {
-  const char* begin = bytes.data();
-  const size_t n = bytes.size();
-  size_t regular = 0;
-  for (size_t at = 0; at < n; ++at) {
-    const char c = begin[at];
-    if (c == '\x1A' || c == '\n') break;  // a 26, or an LF without its CR
-    if (c != '\r') continue;
-    if (at + 1 == n || begin[at + 1] != '\n' || at - regular > 255) break;
-    regular = at + 2;
-    ++at;
-  }
-  return regular;
-}
 
 // A fused form made of a block form: the prefix of regular lines, then the
 // block form on it (which returns the bytes it wrote).
