@@ -54,30 +54,30 @@ enum class TextEncoding {
 // vector loop in front of it only skips 16-byte blocks that hold none of the
 // three, so both give the same answer for every input (the reader tests
 // compare the reader with a byte-at-a-time model).
-inline const char* FindLineStop(const char* p, const char* e) {
-  const char* found = nullptr;
-  WithVectors16([&](auto v) {
-    using W = decltype(v);
-    const auto cr = W::Splat('\r');
-    const auto lf = W::Splat('\n');
-    const auto eof = W::Splat(kEndOfFileMark);
-    while (e - p >= 16) {
-      const auto block = W::Load(p);
-      const uint32_t mask =
-          W::TopBits(W::Or(W::Or(W::Equal(block, cr), W::Equal(block, lf)), W::Equal(block, eof)));
-      if (mask != 0) {
-        found = p + __builtin_ctz(mask);
-        return;
-      }
-      p += 16;
-    }
-  });
-  if (found != nullptr) return found;
+inline const char* FindLineStopPlain(const char* p, const char* e) {
   for (; p != e; ++p) {
     unsigned char c = static_cast<unsigned char>(*p);
     if (c <= 26 && (c == '\r' || c == '\n' || c == kEndOfFileMark)) return p;
   }
   return e;
+}
+inline const char* FindLineStop(const char* p, const char* e) {
+  return Vectors16Or(
+      [&](auto v) {
+        using W = decltype(v);
+        const auto cr = W::Splat('\r');
+        const auto lf = W::Splat('\n');
+        const auto eof = W::Splat(kEndOfFileMark);
+        while (e - p >= 16) {
+          const auto block = W::Load(p);
+          const uint32_t mask = W::TopBits(
+              W::Or(W::Or(W::Equal(block, cr), W::Equal(block, lf)), W::Equal(block, eof)));
+          if (mask != 0) return p + __builtin_ctz(mask);
+          p += 16;
+        }
+        return FindLineStopPlain(p, e);
+      },
+      [&] { return FindLineStopPlain(p, e); });
 }
 
 // Length of the longest prefix of `bytes` made of whole regular lines (each
