@@ -217,18 +217,10 @@ size_t PrefixSoundexRegular(std::string_view bytes, char* out, size_t& written) 
   return kSoundexFused(coding, p, e, out, written);
 }
 
-namespace {
-
-FusedResult SoundexFusedForm(std::string_view bytes, char* out, LineLoopState&, LineEnd) {
-  FusedResult done;
-  done.taken = PrefixSoundexRegular(bytes, out, done.written);
-  return done;
-}
-
-}  // namespace
-
 const LineRule kSoundexRule = {
-    {.line = LineFormOf<PrefixSoundex>, .fused = SoundexFusedForm, .growth = kSoundexGrowth},
+    {.line = LineFormOf<PrefixSoundex>,
+     .fused = CrLfFusedFormOf<PrefixSoundexRegular>,
+     .growth = kSoundexGrowth},
     {.line = LineFormOf<PrefixSoundexText>},
 };
 
