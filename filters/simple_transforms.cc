@@ -8,6 +8,7 @@
 #include "filters/regular_lines.h"
 #include "filters/unicode_transforms.h"
 #include "simd/dispatch.h"
+#include "toolkit/byte_order.h"
 
 namespace zev {
 
@@ -246,13 +247,9 @@ size_t ReverseText(std::string_view line, char* out) {
       })) {
     return n;
   }
-  // Eight characters at a time: the last eight not yet taken, byte-swapped.
-  for (; i + 8 <= n; i += 8) {
-    uint64_t v;
-    std::memcpy(&v, in + n - 8 - i, 8);
-    v = __builtin_bswap64(v);
-    std::memcpy(out + i, &v, 8);
-  }
+  // Eight characters at a time: the last eight not yet taken, read with
+  // their first byte the highest and written with it the lowest.
+  for (; i + 8 <= n; i += 8) StoreLittle64(out + i, LoadBig64(in + n - 8 - i));
   for (; i < n; ++i) out[i] = in[n - 1 - i];
   return n;
 }

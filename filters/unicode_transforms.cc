@@ -8,6 +8,7 @@
 #include "filters/soundex.h"
 #include "simd/level.h"
 #include "simd/vectors.h"
+#include "toolkit/byte_order.h"
 #include "toolkit/number_text.h"
 #include "toolkit/utf8.h"
 #include "toolkit/words.h"
@@ -60,14 +61,10 @@ inline char* PutMapped(const Char& c, const char* from, char* out) {
   return out + utf8::Encode(Map(c.code), out);
 }
 
-// Every pair of bytes, read as one 16-bit number from memory: the index
-// of the look-up by the first two bytes of a character.
+// Every pair of bytes, read as one 16-bit number (the first byte the low
+// one): the index of the look-up by the first two bytes of a character.
 constexpr unsigned kPairCount = 0x10000;
-inline unsigned PairIndex(const char* p) {
-  uint16_t pair;
-  std::memcpy(&pair, p, 2);
-  return pair;
-}
+inline unsigned PairIndex(const char* p) { return LoadLittle16(p); }
 
 // What the vector forms of a case mapping look up.
 struct CaseForms {
@@ -274,7 +271,7 @@ size_t MapCase(std::string_view text, char* out) {
   const char* p = text.data();
   const char* const e = p + text.size();
   char* o = out;
-  const CaseForms forms{CaseTable<Map>::Get().pairs.data(), MapOtherInPlace<Map>};
+  [[maybe_unused]] const CaseForms forms{CaseTable<Map>::Get().pairs.data(), MapOtherInPlace<Map>};
   for (;;) {
     bool resized = false;
     size_t done = 0;
@@ -347,12 +344,12 @@ size_t WholeLineLength(std::string_view bytes, bool lf_ends) {
 
 template <char32_t (*Map)(char32_t), char kFirst, int kDelta>
 FusedResult MapCaseFused(std::string_view bytes, char* out, bool lf_ends) {
-  const CaseForms forms{CaseTable<Map>::Get().pairs.data(), MapOtherInPlace<Map>};
+  [[maybe_unused]] const CaseForms forms{CaseTable<Map>::Get().pairs.data(), MapOtherInPlace<Map>};
   FusedResult done;
   for (;;) {
-    const char* const in = bytes.data() + done.taken;
-    const size_t n = bytes.size() - done.taken;
-    char* const o = out + done.written;
+    [[maybe_unused]] const char* const in = bytes.data() + done.taken;
+    [[maybe_unused]] const size_t n = bytes.size() - done.taken;
+    [[maybe_unused]] char* const o = out + done.written;
     bool line_left = false;
     FusedResult run;
     switch (VectorLevel()) {
@@ -418,16 +415,10 @@ void ReverseBytes(const char* in, size_t n, char* out) {
     return;
   }
 #endif
-  uint64_t word;
-  for (; i + 8 <= n; i += 8) {
-    std::memcpy(&word, in + n - i - 8, 8);
-    word = __builtin_bswap64(word);
-    std::memcpy(out + i, &word, 8);
-  }
+  // Read with the first byte the highest, written with it the lowest.
+  for (; i + 8 <= n; i += 8) StoreLittle64(out + i, LoadBig64(in + n - i - 8));
   if (i != n && n >= 8) {
-    std::memcpy(&word, in, 8);
-    word = __builtin_bswap64(word);
-    std::memcpy(out + n - 8, &word, 8);
+    StoreLittle64(out + n - 8, LoadBig64(in));
     return;
   }
   for (; i < n; ++i) out[i] = in[n - 1 - i];
@@ -1145,7 +1136,8 @@ size_t CapitaliseText(std::string_view text, char* out) {
   const char* const e = p + text.size();
   char* o = out;
   bool pending = true;
-  const CapitaliseForms forms{TwoByteCaseTable().data(), LowerOtherInPlace, UpperOtherInPlace};
+  [[maybe_unused]] const CapitaliseForms forms{TwoByteCaseTable().data(), LowerOtherInPlace,
+                                               UpperOtherInPlace};
   for (bool resized = true; resized;) {
     resized = false;
     size_t done = 0;

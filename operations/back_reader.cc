@@ -94,7 +94,8 @@ void BackOpen(BackReader& reader, size_t buffer_size) {
   if (!Succeeded(reader, reader.file.Size(&size))) return;
   reader.position = size;
   if (buffer_size < kBackMinimumBuffer) buffer_size = kBackMinimumBuffer;
-  if (!reader.buffer.Allocate(buffer_size + kBackCopyBytes)) {
+  if (buffer_size > SIZE_MAX - kBackCopyBytes ||
+      !reader.buffer.Allocate(buffer_size + kBackCopyBytes)) {
     reader.error = kErrorOutOfMemory;
     return;
   }

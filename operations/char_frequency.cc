@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "session/screen.h"
+#include "toolkit/byte_order.h"
 #include "toolkit/case_map.h"
 #include "toolkit/number_text.h"
 #include "toolkit/utf8.h"
@@ -16,8 +17,33 @@ namespace zev {
 
 namespace {
 
-// A 128-bit product keeps count * 200000 exact for any 64-bit count.
-__extension__ typedef unsigned __int128 Wide;
+// (count * k + add) / divisor for any 64-bit count, exact: the product is
+// kept in 128 bits as two halves, and divided a bit at a time (the
+// quotient is taken as its low 64 bits). Written out so that every target
+// computes it the same way, 32-bit ones too.
+uint64_t MulAddDivide(uint64_t count, uint32_t k, uint64_t add, uint64_t divisor) {
+  const uint64_t low_part = (count & 0xFFFFFFFFu) * k;
+  const uint64_t high_part = (count >> 32) * k;
+  uint64_t lo = low_part + (high_part << 32);
+  uint64_t hi = (high_part >> 32) + (lo < low_part ? 1 : 0);
+  lo += add;
+  hi += lo < add ? 1 : 0;
+  uint64_t quotient = 0;
+  uint64_t rest = 0;
+  for (int bit = 127; bit >= 0; --bit) {
+    const bool carry = (rest >> 63) != 0;
+    const uint64_t next = bit >= 64 ? (hi >> (bit - 64)) & 1 : (lo >> bit) & 1;
+    rest = (rest << 1) | next;
+    quotient <<= 1;
+    // With the carry the remainder is 2^64 more than `rest` holds, so it is
+    // at least the divisor, and the subtraction wraps to the true value.
+    if (carry || rest >= divisor) {
+      rest -= divisor;
+      quotient |= 1;
+    }
+  }
+  return quotient;
+}
 
 void WriteRow(TextWriter& output, std::string_view label, uint64_t count, uint64_t total) {
   char row[64];
@@ -75,9 +101,8 @@ class ByteCounts {
   void CountBytes(const char* p, size_t n) {
     const char* const end = p + n;
     for (; end - p >= 4; p += 4) {
-      uint32_t w;
-      std::memcpy(&w, p, 4);
       // Which byte of a word is which does not matter to a count.
+      const uint32_t w = LoadLittle32(p);
       ++lanes_[0][w & 0xFF];
       ++lanes_[1][(w >> 8) & 0xFF];
       ++lanes_[2][(w >> 16) & 0xFF];
@@ -94,8 +119,7 @@ class ByteCounts {
     uint32_t* const pairs = pairs_.data();
     const char* const end = p + n;
     for (; end - p >= 8; p += 8) {
-      uint64_t w;
-      std::memcpy(&w, p, 8);
+      const uint64_t w = LoadLittle64(p);
       ++pairs[w & 0xFFFF];
       ++pairs[(w >> 16) & 0xFFFF];
       ++pairs[(w >> 32) & 0xFFFF];
@@ -225,9 +249,9 @@ class UnicodeCounter {
   static uint64_t HighBytes(const char* p) {
     uint64_t bits = 0;
     for (int k = 0; k < 8; ++k) {
-      uint64_t w;
-      std::memcpy(&w, p + 8 * k, 8);
-      // The top bit of each byte, gathered into the top byte.
+      // The top bit of each byte, gathered into the top byte: byte i of
+      // the word (p[8 k + i]) gives bit 56 + i.
+      const uint64_t w = LoadLittle64(p + 8 * k);
       bits |= (((w & 0x8080808080808080) >> 7) * 0x0102040810204080 >> 56) << (8 * k);
     }
     return bits;
@@ -257,9 +281,11 @@ class UnicodeCounter {
 }  // namespace
 
 size_t FormatPercentage(uint64_t count, uint64_t total, char* out) {
-  // Thousandths of a percent, rounded half up: (100000 c / t) + 1/2.
-  Wide thousandths = (Wide{count} * 200000 + total) / (Wide{total} * 2);
-  uint64_t whole = static_cast<uint64_t>(thousandths / 1000);
+  // Thousandths of a percent, rounded half up: (100000 c / t) + 1/2, that
+  // is (200000 c + t) / 2t in whole numbers, the same as
+  // (100000 c + t / 2) / t.
+  const uint64_t thousandths = MulAddDivide(count, 100000, total / 2, total);
+  uint64_t whole = thousandths / 1000;
   unsigned fraction = static_cast<unsigned>(thousandths % 1000);
   size_t n = FormatNumber(static_cast<int64_t>(whole), out);
   out[n++] = '.';

@@ -7,6 +7,7 @@
 
 #include "session/screen.h"
 #include "simd/dispatch.h"
+#include "toolkit/byte_order.h"
 #include "toolkit/case_map.h"
 
 namespace zev {
@@ -64,11 +65,9 @@ void StripFrom(const unsigned char* in, size_t size, char* out, size_t& i, size_
     // Eight bytes at a time while, bit 7 cleared, none of them is a control
     // character: then all eight are kept.
     while (i + 8 <= size) {
-      uint64_t v;
-      std::memcpy(&v, in + i, 8);
-      v &= ~kHighBits;
+      const uint64_t v = LoadLittle64(in + i) & ~kHighBits;
       if (((v - kEachByte * 32) & ~v & kHighBits) != 0) break;
-      std::memcpy(out + n, &v, 8);
+      StoreLittle64(out + n, v);
       n += 8;
       i += 8;
     }

@@ -7,6 +7,7 @@
 
 #include "session/screen.h"
 #include "simd/dispatch.h"
+#include "toolkit/byte_order.h"
 #include "toolkit/case_map.h"
 
 namespace zev {
@@ -16,13 +17,9 @@ namespace {
 constexpr uint64_t kEachByte = 0x0101010101010101;
 constexpr uint64_t kHighBits = 0x8080808080808080;
 
-inline uint64_t Load8(const unsigned char* p) {
-  uint64_t v;
-  std::memcpy(&v, p, 8);
-  return v;
-}
+inline uint64_t Load8(const unsigned char* p) { return LoadLittle64(p); }
 
-inline void Store8(char* p, uint64_t v) { std::memcpy(p, &v, 8); }
+inline void Store8(char* p, uint64_t v) { StoreLittle64(p, v); }
 
 // True when some byte of `v` is below 14 (exact for any byte values).
 inline bool HasByteBelow14(uint64_t v) { return ((v - kEachByte * 14) & ~v & kHighBits) != 0; }

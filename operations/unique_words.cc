@@ -9,6 +9,7 @@
 #include "platform/io_error.h"
 #include "session/screen.h"
 #include "simd/dispatch.h"
+#include "toolkit/byte_order.h"
 #include "toolkit/case_map.h"
 #include "toolkit/number_text.h"
 #include "toolkit/short_string.h"
@@ -54,11 +55,9 @@ WordSet::~WordSet() {
 
 namespace {
 
-inline uint64_t LoadBytes(const char* p, size_t n) {
-  uint64_t v = 0;
-  std::memcpy(&v, p, n);
-  return v;
-}
+// The first `n` bytes at `p`, the first the lowest: a key's halves are
+// the same numbers, and hash the same, on every processor.
+inline uint64_t LoadBytes(const char* p, size_t n) { return LoadLittleBytes(p, n); }
 
 // The key of `word` (its first 16 bytes, zeros after a shorter word) as
 // two halves, from loads that cover the word and no more, so that it is
@@ -116,8 +115,8 @@ bool WordSet::Insert(SortTable& table, std::string_view word, uint64_t low, uint
     }
   }
   char key[kKeyBytes];
-  std::memcpy(key, &low, 8);
-  std::memcpy(key + 8, &high, 8);
+  StoreLittle64(key, low);
+  StoreLittle64(key + 8, high);
   return Add(table, slot, key, word);
 }
 

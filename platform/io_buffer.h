@@ -9,6 +9,7 @@
 #define ZEV_PLATFORM_IO_BUFFER_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -25,6 +26,8 @@ class IoBuffer {
   // false, holding none, when memory ran out.
   bool Allocate(size_t n) {
     block_.reset();
+    // A size that cannot be rounded up to a page is more than any heap has.
+    if (n > SIZE_MAX - kAlignment) return false;
     const size_t rounded = n == 0 ? kAlignment : (n + kAlignment - 1) / kAlignment * kAlignment;
     block_.reset(static_cast<char*>(std::aligned_alloc(kAlignment, rounded)));
     return block_ != nullptr;

@@ -34,6 +34,12 @@ TEST(FormatPercentage, ThreeDecimalsRoundedHalfUp) {
       {2, 3, "66.667"},
       {uint64_t{1} << 62, uint64_t{1} << 63, "50.000"},
       {UINT64_MAX / 3, UINT64_MAX, "33.333"},
+      {UINT64_MAX, UINT64_MAX, "100.000"},
+      {UINT64_MAX - 1, UINT64_MAX, "100.000"},
+      {1, UINT64_MAX, "0.000"},
+      // 0.0005% of an odd total past 2^63: rounded up only from half on.
+      {9223372036855, 1844674407370955161, "0.001"},
+      {9223372036854, 1844674407370955161, "0.000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -111,9 +117,9 @@ std::string Cp437FrequencyModel(const std::string& text) {
   for (int c = 32; c <= 128; ++c) {
     if (counts[c] == 0) continue;
     const std::string label = c == ' ' ? "Space:" : std::string(1, static_cast<char>(c));
-    const unsigned __int128 thousandths =
-        (static_cast<unsigned __int128>(counts[c]) * 200000 + text.size()) /
-        (static_cast<unsigned __int128>(text.size()) * 2);
+    // Exact in 64 bits for any text a test makes.
+    const uint64_t total = text.size();
+    const uint64_t thousandths = (counts[c] * 200000 + total) / (total * 2);
     const unsigned fraction = static_cast<unsigned>(thousandths % 1000);
     out += label + "\t\t" + std::to_string(counts[c]) + "\t\t" +
            std::to_string(static_cast<uint64_t>(thousandths / 1000)) + "." +
@@ -185,9 +191,9 @@ std::string Utf8FrequencyModel(const std::string& text) {
                               utf8proc_encode_char(static_cast<utf8proc_int32_t>(code),
                                                    reinterpret_cast<utf8proc_uint8_t*>(bytes))));
     }
-    // Thousandths of a percent, half up.
-    const unsigned __int128 thousandths = (static_cast<unsigned __int128>(count) * 200000 + total) /
-                                          (static_cast<unsigned __int128>(total) * 2);
+    // Thousandths of a percent, half up (exact in 64 bits for any text a
+    // test makes).
+    const uint64_t thousandths = (count * 200000 + total) / (total * 2);
     const unsigned fraction = static_cast<unsigned>(thousandths % 1000);
     out += label + "\t\t" + std::to_string(count) + "\t\t" +
            std::to_string(static_cast<uint64_t>(thousandths / 1000)) + "." +

@@ -144,10 +144,13 @@ TEST(FullDisk, EveryOptionStopsWithError101) {
 // one at which the run goes through: each run either is the clean one or
 // ends with the error stop 203 (I's own report of 203 for its buffer), never
 // with an abort, and never says done. The sanitizers need far more address
-// space than any such limit, so only the plain build runs this.
+// space than any such limit, and so does an emulator (the limit is its
+// own), so only the plain native build runs this.
 TEST(OutOfMemory, EveryOptionStopsWithError203) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "address space limits do not apply under AddressSanitizer";
+#elif defined(ZEV_EMULATOR)
+  GTEST_SKIP() << "an address space limit applies to the emulator, not to the program";
 #else
   std::string input;
   for (int i = 0; i < 300; ++i) {
@@ -363,11 +366,7 @@ int RunWithClosedScreen(const std::vector<std::string>& args, const std::string&
     ::close(fds[0]);
     ::close(fds[1]);
     if (::chdir(cwd.c_str()) != 0) _exit(127);
-    std::vector<char*> argv{const_cast<char*>(ZEV_BINARY)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(ZEV_BINARY, argv.data());
-    _exit(127);
+    ExecZev(args);
   }
   ::close(fds[0]);
   ::close(fds[1]);
@@ -402,8 +401,7 @@ TEST(Signals, TerminationDuringALongRunEndsWithTheConventionalStatus) {
       int null = ::open("/dev/null", O_WRONLY);
       ::dup2(null, STDOUT_FILENO);
       if (::chdir(dir.path().c_str()) != 0) _exit(127);
-      ::execl(ZEV_BINARY, ZEV_BINARY, "Z", "big.txt", "out.txt", static_cast<char*>(nullptr));
-      _exit(127);
+      ExecZev({"Z", "big.txt", "out.txt"});
     }
     ::usleep(300 * 1000);
     ::kill(pid, sig);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -238,10 +239,15 @@ TEST(BackReader, NoMemoryForTheBufferIs203) {
 #else
   TempDir dir;
   std::string path = dir.Write("in.txt", "a\r\n");
-  BackReader reader;
-  BackAssign(reader, path);
-  BackOpen(reader, size_t{1} << 50);  // a petabyte: the heap cannot give it
-  EXPECT_EQ(BackTakeError(reader), 203);
+  // Three quarters of the address space (no heap can give it), and the
+  // largest size, which the reader's own bytes past the block would wrap.
+  for (const size_t size : {SIZE_MAX / 4 * 3, SIZE_MAX}) {
+    SCOPED_TRACE(size);
+    BackReader reader;
+    BackAssign(reader, path);
+    BackOpen(reader, size);
+    EXPECT_EQ(BackTakeError(reader), 203);
+  }
 #endif
 }
 

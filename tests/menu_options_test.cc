@@ -318,7 +318,7 @@ TEST(MenuOptionsPlain, StandardOutputThatIsTheInputIsRefused) {
   const std::string original = "one two\r\nthree\r\n";
   dir.Write("in.txt", original);
   dir.Write("answers", "in.txt\n\n");
-  const std::string command = std::string("exec '") + ZEV_BINARY + "' < answers >> in.txt";
+  const std::string command = "exec " + ZevCommand() + " < answers >> in.txt";
   pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(dir.path().c_str()) != 0) _exit(127);

@@ -231,11 +231,7 @@ class Pty {
       ::close(slave_);
       if (::chdir(cwd.c_str()) != 0) _exit(127);
       ::setenv("TERM", "xterm", 1);
-      std::vector<char*> argv{const_cast<char*>(ZEV_BINARY)};
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      ::execv(ZEV_BINARY, argv.data());
-      _exit(127);
+      ExecZev(args);
     }
     return pid;
   }

@@ -42,13 +42,7 @@ ProcessResult RunZevWith(
     for (int fd : {in[0], in[1], out[0], out[1]}) ::close(fd);
     setup();
     if (::chdir(cwd.c_str()) != 0) _exit(127);
-    std::vector<std::string> storage = {ZEV_BINARY};
-    storage.insert(storage.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& s : storage) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    ::execv(ZEV_BINARY, argv.data());
-    _exit(127);
+    ExecZev(args);
   }
   ::close(in[0]);
   ::close(out[1]);

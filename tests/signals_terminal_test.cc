@@ -89,7 +89,13 @@ TEST_P(EndingSignalAtAPrompt, RestoresTheTerminalAndEndsWithoutCore) {
   ExpectSaneMode(term.Mode());
   ExpectAttributesReset(s.raw);
   EXPECT_EQ(s.cursor_column, 1);
-  EXPECT_EQ(s.cursor_row, 23);
+  int row = 23;
+#if defined(ZEV_EMULATOR)
+  // The emulator writes a line of its own for a signal whose default action
+  // dumps core (it says so whether or not a core is written).
+  if (sig.number == SIGQUIT || sig.number == SIGABRT) ++row;
+#endif
+  EXPECT_EQ(s.cursor_row, row);
 }
 
 INSTANTIATE_TEST_SUITE_P(

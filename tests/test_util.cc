@@ -95,17 +95,29 @@ std::string FixturePath(std::string_view name) {
   return std::string(ZEV_FIXTURES) + "/" + std::string(name);
 }
 
-namespace {
-
-std::vector<char*> Argv(const std::vector<std::string>& args, std::vector<std::string>& storage) {
-  storage.clear();
+void ExecZev(const std::vector<std::string>& args) {
+  std::vector<std::string> storage;
+#if defined(ZEV_EMULATOR)
+  storage.push_back(ZEV_EMULATOR);
+#endif
   storage.push_back(ZEV_BINARY);
   storage.insert(storage.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& s : storage) argv.push_back(s.data());
   argv.push_back(nullptr);
-  return argv;
+  ::execv(argv[0], argv.data());
+  _exit(127);
 }
+
+std::string ZevCommand() {
+#if defined(ZEV_EMULATOR)
+  return std::string("'") + ZEV_EMULATOR + "' '" + ZEV_BINARY + "'";
+#else
+  return std::string("'") + ZEV_BINARY + "'";
+#endif
+}
+
+namespace {
 
 int ExitCodeOf(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
@@ -125,10 +137,7 @@ int ExitCodeOf(int status) {
   // a shell: the first file it opens is descriptor 3.
   ::close_range(3, ~0U, 0);
   for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
-  std::vector<std::string> storage;
-  std::vector<char*> argv = Argv(args, storage);
-  ::execv(ZEV_BINARY, argv.data());
-  _exit(127);
+  ExecZev(args);
 }
 
 }  // namespace

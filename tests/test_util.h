@@ -48,6 +48,13 @@ class TempDir {
 // nobody).
 testing::AssertionResult SameBytes(std::string_view got, std::string_view want);
 
+// Replaces this (forked) process with the zev binary run with `args`, or
+// ends it with 127. A build for another architecture runs the binary
+// through its emulator (the build's crosscompiling emulator).
+[[noreturn]] void ExecZev(const std::vector<std::string>& args);
+// The command that starts the zev binary in a shell command line.
+std::string ZevCommand();
+
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, std::string_view bytes);
 std::string FixturePath(std::string_view name);

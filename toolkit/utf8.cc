@@ -338,8 +338,7 @@ size_t NthCharStartIfWellFormed(std::string_view text, size_t n) {
   const size_t size = text.size();
   size_t at = 0;
   for (; at + 8 <= size; at += 8) {
-    uint64_t word;
-    std::memcpy(&word, begin + at, 8);
+    const uint64_t word = LoadLittle64(begin + at);
     // The top bit of each byte that starts a character: not 10xxxxxx.
     const uint64_t starts = ~(word & ~(word << 1)) & 0x8080808080808080ull;
     // Their number: the bits brought down and added up in the top byte.

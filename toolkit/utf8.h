@@ -21,6 +21,7 @@
 #endif
 
 #include "simd/level.h"
+#include "toolkit/byte_order.h"
 
 namespace zev::utf8 {
 
@@ -30,11 +31,7 @@ inline constexpr std::string_view kByteOrderMarkBytes = "\xEF\xBB\xBF";
 inline constexpr size_t kMaxCharBytes = 4;
 
 // True when the eight bytes at `p` are all below 128.
-inline bool AsciiWord(const char* p) {
-  uint64_t word;
-  std::memcpy(&word, p, 8);
-  return (word & 0x8080808080808080ull) == 0;
-}
+inline bool AsciiWord(const char* p) { return (LoadLittle64(p) & 0x8080808080808080ull) == 0; }
 
 // The offset of the first byte of 128 or more in [p, e), or e - p.
 inline size_t FirstNonAscii(const char* p, const char* e) {
