@@ -74,9 +74,10 @@ std::string Redrawn(const HeldScreen& held, int columns, int rows) {
 }
 
 // Pieces of the stream the console sends on a screen: moves, colours,
-// ASCII, wide characters, a letter with a combining accent, the erase of a
-// Backspace over one and two cells, and line ends that scroll at the bottom.
-std::string Piece(std::mt19937& random) {
+// ASCII, wide characters (without `wide`, a letter with a combining accent
+// instead), a letter with a combining accent, the erase of a Backspace over
+// one and two cells, and line ends that scroll at the bottom.
+std::string Piece(std::mt19937& random, bool wide = true) {
   auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   switch (pick(9)) {
     case 0:
@@ -86,6 +87,7 @@ std::string Piece(std::mt19937& random) {
     case 2:
       return std::string(static_cast<size_t>(1 + pick(30)), static_cast<char>('a' + pick(26)));
     case 3:
+      if (!wide) return "a\xcc\x88";
       return pick(2) == 0 ? "\xe6\x9d\xb1\xe4\xba\xac" : "\xe6\x9d\xb1";
     case 4:
       return "e\xcc\x81";
@@ -122,6 +124,29 @@ TEST(HeldScreenRender, KeepsTheTerminalAsAFullRedrawWould) {
       want.Write(Redrawn(held, columns, rows));
       ASSERT_TRUE(SameTerminal(shown, want)) << "step " << step;
     }
+  }
+}
+
+// The held screen is a picture of what the stream draws: an 80 x 25
+// terminal fed the stream itself shows what the held screen's redraw shows.
+// Without wide characters: a text written over half of one leaves the other
+// half blank on the terminals the program is made for, and on libvterm
+// does not.
+TEST(HeldScreenRender, HoldsWhatAnEightyByTwentyFiveTerminalShows) {
+  std::mt19937 random(11);
+  HeldScreen held;
+  held.Reset(80);
+  Terminal direct(25, 80);
+  const std::string clear = "\x1b[0;97;44m\x1b[2J\x1b[H";
+  held.Feed(clear.data(), clear.size());
+  direct.Write(clear);
+  for (int step = 0; step < 400; ++step) {
+    std::string piece = Piece(random, false);
+    held.Feed(piece.data(), piece.size());
+    direct.Write(piece);
+    Terminal want(25, 80);
+    want.Write(Redrawn(held, 80, 25));
+    ASSERT_TRUE(SameTerminal(want, direct)) << "step " << step;
   }
 }
 
