@@ -389,6 +389,7 @@ void Restart() {
   typed_next = 0;
   input_ended = false;
   block_next = block_end = 0;
+  pushed_back = -1;
 }
 
 void SuspendKeys() { LeaveKeyMode(); }
