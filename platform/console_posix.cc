@@ -231,13 +231,22 @@ sigset_t RedrawSignals() {
 // Where the console's own descriptor goes, above the usual ones.
 constexpr int kHighDescriptor = 10;
 
+// Standard output carries the run's output file (KeepStandardOutputForData).
+bool data_on_standard_output = false;
+
 // The one place that chooses the console's descriptor: standard output; but
 // for a dialogue, when standard output is redirected and the keyboard is a
-// terminal, that terminal, the one the user is at.
+// terminal, that terminal, the one the user is at; and standard error when
+// standard output carries the run's output file, which it then carries
+// alone.
 void PickDescriptor(bool dialogue) {
   if (device.opened) ::close(device.fd);
   device.fd = STDOUT_FILENO;
   device.opened = false;
+  if (data_on_standard_output) {
+    device.fd = STDERR_FILENO;
+    return;
+  }
   if (!dialogue || ::isatty(STDOUT_FILENO) == 1 || ::isatty(STDIN_FILENO) != 1) return;
   int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return;
@@ -347,6 +356,14 @@ void StartOn(bool dialogue) {
 
 void Start() {
   screen = Writer();
+  data_on_standard_output = false;
+  StartOn(false);
+}
+
+void KeepStandardOutputForData() {
+  if (data_on_standard_output) return;
+  Flush();
+  data_on_standard_output = true;
   StartOn(false);
 }
 

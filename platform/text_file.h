@@ -31,6 +31,7 @@
 #include <string_view>
 
 #include "platform/io_buffer.h"
+#include "platform/long_lines.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -99,6 +100,13 @@ class TextReader {
 
   // Opens `name` for reading from its start.
   void Open(std::string_view name);
+  // Reads standard input from where it stands; `name` is the one the
+  // reports show.
+  void OpenStandardInput(std::string_view name);
+  // For an input that cannot be read again (CanReadAgain is false): copies
+  // all of it into an unnamed temporary file and reads that from here on,
+  // as a regular file. Called before anything is read.
+  void ReadFromCopy();
   // Reads over memory instead of a file (tests and fuzzing).
   void OpenMemory(std::string_view bytes);
   // Starts again from the first byte of the file.
@@ -116,6 +124,15 @@ class TextReader {
   void DecideEncoding();
   // True when the input can be read again from its start (a regular file).
   bool CanReadAgain() const { return seekable_ && fd_ >= 0; }
+  // Counts, from here on, the lines of the text longer than 255 characters
+  // (bytes in code page 437 text), which ReadLine cuts: every byte that the
+  // reader reads is counted once, however often the input is read again.
+  // Called before the first read.
+  void CountLongLines();
+  // The lines longer than 255 characters so far, in the text's encoding.
+  uint64_t LongLines() const {
+    return Utf8() ? long_lines_.LongInChars() : long_lines_.LongInBytes();
+  }
   // True when the input is UTF-8 text that starts with a byte-order mark
   // (which the reader then skips). Reads the first block to know.
   bool HasByteOrderMark();
@@ -188,6 +205,14 @@ class TextReader {
   int fd() const { return fd_; }
 
  private:
+  // Sets the reader at the start of the open descriptor.
+  void Start();
+  // Counts the `n` bytes just read at `data`, the file's bytes from
+  // `offset` on, if CountLongLines asked for it and they are new.
+  void CountRead(const char* data, size_t n, uint64_t offset) {
+    if (count_long_lines_ && offset + n > counted_to_) NoteNewBytes(data, n, offset);
+  }
+  void NoteNewBytes(const char* data, size_t n, uint64_t offset);
   bool Refill();
   void Settle();
   bool AtEndSlow();
@@ -233,6 +258,9 @@ class TextReader {
   char last_stop_ = 0;  // what ended the line ReadLineSlow read: CR, LF, or 0 for none
   LineEnd first_line_end_ = LineEnd::kCrLf;
   char line_[kLineRoom];  // a line that crossed a buffer refill
+  bool count_long_lines_ = false;
+  uint64_t counted_to_ = 0;  // the file's bytes before this one are counted
+  LongLineCounter long_lines_;
 };
 
 class TextWriter {
@@ -259,8 +287,10 @@ class TextWriter {
   // ... and empties it (a regular file; devices and pipes have nothing to
   // empty).
   void Empty();
-  // Binds the writer to the standard output of the process.
-  void BindStandardOutput();
+  // Binds the writer to the standard output of the process as it stands:
+  // not opened again, not emptied (a pipe streams, a file opened for
+  // appending is appended to). `name` is the one the reports show.
+  void BindStandardOutput(std::string_view name = "standard output");
   bool IsOpen() const { return fd_ >= 0; }
   // True when the writer's open file and the reader's are one file (same
   // device and inode), however each was named.

@@ -309,7 +309,9 @@ TEST(OptionW, ListsTheDistinctWordsInByteOrder) {
                 std::string(253, ' ') + "zzzzzz\r\n");
   RunResult r = RunZev({"W", "in.txt", "out.txt"}, dir.path());
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.output, "Working... Reading...14 Unique Words found. Sorting...Writing...done!\n");
+  EXPECT_EQ(r.output,
+            "Working... Reading...14 Unique Words found. Sorting...Writing...done!\n"
+            "Note: 1 line longer than 255 characters was cut.\n");
   EXPECT_EQ(dir.Read("out.txt"),
             "abc\r\nbone\r\nbones\r\ndef\r\ndog's\r\ndogs\r\ndon't\r\ndont\r\nknown\r\nroot\r\n"
             "the\r\nwell\r\nx'y\r\nzz\r\n");
@@ -337,7 +339,10 @@ TEST(OptionW, Exactly625WordsAndThe626th) {
   dir.Write("in.txt", reversed_625 + "\r\n" + TwoLetterWords(625));
   RunResult ok = RunZev({"W", "in.txt", "out.txt"}, dir.path());
   EXPECT_EQ(ok.exit_code, 0);
-  EXPECT_EQ(ok.output, "Working... Reading...625 Unique Words found. Sorting...Writing...done!\n");
+  // The reversed words are one line of 1875 characters, cut to 255.
+  EXPECT_EQ(ok.output,
+            "Working... Reading...625 Unique Words found. Sorting...Writing...done!\n"
+            "Note: 1 line longer than 255 characters was cut.\n");
   EXPECT_EQ(dir.Read("out.txt"), expected);
 
   dir.Write("in.txt", TwoLetterWords(626));
