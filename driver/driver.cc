@@ -10,6 +10,7 @@
 #include "driver/open_files.h"
 #include "driver/options.h"
 #include "platform/console.h"
+#include "platform/file_system.h"
 #include "platform/io_error.h"
 #include "platform/keyboard.h"
 #include "session/number_prompt.h"
@@ -142,7 +143,12 @@ int Dispatch(Run& run, int argc, char** argv) {
   if (run.Interactive()) {
     if (std::optional<int> end = ShowMenu(run)) return *end;
   } else if (run.CommandLine()) {
-    keyboard::HoldKeys();
+    // Standard output that carries the output file carries none of the
+    // texts, from the first one on.
+    if (NamesStandardOutput(run.params[2])) console::KeepStandardOutputForData();
+    // A terminal that is itself the input keeps its line mode and echo while
+    // the text is typed.
+    if (!NamesStandardInput(run.params[1])) keyboard::HoldKeys();
     run.option = UpperAsciiChar(run.params[0].empty() ? '\0' : run.params[0][0]);
     if (!IsValidOption(run.option)) {
       ReportBadOption(run);
@@ -151,7 +157,16 @@ int Dispatch(Run& run, int argc, char** argv) {
   }
   if (!OpenFiles(run)) return kExitReportedFailure;
   const OptionEntry& entry = *FindOption(run.option);
+  // No byte of the input is ever taken as an answer: with the input on
+  // standard input the number is asked at the terminal, or not at all.
+  if (!entry.prompt.text.empty() && run.input_is_standard_input &&
+      !keyboard::UseControllingTerminal()) {
+    return EndRun(run, NumberCannotBeAsked());
+  }
   ShowProgressNotice(run, entry.progress);
+  // An input that cannot be read twice is read from a copy of it.
+  if (entry.reads_again && !run.input.CanReadAgain()) run.input.ReadFromCopy();
+  if (entry.reads_lines) run.input.CountLongLines();
   // Knowing the mark reads the input's first block (and, at a byte of 128
   // or more, decides the encoding), so the notice comes first.
   if (entry.writes_text && run.input.HasByteOrderMark())

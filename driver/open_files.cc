@@ -29,13 +29,28 @@ bool OpenFiles(Run& run) {
     run.input_name = run.params[1];
     run.output_name = run.params[2];
   }
-  if (!FileIsPresent(run.input_name)) {
+  // Standard output that carries the output file carries nothing else: the
+  // texts go elsewhere from the first one on (the menu's empty name writes
+  // no file there).
+  const bool menu_standard_output = run.Interactive() && run.output_name.empty();
+  const bool to_standard_output = !menu_standard_output && NamesStandardOutput(run.output_name);
+  if (to_standard_output) console::KeepStandardOutputForData();
+  const bool from_standard_input = run.input_name == kStandardStreamName;
+  if (!from_standard_input && !FileIsPresent(run.input_name)) {
     ReportRefusal(" ZEV Error. Input file [", run.input_name, "] was not found.");
     return false;
   }
-  run.input.Open(run.input_name);
-  if (run.Interactive() && run.output_name.empty()) {
+  if (from_standard_input) {
+    run.input.OpenStandardInput("standard input");
+  } else {
+    run.input.Open(run.input_name);
+  }
+  run.input_is_standard_input = NamesStandardInput(run.input_name);
+  if (menu_standard_output) {
     run.output.BindStandardOutput();
+  } else if (to_standard_output) {
+    run.output.BindStandardOutput(run.output_name == kStandardStreamName ? "standard output"
+                                                                         : run.output_name);
   } else {
     run.output.OpenForCreate(run.output_name);
   }
@@ -46,7 +61,9 @@ bool OpenFiles(Run& run) {
     ReportRefusal(" ZEV Error. Output file [", run.output_name, "] is the input file.");
     return false;
   }
-  if (!run.output_name.empty()) run.output.Empty();
+  // Standard output is written from where it stands: a pipe streams, a file
+  // opened for appending keeps what it holds.
+  if (!menu_standard_output && !to_standard_output) run.output.Empty();
   return true;
 }
 

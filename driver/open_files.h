@@ -8,8 +8,9 @@
 namespace zev {
 
 // Takes the names from the parameters (command line), checks that the input
-// exists, opens it, opens or creates the output, checks that the two are not
-// one file and only then empties the output. Returns false after reporting a
+// exists, opens it ("-" is standard input), opens or creates the output
+// (which is standard output, as it stands, when it names that), checks that
+// the two are not one file and only then empties the output. Returns false after reporting a
 // missing input (nothing opened or created) or a same-file output (the input
 // untouched). A failed open throws IoError.
 bool OpenFiles(Run& run);

@@ -30,7 +30,22 @@ constexpr OptionEntry WholeFileRow(char letter, WholeFileOperation operation,
                                    std::string_view done_message = "",
                                    ProgressNotice progress = ProgressNotice::kWorking,
                                    NumberPrompt prompt = {}) {
-  return {letter, OptionKind::kWholeFile, nullptr, operation, done_message, progress, prompt};
+  OptionEntry entry{letter, OptionKind::kWholeFile, nullptr, operation, done_message, progress,
+                    prompt};
+  entry.reads_again = true;
+  return entry;
+}
+
+// An operation that reads bytes, not lines, or reads lines its own way.
+constexpr OptionEntry NotByLines(OptionEntry entry) {
+  entry.reads_lines = false;
+  return entry;
+}
+
+// An operation that reads its input once, on from the first line.
+constexpr OptionEntry ReadingOnce(OptionEntry entry) {
+  entry.reads_again = false;
+  return entry;
 }
 
 // A whole-file operation whose output is a report about the input.
@@ -50,14 +65,14 @@ constexpr NumberPrompt kLengthPrompt = {
 constexpr OptionEntry kOptions[] = {
     WholeFileRow('A', FlushRightLines, "done. File now flush right.", ProgressNotice::kWorking,
                  kMarginPrompt),
-    WholeFileRow('B', StripHighBits),
+    NotByLines(WholeFileRow('B', StripHighBits)),
     LineFilterRow('C', kCenterRule, "done. Text centered on 80 character lines in "),
-    ReportRow('D', ReportCharFrequency),
+    NotByLines(ReportRow('D', ReportCharFrequency)),
     WholeFileRow('E', ExtendChopLines, "", ProgressNotice::kPromptFirst, kLengthPrompt),
     LineFilterRow('F', kCapitaliseRule, "done. First letter of each word capitalized in "),
-    WholeFileRow('G', ConvertToWordStar),
+    NotByLines(WholeFileRow('G', ConvertToWordStar)),
     LineFilterRow('H', kTrimRule, "done. Spaces trimmed from end of each line in "),
-    WholeFileRow('I', InvertLines),
+    NotByLines(WholeFileRow('I', InvertLines)),
     LineFilterRow('J', kCollapseRule, "done. Runs of spaces collapsed in "),
     LineFilterRow('L', kLowerRule, "done. Text converted to lower case in "),
     LineFilterRow('N', kNumberRule, "done. Line numbers added to "),
@@ -65,7 +80,7 @@ constexpr OptionEntry kOptions[] = {
     WholeFileRow('Q', SortLines, "", ProgressNotice::kOwnInMenu),
     LineFilterRow('R', kReverseRule, "done. Text strings REVERSED in output file "),
     LineFilterRow('S', kSoundexRule, "done. SOUNDEX code for 1st word added in: "),
-    ReportRow('T', CountTotals),
+    ReadingOnce(ReportRow('T', CountTotals)),
     LineFilterRow('U', kUpperRule, "done. Text converted to UPPER CASE in "),
     ReportRow('W', ListUniqueWords, ProgressNotice::kOwnInMenu),
     LineFilterRow('Z', kZapBlankRule, "done. Blank lines removed."),

@@ -60,6 +60,13 @@ struct OptionEntry {
   // of D, T and W): a byte-order mark that starts a UTF-8 input starts it too,
   // when anything follows it.
   bool writes_text = true;
+  // The operation reads its input again from the start (or backwards): an
+  // input that cannot be read twice is copied to a file first.
+  bool reads_again = false;
+  // The option reads lines, and so cuts those longer than 255 characters,
+  // which the reader counts for the note at the end of the run. Not for B,
+  // D and G, which work on bytes, nor for I, which counts its own.
+  bool reads_lines = true;
 };
 
 // The entry of `letter`, or nullptr when the letter is not an option.

@@ -79,17 +79,8 @@ size_t NoBackBlockLines(const char*, size_t&, bool&, char*, size_t, size_t, cons
 
 constexpr auto kBackBlockLines = ZEV_PER_LEVEL(NoBackBlockLines, BackBlockLines);
 
-}  // namespace
-
-void BackAssign(BackReader& reader, std::string_view name) {
-  if (reader.error != 0) return;
-  // Binding a name cannot fail here; opening it may.
-  reader.name = std::string(name);
-}
-
-void BackOpen(BackReader& reader, size_t buffer_size) {
-  if (reader.error != 0) return;
-  if (!Succeeded(reader, reader.file.Open(reader.name))) return;
+// Takes the buffer and sets the reader at the end of the open file's text.
+void SetAtEnd(BackReader& reader, size_t buffer_size) {
   int64_t size = 0;
   if (!Succeeded(reader, reader.file.Size(&size))) return;
   reader.position = size;
@@ -111,6 +102,26 @@ void BackOpen(BackReader& reader, size_t buffer_size) {
     while (reader.buffered > 0 && bytes[reader.buffered - 1] == kEndOfFileMark) --reader.buffered;
     if (reader.buffered > 0) break;
   }
+}
+
+}  // namespace
+
+void BackAssign(BackReader& reader, std::string_view name) {
+  if (reader.error != 0) return;
+  // Binding a name cannot fail here; opening it may.
+  reader.name = std::string(name);
+}
+
+void BackOpen(BackReader& reader, size_t buffer_size) {
+  if (reader.error != 0) return;
+  if (!Succeeded(reader, reader.file.Open(reader.name))) return;
+  SetAtEnd(reader, buffer_size);
+}
+
+void BackOpenDescriptor(BackReader& reader, int fd, size_t buffer_size) {
+  if (reader.error != 0) return;
+  if (!Succeeded(reader, reader.file.OpenDescriptor(fd))) return;
+  SetAtEnd(reader, buffer_size);
 }
 
 bool BackAtStart(const BackReader& reader) {

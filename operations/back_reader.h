@@ -61,6 +61,11 @@ void BackAssign(BackReader& reader, std::string_view name);
 // sets the reader at the end of the file's text (before its trailing 26s).
 void BackOpen(BackReader& reader, size_t buffer_size);
 
+// The same for the file that descriptor `fd` is open on (read through a
+// descriptor of its own), never by its name: the file a run opened and
+// checked is the one read.
+void BackOpenDescriptor(BackReader& reader, int fd, size_t buffer_size);
+
 // True when every line has been handed out.
 bool BackAtStart(const BackReader& reader);
 

@@ -36,9 +36,10 @@ size_t LastCharsBytes(const char* text, size_t n, size_t max_chars) {
 }  // namespace
 
 Outcome InvertLines(Run& run, const OperationArgs&) {
+  run.cut_length = static_cast<int>(kBackLineLength);
   BackReader reader;
   BackAssign(reader, run.input_name);
-  BackOpen(reader, kInvertBlockSize);
+  BackOpenDescriptor(reader, run.input.fd(), kInvertBlockSize);
   if (int error = BackTakeError(reader)) return BackReadingFailed(error);
   TextWriter& output = run.output;
   // The driver has written the byte-order mark; the first line of the file,
@@ -69,8 +70,10 @@ Outcome InvertLines(Run& run, const OperationArgs&) {
       const size_t keep =
           run.input.Utf8() ? LastCharsBytes(out, n, kBackLineLength) : kBackLineLength;
       std::memmove(out, out + n - keep, keep);
+      cut = cut || keep < n;
       n = keep;
     }
+    if (cut) ++run.lines_cut;
     output.CommitLine(out, n);
   }
   // The reader's own file; the driver closes the other two.

@@ -19,6 +19,9 @@ class ByteFile {
   ByteFile& operator=(const ByteFile&) = delete;
 
   int Open(std::string_view name);
+  // Reads the file that descriptor `fd` is open on, through a descriptor of
+  // its own; the same checks as Open.
+  int OpenDescriptor(int fd);
   // The size of the open file in bytes.
   int Size(int64_t* size);
   int Seek(int64_t position);
@@ -28,6 +31,9 @@ class ByteFile {
   int Close();
 
  private:
+  // Keeps `fd` if it is a regular file (it leaves O_NONBLOCK), else closes it.
+  int Take(int fd);
+
   int fd_ = -1;
   int64_t position_ = 0;
 };

@@ -21,6 +21,16 @@ int ByteFile::Open(std::string_view name) {
   // /dev/urandom seeks without effect and has no end to start from.
   int fd = sys::Open(path.c_str(), O_RDONLY | O_NONBLOCK);
   if (fd < 0) return errno;
+  return Take(fd);
+}
+
+int ByteFile::OpenDescriptor(int fd) {
+  int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (own < 0) return errno;
+  return Take(own);
+}
+
+int ByteFile::Take(int fd) {
   struct stat st;
   int err = 0;
   if (::fstat(fd, &st) != 0) {
@@ -42,23 +52,25 @@ int ByteFile::Open(std::string_view name) {
 }
 
 int ByteFile::Size(int64_t* size) {
-  off_t end = sys::Seek(fd_, 0, SEEK_END);
-  if (end < 0) return errno;
-  *size = end;
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) return errno;
+  *size = st.st_size;
   return 0;
 }
 
 int ByteFile::Seek(int64_t position) {
   if (position < 0) return EINVAL;
-  if (sys::Seek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) return errno;
   position_ = position;
   return 0;
 }
 
 int ByteFile::Read(char* buffer, size_t n) {
+  // At the position kept here, never the descriptor's offset: a descriptor
+  // taken from another reader shares that reader's offset.
   size_t done = 0;
   while (done < n) {
-    ssize_t got = sys::Read(fd_, buffer + done, n - done);
+    ssize_t got = sys::Pread(fd_, buffer + done, n - done,
+                             static_cast<off_t>(position_ + static_cast<int64_t>(done)));
     if (got < 0) return errno;
     if (got == 0) return EIO;
     done += static_cast<size_t>(got);

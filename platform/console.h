@@ -2,7 +2,9 @@
 // the terminal the user is at: standard output when it is a terminal, else
 // the terminal of the keyboard (/dev/tty) when standard input is one, so
 // that `zev > log.txt` still shows its dialogue there and writes none of it
-// into the log. PickDescriptor is the one place that chooses.
+// into the log. When standard output carries the run's output file, the
+// console is standard error, so that the output's bytes stay alone.
+// PickDescriptor is the one place that chooses.
 //
 // On a terminal that takes cursor addressing the operations become ANSI/VT
 // sequences, the PC colour numbers mapped to the 16 ANSI colours (none with
@@ -39,6 +41,10 @@ inline constexpr int kRows = 25;
 void Start();
 // Start for the menu's dialogue: the console may be the keyboard's terminal.
 void StartDialogue();
+// Standard output carries the run's output file from here on: every text
+// goes to standard error instead (the console is picked again, drawn for a
+// terminal when standard error is one). Called before the run's first text.
+void KeepStandardOutputForData();
 // Plain output from here on (tests of the plain form).
 void StartPlain();
 // True while the console draws with escape sequences (the box or a

@@ -231,13 +231,22 @@ sigset_t RedrawSignals() {
 // Where the console's own descriptor goes, above the usual ones.
 constexpr int kHighDescriptor = 10;
 
+// Standard output carries the run's output file (KeepStandardOutputForData).
+bool data_on_standard_output = false;
+
 // The one place that chooses the console's descriptor: standard output; but
 // for a dialogue, when standard output is redirected and the keyboard is a
-// terminal, that terminal, the one the user is at.
+// terminal, that terminal, the one the user is at; and standard error when
+// standard output carries the run's output file, which it then carries
+// alone.
 void PickDescriptor(bool dialogue) {
   if (device.opened) ::close(device.fd);
   device.fd = STDOUT_FILENO;
   device.opened = false;
+  if (data_on_standard_output) {
+    device.fd = STDERR_FILENO;
+    return;
+  }
   if (!dialogue || ::isatty(STDOUT_FILENO) == 1 || ::isatty(STDIN_FILENO) != 1) return;
   int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return;
@@ -282,7 +291,8 @@ bool TooSmallForBox() { return device.columns < kBoxColumns || device.rows < kBo
 
 // An 80 x 25 terminal shows the stream as it is; so does any terminal
 // before ClearScreen, where everything is relative to the cursor's line.
-bool Direct() { return !held.IsScreen() || (device.columns == kColumns && device.rows == kRows); }
+bool HeldSize() { return device.columns == kColumns && device.rows == kRows; }
+bool Direct() { return !screen.screen || HeldSize(); }
 
 bool InForeground() { return !device.tty || ::tcgetpgrp(device.fd) == ::getpgrp(); }
 
@@ -346,6 +356,14 @@ void StartOn(bool dialogue) {
 
 void Start() {
   screen = Writer();
+  data_on_standard_output = false;
+  StartOn(false);
+}
+
+void KeepStandardOutputForData() {
+  if (data_on_standard_output) return;
+  Flush();
+  data_on_standard_output = true;
   StartOn(false);
 }
 
@@ -366,32 +384,38 @@ int TerminalColumns() { return device.columns; }
 
 int TerminalRows() { return device.rows; }
 
-void MoveCursor(int column, int row) {
-  Each([&](Writer& state) {
-    if (state.stream) {
-      state.line_end_deferred = false;
-      if (state.screen) {
-        state.out += "\x1b[";
-        AppendNumber(state.out, row);
-        state.out += ';';
-        AppendNumber(state.out, column);
-        state.out += 'H';
-      } else {
-        // No screen of our own: a text meant for another row goes on the
-        // line below the cursor (or on the cursor's line, if nothing is on
-        // it yet) and never over what the shell left above.
-        if (row != state.row && state.line_has_text) state.out += "\r\n";
-        state.out += "\x1b[";
-        AppendNumber(state.out, column);
-        state.out += 'G';
-      }
-      state.column = column;
-    } else if (row != state.row) {
-      NewPlainLine(state);
+namespace {
+
+void Move(Writer& state, int column, int row) {
+  if (state.stream) {
+    state.line_end_deferred = false;
+    if (state.screen) {
+      state.out += "\x1b[";
+      AppendNumber(state.out, row);
+      state.out += ';';
+      AppendNumber(state.out, column);
+      state.out += 'H';
+    } else {
+      // No screen of our own: a text meant for another row goes on the line
+      // below the cursor (or on the cursor's line, if nothing is on it yet)
+      // and never over what the shell left above.
+      if (row != state.row && state.line_has_text) state.out += "\r\n";
+      state.out += "\x1b[";
+      AppendNumber(state.out, column);
+      state.out += 'G';
     }
-    state.row = row;
-    if (state.stream) state.line_has_text = column != 1;
-  });
+    state.column = column;
+  } else if (row != state.row) {
+    NewPlainLine(state);
+  }
+  state.row = row;
+  if (state.stream) state.line_has_text = column != 1;
+}
+
+}  // namespace
+
+void MoveCursor(int column, int row) {
+  Each([&](Writer& state) { Move(state, column, row); });
 }
 
 void SetTextColour(int colour) { screen.text_colour = plain.text_colour = colour & 15; }
@@ -401,8 +425,7 @@ void SetBackColour(int colour) { screen.back_colour = plain.back_colour = colour
 void ClearScreen() {
   if (device.terminal && TooSmallForBox()) {
     // The box would wrap into an unreadable screen: the dialogue goes on in
-    // lines without it, with the terminal's own line editing, and the
-    // notice stays in sight above the prompts.
+    // lines without it, and the notice stays in sight above the prompts.
     device.plain = true;
     WriteNotice();
   }
@@ -422,8 +445,8 @@ void ClearScreen() {
     state.row = 1;
     state.line_has_text = false;
   });
-  if (device.terminal && !device.plain && !(device.columns == kColumns && device.rows == kRows))
-    device.stale = true;
+  // A terminal drawn cell by cell gets the whole screen first.
+  if (device.terminal && !device.plain && !HeldSize()) device.stale = true;
 }
 
 void WriteText(std::string_view bytes) {
@@ -449,18 +472,16 @@ void Echo(std::string_view bytes) {
 
 // The plain form on a terminal whose keys the program reads one by one
 // shows the keys as the terminal would have.
-bool PlainEchoes() { return device.plain && device.tty; }
-
 void EchoKey(std::string_view bytes) {
   Echo(bytes);
-  if (!PlainEchoes() || bytes.empty()) return;
+  if (!PlainOnTerminal() || bytes.empty()) return;
   const std::string shown = ShownText(bytes);
   plain.out += shown;
   Advance(plain, CellsOf(shown));
 }
 
 void EchoDroppedKey(std::string_view bytes) {
-  if (!PlainEchoes()) return;
+  if (!PlainOnTerminal()) return;
   const std::string shown = ShownText(bytes);
   plain.out += shown;
   Advance(plain, CellsOf(shown));
@@ -468,9 +489,22 @@ void EchoDroppedKey(std::string_view bytes) {
 
 namespace {
 
-// Takes back `cells` cells before the cursor of `state`.
+// Takes back `cells` cells before the cursor of `state`. On the screen an
+// answer that ran on past the end of a row is taken back over the rows by
+// their positions: a Backspace never goes back to the row above, and from
+// the last column it would go back one too far.
 void Erase(Writer& state, size_t cells) {
   SendPen(state);
+  if (state.stream && state.screen &&
+      (state.column > kColumns || cells >= static_cast<size_t>(state.column)) && state.row > 0) {
+    const int at = (state.row - 1) * kColumns + state.column - 1 - static_cast<int>(cells);
+    const int to = at > 0 ? at : 0;
+    Move(state, to % kColumns + 1, to / kColumns + 1);
+    const int column = state.column, row = state.row;
+    state.out.append(cells, ' ');
+    Move(state, column, row);
+    return;
+  }
   state.out.append(cells, '\b');
   state.out.append(cells, ' ');
   state.out.append(cells, '\b');
@@ -482,7 +516,7 @@ void Erase(Writer& state, size_t cells) {
 
 void EchoErase(size_t cells) {
   if (device.terminal) Erase(screen, cells);
-  if (PlainEchoes()) Erase(plain, cells);
+  if (PlainOnTerminal()) Erase(plain, cells);
 }
 
 void EchoLineEnd(bool echoed) {
@@ -583,7 +617,7 @@ void Flush() {
   } else {
     KeepPlainLine();
     if (device.stale ||
-        (held.IsScreen() &&
+        (screen.screen &&
          (device.shown_columns != device.columns || device.shown_rows != device.rows) &&
          !Direct())) {
       DrawHeld();
@@ -631,7 +665,7 @@ int Column() { return device.plain ? plain.column : screen.column; }
 
 void AtPrompt() {
   if (resized) TakeResize();
-  if (!device.terminal || !held.IsScreen()) return;
+  if (!device.terminal || !screen.screen) return;
   const bool small = TooSmallForBox();
   if (small == device.plain) return;
   Flush();
@@ -667,7 +701,7 @@ void TakeResize() {
   // Even a size that came back to what it was needs the screen drawn again:
   // the terminal may have scrolled or cut what it showed in between.
   AskSize();
-  if (!held.IsScreen()) {
+  if (!screen.screen) {
     // A command-line run: the terminal wraps its lines itself.
     screen.columns = device.columns;
     held.SetLineColumns(device.columns);

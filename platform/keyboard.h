@@ -1,4 +1,5 @@
-// The keyboard is standard input. When it is a terminal and the console
+// The keyboard is standard input (or the controlling terminal, see
+// UseControllingTerminal). When it is a terminal and the console
 // draws on one (the box, a command-line run, or plain lines on a terminal
 // that echoes what is typed), keys are read one by one, without the
 // terminal's echo, from the first HoldKeys or read to the end of the run:
@@ -21,6 +22,11 @@
 #include "toolkit/short_string.h"
 
 namespace zev::keyboard {
+
+// Reads the keys from the controlling terminal (/dev/tty) from here on, for
+// a run whose input file is standard input, so that no byte of the input is
+// ever taken as an answer. False when the run has no controlling terminal.
+bool UseControllingTerminal();
 
 // Puts a terminal keyboard into key mode for the rest of the run, so that
 // keys typed while an option works are neither echoed nor lost.

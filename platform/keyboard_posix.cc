@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
@@ -40,12 +41,16 @@ std::string typed;
 size_t typed_next = 0;
 bool input_ended = false;
 
+// Where keys come from: standard input, or the controlling terminal when
+// standard input is the run's input file. Read by signal handlers.
+volatile sig_atomic_t keys_fd = STDIN_FILENO;
+
 // True when the terminal shows what is typed: not so in an editor's shell
 // window, which shows the line itself and sends it whole.
 bool TerminalEchoes() {
   if (keys_active) return (saved_mode.c_lflag & ECHO) != 0;
   struct termios mode;
-  return ::tcgetattr(STDIN_FILENO, &mode) == 0 && (mode.c_lflag & ECHO) != 0 &&
+  return ::tcgetattr(keys_fd, &mode) == 0 && (mode.c_lflag & ECHO) != 0 &&
          (mode.c_lflag & ICANON) != 0;
 }
 
@@ -53,39 +58,42 @@ bool TerminalEchoes() {
 // draws on one, the box or plain lines; plain lines in a window that edits
 // the line itself are left to it.
 bool KeysFromTerminal() {
-  if (::isatty(STDIN_FILENO) != 1) return false;
+  if (::isatty(keys_fd) != 1) return false;
   if (console::IsTerminal()) return true;
   return console::PlainOnTerminal() && TerminalEchoes();
 }
 
-bool InForeground() { return ::tcgetpgrp(STDIN_FILENO) == ::getpgrp(); }
+bool InForeground() { return ::tcgetpgrp(keys_fd) == ::getpgrp(); }
 
 // Async-signal-safe. A process in the background leaves the mode alone: the
 // terminal would stop it for trying.
 void EnterKeyMode() {
   if (keys_active || !InForeground()) return;
-  if (::tcgetattr(STDIN_FILENO, &saved_mode) != 0) return;
+  if (::tcgetattr(keys_fd, &saved_mode) != 0) return;
   struct termios keys = saved_mode;
   keys.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
   keys.c_cc[VMIN] = 1;
   keys.c_cc[VTIME] = 0;
   // TCSANOW: keys typed ahead stay for whoever reads next.
-  if (::tcsetattr(STDIN_FILENO, TCSANOW, &keys) == 0) keys_active = 1;
+  if (::tcsetattr(keys_fd, TCSANOW, &keys) == 0) keys_active = 1;
 }
 
 // Async-signal-safe.
 void LeaveKeyMode() {
   if (!keys_active) return;
-  ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
+  ::tcsetattr(keys_fd, TCSANOW, &saved_mode);
   keys_active = 0;
 }
+
+// A byte read too far (it was not part of the key before it), handed out
+// first.
+int pushed_back = -1;
 
 // One key byte from the terminal; -1 at the end of the input or, with
 // `now`, when no byte has arrived yet. The bytes a terminal sends for one
 // key (an escape sequence, a UTF-8 character) arrive together, so the rest
 // of a key is there already; a key typed by hand comes later. A wait for a
 // key draws the screen again at once when the terminal is resized.
-int pushed_back = -1;  // a byte read too far, handed out first
 int ReadKey(bool now) {
   if (pushed_back >= 0) {
     const int c = pushed_back;
@@ -100,17 +108,16 @@ int ReadKey(bool now) {
     sigdelset(&waiting, SIGWINCH);
     fd_set keys;
     FD_ZERO(&keys);
-    FD_SET(STDIN_FILENO, &keys);
+    FD_SET(keys_fd, &keys);
     struct timespec no_time = {0, 0};
-    int ready =
-        ::pselect(STDIN_FILENO + 1, &keys, nullptr, nullptr, now ? &no_time : nullptr, &waiting);
+    int ready = ::pselect(keys_fd + 1, &keys, nullptr, nullptr, now ? &no_time : nullptr, &waiting);
     if (ready < 0 && errno == EINTR) {
       if (console::Resized()) console::TakeResize();
       continue;
     }
     if (ready <= 0) return -1;
     unsigned char c;
-    ssize_t got = ::read(STDIN_FILENO, &c, 1);
+    ssize_t got = ::read(keys_fd, &c, 1);
     if (got == 1) return c;
     if (got < 0 && errno == EINTR) continue;
     return -1;
@@ -251,7 +258,7 @@ bool ReadTerminalLine(std::string& line) {
 // Refills the block from standard input; false at its end.
 bool FillBlock() {
   for (;;) {
-    ssize_t got = ::read(STDIN_FILENO, block, sizeof block);
+    ssize_t got = ::read(keys_fd, block, sizeof block);
     if (got > 0) {
       block_next = 0;
       block_end = static_cast<size_t>(got);
@@ -329,7 +336,7 @@ bool ReadPlainLine(std::string& line) {
     if (c != 127) shown += c;
   }
   console::Echo(shown);
-  console::EchoLineEnd(::isatty(STDIN_FILENO) == 1);
+  console::EchoLineEnd(::isatty(keys_fd) == 1);
   console::Flush();
   return true;
 }
@@ -352,6 +359,15 @@ bool ReadLine(std::string& line) {
 }
 
 }  // namespace
+
+bool UseControllingTerminal() {
+  if (keys_fd != STDIN_FILENO) return true;
+  const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  keys_fd = fd;
+  block_next = block_end = 0;
+  return true;
+}
 
 void HoldKeys() {
   if (!KeysFromTerminal()) return;
@@ -386,6 +402,11 @@ void Restart() {
   typed_next = 0;
   input_ended = false;
   block_next = block_end = 0;
+  pushed_back = -1;
+  if (keys_fd != STDIN_FILENO) {
+    ::close(keys_fd);
+    keys_fd = STDIN_FILENO;
+  }
 }
 
 void SuspendKeys() { LeaveKeyMode(); }
@@ -403,7 +424,7 @@ void ReturnUnreadInput() {
   // A file on standard input is left positioned after what was used, as a
   // byte-by-byte reader would leave it; on a pipe this fails and changes
   // nothing.
-  if (block_end > block_next) {
+  if (block_end > block_next && keys_fd == STDIN_FILENO) {
     ::lseek(STDIN_FILENO, -static_cast<off_t>(block_end - block_next), SEEK_CUR);
     block_next = block_end;
   }

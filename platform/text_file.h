@@ -31,12 +31,8 @@
 #include <string_view>
 
 #include "platform/io_buffer.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-#include "simd/level.h"
+#include "platform/long_lines.h"
+#include "simd/dispatch.h"
 #include "toolkit/utf8.h"
 
 namespace zev {
@@ -59,28 +55,49 @@ enum class TextEncoding {
 // vector loop in front of it only skips 16-byte blocks that hold none of the
 // three, so both give the same answer for every input (the reader tests
 // compare the reader with a byte-at-a-time model).
-inline const char* FindLineStop(const char* p, const char* e) {
-#if defined(__SSE2__)
-  if (VectorLevel() != Vectors::kPlain) {
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i eof = _mm_set1_epi8(kEndOfFileMark);
-    while (e - p >= 16) {
-      __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      __m128i hits =
-          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)),
-                       _mm_cmpeq_epi8(block, eof));
-      unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
-      if (mask != 0) return p + __builtin_ctz(mask);
-      p += 16;
-    }
-  }
-#endif
+inline const char* FindLineStopPlain(const char* p, const char* e) {
   for (; p != e; ++p) {
     unsigned char c = static_cast<unsigned char>(*p);
     if (c <= 26 && (c == '\r' || c == '\n' || c == kEndOfFileMark)) return p;
   }
   return e;
+}
+inline const char* FindLineStop(const char* p, const char* e) {
+  return Vectors16Or(
+      [&](auto v) {
+        using W = decltype(v);
+        const auto cr = W::Splat('\r');
+        const auto lf = W::Splat('\n');
+        const auto eof = W::Splat(kEndOfFileMark);
+        while (e - p >= 16) {
+          const auto block = W::Load(p);
+          const uint32_t mask = W::TopBits(
+              W::Or(W::Or(W::Equal(block, cr), W::Equal(block, lf)), W::Equal(block, eof)));
+          if (mask != 0) return p + __builtin_ctz(mask);
+          p += 16;
+        }
+        return FindLineStopPlain(p, e);
+      },
+      [&] { return FindLineStopPlain(p, e); });
+}
+
+// Length of the longest prefix of `bytes` made of whole regular lines (each
+// ends in CR LF, holds at most 255 characters and no 26): the rules one
+// byte at a time, for the plain level of the fast paths that find such
+// lines (and as their model).
+inline size_t RegularLinesPrefix(std::string_view bytes) {
+  const char* begin = bytes.data();
+  const size_t n = bytes.size();
+  size_t regular = 0;
+  for (size_t at = 0; at < n; ++at) {
+    const char c = begin[at];
+    if (c == kEndOfFileMark || c == '\n') break;  // a 26, or an LF without its CR
+    if (c != '\r') continue;
+    if (at + 1 == n || begin[at + 1] != '\n' || at - regular > 255) break;
+    regular = at + 2;
+    ++at;
+  }
+  return regular;
 }
 
 class TextReader {
@@ -99,6 +116,13 @@ class TextReader {
 
   // Opens `name` for reading from its start.
   void Open(std::string_view name);
+  // Reads standard input from where it stands; `name` is the one the
+  // reports show.
+  void OpenStandardInput(std::string_view name);
+  // For an input that cannot be read again (CanReadAgain is false): copies
+  // all of it into an unnamed temporary file and reads that from here on,
+  // as a regular file. Called before anything is read.
+  void ReadFromCopy();
   // Reads over memory instead of a file (tests and fuzzing).
   void OpenMemory(std::string_view bytes);
   // Starts again from the first byte of the file.
@@ -116,6 +140,15 @@ class TextReader {
   void DecideEncoding();
   // True when the input can be read again from its start (a regular file).
   bool CanReadAgain() const { return seekable_ && fd_ >= 0; }
+  // Counts, from here on, the lines of the text longer than 255 characters
+  // (bytes in code page 437 text), which ReadLine cuts: every byte that the
+  // reader reads is counted once, however often the input is read again.
+  // Called before the first read.
+  void CountLongLines();
+  // The lines longer than 255 characters so far, in the text's encoding.
+  uint64_t LongLines() const {
+    return Utf8() ? long_lines_.LongInChars() : long_lines_.LongInBytes();
+  }
   // True when the input is UTF-8 text that starts with a byte-order mark
   // (which the reader then skips). Reads the first block to know.
   bool HasByteOrderMark();
@@ -188,6 +221,14 @@ class TextReader {
   int fd() const { return fd_; }
 
  private:
+  // Sets the reader at the start of the open descriptor.
+  void Start();
+  // Counts the `n` bytes just read at `data`, the file's bytes from
+  // `offset` on, if CountLongLines asked for it and they are new.
+  void CountRead(const char* data, size_t n, uint64_t offset) {
+    if (count_long_lines_ && offset + n > counted_to_) NoteNewBytes(data, n, offset);
+  }
+  void NoteNewBytes(const char* data, size_t n, uint64_t offset);
   bool Refill();
   void Settle();
   bool AtEndSlow();
@@ -233,6 +274,9 @@ class TextReader {
   char last_stop_ = 0;  // what ended the line ReadLineSlow read: CR, LF, or 0 for none
   LineEnd first_line_end_ = LineEnd::kCrLf;
   char line_[kLineRoom];  // a line that crossed a buffer refill
+  bool count_long_lines_ = false;
+  uint64_t counted_to_ = 0;  // the file's bytes before this one are counted
+  LongLineCounter long_lines_;
 };
 
 class TextWriter {
@@ -259,8 +303,10 @@ class TextWriter {
   // ... and empties it (a regular file; devices and pipes have nothing to
   // empty).
   void Empty();
-  // Binds the writer to the standard output of the process.
-  void BindStandardOutput();
+  // Binds the writer to the standard output of the process as it stands:
+  // not opened again, not emptied (a pipe streams, a file opened for
+  // appending is appended to). `name` is the one the reports show.
+  void BindStandardOutput(std::string_view name = "standard output");
   bool IsOpen() const { return fd_ >= 0; }
   // True when the writer's open file and the reader's are one file (same
   // device and inode), however each was named.

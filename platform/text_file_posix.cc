@@ -7,8 +7,9 @@
 
 #include "platform/io_error.h"
 #include "platform/sys.h"
+#include "platform/temporary_copy.h"
 #include "platform/text_file.h"
-#include "simd/vectors.h"
+#include "simd/dispatch.h"
 #include "toolkit/utf8.h"
 
 namespace zev {
@@ -34,6 +35,26 @@ void TextReader::Open(std::string_view name) {
   name_ = std::string(name);
   fd_ = sys::Open(name_.c_str(), O_RDONLY);
   if (fd_ < 0) ThrowIoError(errno, "opening", name_);
+  Start();
+}
+
+void TextReader::OpenStandardInput(std::string_view name) {
+  name_ = std::string(name);
+  // A descriptor of its own, closed with the reader; the offset is shared.
+  fd_ = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (fd_ < 0) ThrowIoError(errno, "opening", name_);
+  Start();
+}
+
+void TextReader::ReadFromCopy() {
+  const int copy = CopyToUnnamedFile(fd_, name_, buffer_.get(), capacity_);
+  const int fd = fd_;
+  fd_ = copy;
+  if (sys::Close(fd) != 0) ThrowIoError(errno, "closing", name_);
+  Start();
+}
+
+void TextReader::Start() {
   struct stat info;
   seekable_ = ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
   if (!buffer_) {
@@ -47,6 +68,21 @@ void TextReader::Open(std::string_view name) {
   settle_ = 0;
   encoding_ = TextEncoding::kUndecided;
   bom_ = false;
+}
+
+void TextReader::CountLongLines() {
+  count_long_lines_ = true;
+  if (memory_) {
+    long_lines_.Feed(data_, end_);
+    long_lines_.Finish();
+    counted_to_ = end_;
+  }
+}
+
+void TextReader::NoteNewBytes(const char* data, size_t n, uint64_t offset) {
+  const size_t known = counted_to_ > offset ? static_cast<size_t>(counted_to_ - offset) : 0;
+  long_lines_.Feed(data + known, n - known);
+  counted_to_ = offset + n;
 }
 
 void TextReader::OpenMemory(std::string_view bytes) {
@@ -84,9 +120,11 @@ bool TextReader::Refill() {
   if (got < 0) ThrowIoError(errno, "reading", name_);
   pos_ = 0;
   end_ = static_cast<size_t>(got);
+  CountRead(buffer_.get(), end_, file_read_);
   file_read_ += end_;
   if (got == 0) {
     physical_end_ = true;
+    if (count_long_lines_) long_lines_.Finish();
     return false;
   }
   if (encoding_ == TextEncoding::kUndecided) {
@@ -195,10 +233,12 @@ void TextReader::CountStreamWindow(size_t at, utf8::SequenceCounter& counter) {
     if (got < 0) ThrowIoError(errno, "reading", name_);
     if (got == 0) {
       physical_end_ = true;
+      if (count_long_lines_) long_lines_.Finish();
       counter.Finish(true);
       return;
     }
     const std::string_view piece(buffer_.get() + end_, static_cast<size_t>(got));
+    CountRead(piece.data(), piece.size(), file_read_);
     end_ += piece.size();
     file_read_ += piece.size();
     const size_t mark = piece.find(kEndOfFileMark);
@@ -335,51 +375,16 @@ std::string_view TextReader::ReadLineSlow(size_t max_length) {
 
 namespace {
 
-#if defined(__SSE2__)
-namespace sse2 {
-using V = Vec16;
-#include "platform/regular_lines_scan.inc"
-}  // namespace sse2
-#endif
-#if defined(ZEV_HAVE_AVX2_BUILD)
-ZEV_AVX2_BEGIN
-namespace avx2 {
-using V = Vec32;
-#include "platform/regular_lines_scan.inc"
-}  // namespace avx2
-ZEV_AVX2_END
-#endif
+#define ZEV_KERNELS "platform/regular_lines_scan.inc"
+#include "simd/per_level.inc"
 
 // The exact length, line by line: every whole regular line up to the first
 // that is not one.
 size_t RegularLinesLengthPlain(const char* begin, size_t n) {
-  size_t regular = 0;
-  for (size_t at = 0; at < n; ++at) {
-    char c = begin[at];
-    if (c == kEndOfFileMark) break;
-    if (c == '\n') break;  // a lone LF
-    if (c != '\r') continue;
-    if (at + 1 == n || begin[at + 1] != '\n' || at - regular > 255) break;
-    regular = at + 2;
-    ++at;
-  }
-  return regular;
+  return RegularLinesPrefix(std::string_view(begin, n));
 }
 
-size_t RegularLinesLength(const char* begin, size_t n) {
-  switch (VectorLevel()) {
-#if defined(ZEV_HAVE_AVX2_BUILD)
-    case Vectors::kAvx2:
-      return avx2::RegularLinesLength(begin, n);
-#endif
-#if defined(__SSE2__)
-    case Vectors::kSse2:
-      return sse2::RegularLinesLength(begin, n);
-#endif
-    default:
-      return RegularLinesLengthPlain(begin, n);
-  }
-}
+constexpr auto kRegularLinesLength = ZEV_PER_LEVEL(RegularLinesLengthPlain, RegularLinesLength);
 
 }  // namespace
 
@@ -388,7 +393,7 @@ std::string_view TextReader::ReadRegularLines(size_t max_bytes) {
   size_t n = end_ - pos_;
   if (n > max_bytes) n = max_bytes;
   const char* start = data_ + pos_;
-  size_t length = RegularLinesLength(start, n);
+  size_t length = kRegularLinesLength(start, n);
   pos_ += length;
   return std::string_view(start, length);
 }
@@ -452,8 +457,8 @@ bool TextWriter::IsFileOf(const TextReader& reader) const {
   return out.st_dev == in.st_dev && out.st_ino == in.st_ino;
 }
 
-void TextWriter::BindStandardOutput() {
-  name_ = "standard output";
+void TextWriter::BindStandardOutput(std::string_view name) {
+  name_ = std::string(name);
   fd_ = STDOUT_FILENO;
   owns_fd_ = false;
   used_ = 0;

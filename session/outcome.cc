@@ -1,5 +1,7 @@
 #include "session/outcome.h"
 
+#include <cstdint>
+#include <string>
 #include <utility>
 
 #include "platform/console.h"
@@ -58,12 +60,24 @@ Outcome Refused(std::string status, std::string command_line) {
   return outcome;
 }
 
-Outcome KeyboardInputEnded() {
-  static constexpr std::string_view kText =
-      "Error. Keyboard input ended before an answer was given.";
-  Outcome outcome = Refused(" " + std::string(kText), std::string(kText) + "\n");
+namespace {
+
+// A refusal at a prompt: on the status row (menu) or on a line of its own
+// (command line).
+Outcome RefusedAtPrompt(std::string_view text) {
+  Outcome outcome = Refused(" " + std::string(text), std::string(text) + "\n");
   outcome.own_line = true;
   return outcome;
+}
+
+}  // namespace
+
+Outcome KeyboardInputEnded() {
+  return RefusedAtPrompt("Error. Keyboard input ended before an answer was given.");
+}
+
+Outcome NumberCannotBeAsked() {
+  return RefusedAtPrompt("Error. No number can be asked: standard input is the input file.");
 }
 
 void ShowOutcome(const Run& run, const Outcome& outcome) {
@@ -78,6 +92,27 @@ void ShowOutcome(const Run& run, const Outcome& outcome) {
   }
 }
 
+namespace {
+
+// After the option's own end: how many lines the run cut, on a line of its
+// own (in the menu on the row below the box), so that no line is ever cut
+// unsaid.
+void ShowCutNote(const Run& run, uint64_t lines) {
+  if (lines == 0) return;
+  const bool one = lines == 1;
+  const std::string text = "Note: " + std::to_string(lines) + (one ? " line" : " lines") +
+                           " longer than " + std::to_string(run.cut_length) + " characters " +
+                           (one ? "was" : "were") + " cut.";
+  if (run.Interactive()) {
+    console::MoveCursor(2, kStatusRow + 2);
+  } else if (console::Column() != 1) {
+    console::WriteLineEnd();
+  }
+  console::WriteText(text);
+}
+
+}  // namespace
+
 int EndRun(Run& run, const Outcome& outcome) {
   if (outcome.exit_code != kExitSuccess) {
     // Why the run stopped comes first; a failed close then adds its own
@@ -87,9 +122,11 @@ int EndRun(Run& run, const Outcome& outcome) {
     run.output.Close();
     return outcome.exit_code;
   }
+  const uint64_t lines_cut = run.lines_cut + run.input.LongLines();
   run.input.Close();
   run.output.Close();
   ShowOutcome(run, outcome);
+  ShowCutNote(run, lines_cut);
   return outcome.exit_code;
 }
 

@@ -56,6 +56,10 @@ Outcome Refused(std::string status, std::string command_line);
 // on a line of its own (command line); exit code 1.
 Outcome KeyboardInputEnded();
 
+// A number prompt with no keyboard to answer it: standard input is the
+// input file and the run has no terminal. Shown as KeyboardInputEnded.
+Outcome NumberCannotBeAsked();
+
 // Shows the texts of `outcome` for the run's mode.
 void ShowOutcome(const Run& run, const Outcome& outcome);
 

@@ -4,6 +4,7 @@
 #ifndef ZEV_SESSION_RUN_H_
 #define ZEV_SESSION_RUN_H_
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,14 @@ struct Run {
   std::string output_name;
   TextReader input;
   TextWriter output;
+  // The input is the file of standard input (named "-", /dev/stdin or
+  // otherwise): the keyboard cannot be standard input then.
+  bool input_is_standard_input = false;
+  // The lines of the input that the run cut, and the characters it kept of
+  // them, for the note at the end of a run that succeeded. An option that
+  // reads lines its own way sets them; for the others the reader counts.
+  uint64_t lines_cut = 0;
+  int cut_length = 255;
 
   bool Interactive() const { return mode == RunMode::kInteractive; }
   bool CommandLine() const { return mode == RunMode::kCommandLine; }

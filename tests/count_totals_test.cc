@@ -29,6 +29,7 @@ TEST(OptionT, CountsLinesAndWordsByItsDelimiters) {
     std::string input;
     const char* lines;
     const char* words;
+    const char* note = "";  // after the totals
   };
   const std::vector<Case> cases = {
       {"one line", "Hello World\r\n", "1", "2"},
@@ -51,14 +52,15 @@ TEST(OptionT, CountsLinesAndWordsByItsDelimiters) {
        "d e f\r\ng\r\n",
        "2", "3"},
       {"only the first 255 characters count",
-       std::string(254, ' ') + "x " + std::string(100, 'y') + "\r\n", "1", "1"},
+       std::string(254, ' ') + "x " + std::string(100, 'y') + "\r\n", "1", "1",
+       "Note: 1 line longer than 255 characters was cut.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     dir.Write("In.Txt", c.input);
     RunResult r = RunZev({"t", "In.Txt", "out.txt"}, dir.path());
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.output, Screen(c.lines, c.words));
+    EXPECT_EQ(r.output, Screen(c.lines, c.words) + c.note);
     // The input name as typed, not upper-cased.
     EXPECT_EQ(dir.Read("out.txt"), WithLineEndFor(c.input, Report("In.Txt", c.lines, c.words)));
   }

@@ -28,6 +28,7 @@ TEST(OptionZ, EndOfFileMarkLongLinesAndEmptyInput) {
     const char* name;
     std::string input;
     std::string expected;
+    const char* note = "";  // after the completion text
   };
   const std::vector<Case> cases = {
       {"26 in the middle ends the input",
@@ -35,7 +36,10 @@ TEST(OptionZ, EndOfFileMarkLongLinesAndEmptyInput) {
        "c\r\n\r\nd\r\n",
        "a\r\nb\r\n"},
       {"300 characters cut to 255, next line intact", std::string(300, 'x') + "\r\nnext\r\n",
-       std::string(255, 'x') + "\r\nnext\r\n"},
+       std::string(255, 'x') + "\r\nnext\r\n",
+       "Note: 1 line longer than 255 characters was cut.\n"},
+      {"a long line after the 26 is no part of the text",
+       "a\r\n\x1a" + std::string(300, 'x') + "\r\n", "a\r\n"},
       {"empty input", "", ""},
       {"only empty lines", "\r\n\n\r", ""},
   };
@@ -44,7 +48,7 @@ TEST(OptionZ, EndOfFileMarkLongLinesAndEmptyInput) {
     dir.Write("in.txt", c.input);
     RunResult r = RunZev({"z", "in.txt", "out.txt"}, dir.path());
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.output, "Working...done. Blank lines removed.OUT.TXT\n");
+    EXPECT_EQ(r.output, std::string("Working...done. Blank lines removed.OUT.TXT\n") + c.note);
     EXPECT_EQ(dir.Read("out.txt"), c.expected);
   }
 }

@@ -251,15 +251,11 @@ TEST(InjectedFailures, AFailedReadOfTheWindowIsReported) {
   }
 }
 
-// A FIFO as input never hangs the run: options that read forward only work
-// as on a file; those that start again from the beginning (A, E, P, B, D,
-// W, Q and G) cannot seek
-// (ESPIPE, 29), and I, which opens the file again by name after its writer
-// may be gone, reports that in its own words.
+// A FIFO as input never hangs the run, and every option reads it as it
+// reads a file: those that read their input again from the start (A, E,
+// P, B, D, W, Q and G) or backwards (I) read a copy of it, whether the
+// writer is gone by then or still there.
 TEST(Input, AFifoNeverHangsTheRun) {
-  // The options that the README and the manual page name as needing a file
-  // that can be read again.
-  const std::string kReadAgain = "AEPBDWQG";
   TempDir dir;
   const std::string text = "first\r\n\r\n  second line\r\nthird\r\n";
   TempDir plain;  // the same text in a plain file of the same name
@@ -284,44 +280,10 @@ TEST(Input, AFifoNeverHangsTheRun) {
       ::kill(writer, SIGKILL);
       ::waitpid(writer, nullptr, 0);
       ASSERT_FALSE(r.timed_out);
-      const std::string letter = option.letter;
-      if (letter == "I") {
-        EXPECT_EQ(r.exit_code, 1);
-        EXPECT_NE(r.output.find("ZEV error during INVERT function. Error Code: 29"),
-                  std::string::npos)
-            << r.output;
-      } else if (kReadAgain.find(letter) != std::string::npos) {
-        EXPECT_EQ(r.exit_code, 29);
-        EXPECT_NE(r.output.find("Runtime error 029 at rewinding fifo: Illegal seek."),
-                  std::string::npos)
-            << r.output;
-      } else {
-        EXPECT_EQ(r.exit_code, 0);
-        EXPECT_EQ(r.output, clean.output);
-        EXPECT_EQ(dir.Read("out.txt"), expected);
-      }
-      EXPECT_FALSE(r.exit_code != 0 && SaysDone(r.output)) << r.output;
+      EXPECT_EQ(r.exit_code, 0);
+      EXPECT_EQ(r.output, clean.output);
+      EXPECT_EQ(dir.Read("out.txt"), expected);
     }
-  }
-}
-
-// I reads its input backwards, which only a regular file allows: a device
-// or a pipe is reported as a pipe always was, with nothing written.
-TEST(Input, InvertRefusesEveryInputThatIsNotARegularFile) {
-  TempDir dir;
-  for (const char* input : {"/dev/urandom", "/dev/random", "/dev/stdin"}) {
-    SCOPED_TRACE(input);
-    RunResult r = RunZev({"I", input, "out.txt"}, dir.path(), "piped\r\nlines\r\n");
-    // A random device's first byte is 26, the end of the text, one time in
-    // 256; an empty text never reaches I, and the run ends as done. Only
-    // that run is made again.
-    for (int retry = 0; retry < 8 && r.exit_code == 0 && std::string_view(input) != "/dev/stdin";
-         ++retry) {
-      r = RunZev({"I", input, "out.txt"}, dir.path());
-    }
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.output, "Working... ZEV error during INVERT function. Error Code: 29\n");
-    EXPECT_EQ(dir.Read("out.txt"), "");
   }
 }
 

@@ -92,7 +92,8 @@ TEST(OptionA, LinesPaddedNeverCut) {
                 long_line + "\r\nlast");
   RunResult r = RunZev({"A", "in.txt", "out.txt"}, dir.path(), "10\n");
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.output, "Working...\n" + std::string(kPrompt) + "\n");
+  EXPECT_EQ(r.output, "Working...\n" + std::string(kPrompt) +
+                          "\nNote: 1 line longer than 255 characters was cut.\n");
   EXPECT_EQ(dir.Read("out.txt"),
             "     first\r\n"
             "      ab  \r\n"

@@ -130,6 +130,32 @@ TEST(TerminalEcho, ByteThatIsNotUtf8IsOneCharacterAndKept) {
   EXPECT_EQ(dir.Read("out.txt"), "AB\r\n");
 }
 
+// An answer that runs on to the next row is taken back over both rows, and
+// from the last column the last cell itself is taken back.
+TEST(TerminalEcho, BackspaceGoesBackOverTheEndOfARow) {
+  TempDir dir;
+  TerminalSession term({}, dir.path());
+  term.Type(std::string(58, 'a'));  // columns 23 to 80
+  EXPECT_EQ(term.Snapshot().At(80, 22).text, "a");
+  term.Type("\x7f");
+  Screen s = term.Snapshot();
+  EXPECT_EQ(s.At(79, 22).text, "a");
+  EXPECT_EQ(s.At(80, 22).text, " ");
+  EXPECT_EQ(s.cursor_column, 80);
+  term.Type(std::string(13, 'b'));  // column 80, then 1 to 12 of row 23
+  term.Type(std::string(14, '\x7f'));
+  s = term.Snapshot();
+  EXPECT_EQ(s.Text(23, 1, 14), std::string(14, ' '));
+  EXPECT_EQ(s.At(79, 22).text, " ");
+  EXPECT_EQ(s.At(78, 22).text, "a");
+  EXPECT_EQ(s.cursor_row, 22);
+  EXPECT_EQ(s.cursor_column, 79);
+  term.Type("\x1b");
+  s = term.Snapshot();
+  EXPECT_EQ(s.Text(22, 2, 79), " Name of Input file:" + std::string(59, ' '));
+  EXPECT_EQ(s.cursor_column, 23);
+}
+
 // The plain dialogue of a small terminal: Backspace takes back both cells
 // of a wide character there too.
 TEST(TerminalEcho, PlainDialogueTakesBackWideCharactersWhole) {
@@ -290,25 +316,24 @@ TEST(TerminalSize, EightyByTwentyFourKeepsTheBoxAfterALongName) {
   EXPECT_EQ(s.Text(23, 2, 52), " ZEV Error. Input file [nnnnnnnnnnnn] was not found.");
 }
 
-// A terminal that reports 0 x 0 is taken as 80 x 24: the box fills it.
+// A terminal that reports 0 x 0 is taken as 80 x 24: the screen is that of
+// an 80 x 24 terminal, the box filling it.
 TEST(TerminalSize, NoSizeIsTakenAsEightyByTwentyFour) {
   TempDir dir;
   dir.Write("notes.txt", "a\r\n\r\nb\r\n");
-  TerminalOptions size;
-  size.rows = 24;
-  size.reported_columns = 0;
-  size.reported_rows = 0;
-  TerminalSession term({}, dir.path(), size);
-  term.Type("notes.txt\r");
-  term.Type("out.txt\r");
-  term.Type("z\r");
-  Screen s = term.Finish();
-  EXPECT_EQ(s.exit_code, 0);
-  ExpectBoxInPlace(s);
-  EXPECT_EQ(s.Text(22, 2, 30), " Name of Input file: notes.txt");
-  EXPECT_EQ(s.Text(23, 2, 26), " Done. Option performed: Z");
-  EXPECT_EQ(s.cursor_row, 24);
-  EXPECT_EQ(s.cursor_column, 1);
+  Screen screens[2];
+  for (int reported : {0, 1}) {
+    TerminalOptions size;
+    size.rows = 24;
+    if (reported == 0) size.reported_columns = size.reported_rows = 0;
+    TerminalSession term({}, dir.path(), size);
+    for (const char* keys : {"notes.txt\r", "out.txt\r", "z\r"}) term.Type(keys);
+    screens[reported] = term.Finish();
+    EXPECT_EQ(screens[reported].exit_code, 0);
+  }
+  ExpectBoxInPlace(screens[0]);
+  EXPECT_EQ(screens[0].Text(23, 2, 26), " Done. Option performed: Z");
+  EXPECT_TRUE(SameScreen(screens[0], screens[1]));
 }
 
 // The menu flow of A, and where each of its prompts waits.
@@ -588,6 +613,17 @@ TEST(PipedAnswers, ByteThatIsNotUtf8IsKept) {
   EXPECT_EQ(made.exit_code, 0);
   EXPECT_TRUE(dir.Exists("r\xe9sum\xe9"));
   EXPECT_EQ(dir.Read("r\xe9sum\xe9"), "AB\r\n");
+}
+
+// The 12-character cut counts what the user sees: a letter with its
+// combining accent is one character and is never cut from its accent.
+TEST(PipedAnswers, NameCutKeepsALetterWithItsAccent) {
+  TempDir dir;
+  const std::string twelve = "abcdefghijke" + kAcute;
+  dir.Write(twelve, "ab\r\n");
+  RunResult run = RunZev({}, dir.path(), twelve + "xyz\nout.txt\nu\n");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(dir.Read("out.txt"), "AB\r\n");
 }
 
 // A line end in a name stays one line in every message: ^J.

@@ -251,7 +251,8 @@ TEST(BackReader, NoMemoryForTheBufferIs203) {
 #endif
 }
 
-const char kInvertDone[] = "Working...done. Lines inverted in OUT.TXT\n";
+const std::string kInvertDone = "Working...done. Lines inverted in OUT.TXT\n";
+const char kOneCut[] = "Note: 1 line longer than 254 characters was cut.\n";
 
 TEST(OptionI, InvertsThePiecesBetweenLineFeeds) {
   TempDir dir;
@@ -259,6 +260,7 @@ TEST(OptionI, InvertsThePiecesBetweenLineFeeds) {
     const char* name;
     std::string input;
     std::string expected;
+    const char* note = "";  // after the completion text
   };
   const std::vector<Case> cases = {
       {"no line end", "abc", "abc\r\n"},
@@ -278,7 +280,8 @@ TEST(OptionI, InvertsThePiecesBetweenLineFeeds) {
       {"254 characters whole", std::string(254, 'w') + "\r\nx",
        "x\r\n" + std::string(254, 'w') + "\r\n"},
       {"300 characters cut to the last 254", std::string(46, 'a') + std::string(254, 'b') + "\r\n",
-       "\r\n" + std::string(254, 'b') + "\r\n"},
+       "\r\n" + std::string(254, 'b') + "\r\n",
+       "Note: 1 line longer than 254 characters was cut.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -286,7 +289,7 @@ TEST(OptionI, InvertsThePiecesBetweenLineFeeds) {
     dir.Write("in.txt", c.input);
     RunResult r = RunZev({"I", "in.txt", "out.txt"}, dir.path());
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.output, kInvertDone);
+    EXPECT_EQ(r.output, kInvertDone + c.note);
     EXPECT_EQ(dir.Read("out.txt"), c.expected);
   }
 }
@@ -296,6 +299,7 @@ TEST(OptionI, LinesAcrossTheBlocksOfALargeFile) {
   struct Case {
     const char* name;
     std::string input;
+    const char* note = "";  // after the completion text
   };
   // The last block starts kInvertBlockSize bytes before the end.
   const size_t block = kInvertBlockSize;
@@ -307,9 +311,9 @@ TEST(OptionI, LinesAcrossTheBlocksOfALargeFile) {
   std::string split_crlf = body + "x\r\n" + std::string(block - 1, 'z');
   const std::vector<Case> cases = {
       {"many lines over several blocks", body},
-      {"CR LF split by the block boundary", split_crlf},
+      {"CR LF split by the block boundary", split_crlf, kOneCut},
       {"a line spanning a 1024-byte boundary",
-       body.substr(0, 3000) + std::string(1200, 'q') + "\r\n"},
+       body.substr(0, 3000) + std::string(1200, 'q') + "\r\n", kOneCut},
       {"trailing 26s over more than a block", body + std::string(block + 10, '\x1a')},
   };
   for (const Case& c : cases) {
@@ -317,7 +321,7 @@ TEST(OptionI, LinesAcrossTheBlocksOfALargeFile) {
     dir.Write("in.txt", c.input);
     RunResult r = RunZev({"I", "in.txt", "out.txt"}, dir.path());
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.output, kInvertDone);
+    EXPECT_EQ(r.output, kInvertDone + c.note);
     EXPECT_EQ(dir.Read("out.txt"), InvertRunModel(c.input));
   }
 }
@@ -330,7 +334,22 @@ TEST(OptionI, SeveralMebibytesMatchTheModel) {
   dir.Write("in.txt", text);
   RunResult r = RunZev({"I", "in.txt", "out.txt"}, dir.path());
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.output, kInvertDone);
+  // The pieces between line feeds (a CR before one goes with it) of more
+  // than 254 characters, the 26s at the end left out.
+  size_t end = text.size();
+  while (end != 0 && text[end - 1] == '\x1a') --end;
+  size_t long_pieces = 0;
+  for (size_t start = 0; start <= end;) {
+    size_t lf = text.find('\n', start);
+    if (lf == std::string::npos || lf > end) lf = end;
+    size_t length = lf - start;
+    if (lf < end && length != 0 && text[lf - 1] == '\r') --length;
+    long_pieces += length > 254;
+    start = lf + 1;
+  }
+  ASSERT_GT(long_pieces, 1u);
+  EXPECT_EQ(r.output, kInvertDone + "Note: " + std::to_string(long_pieces) +
+                          " lines longer than 254 characters were cut.\n");
   EXPECT_TRUE(SameBytes(dir.Read("out.txt"), InvertRunModel(text)));
 }
 
@@ -346,9 +365,6 @@ TEST(OptionI, FailedBackwardOpenReadOrCloseIsReportedWithItsNumber) {
     std::string screen;
   };
   const std::vector<Case> cases = {
-      // The driver opens the input and creates the output: the third open
-      // is the backward one, as if the file had gone in between.
-      {"open:3:13", "Working... ZEV error during INVERT function. Error Code: 13\n"},
       {"read:2:5", "Working... ZEV error during INVERT function. Error Code: 5\n"},
       {"read:4:5", "Working... ZEV error during INVERT function. Error Code: 5\n"},
       // The backward reader closes its file first; the input and the
@@ -362,6 +378,12 @@ TEST(OptionI, FailedBackwardOpenReadOrCloseIsReportedWithItsNumber) {
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.output, c.screen);
   }
+  // The backward reader reads the file the driver opened and never opens
+  // its name again: a third open that would fail never comes.
+  RunResult reopened = RunZev({"I", "in.txt", "out.txt"}, dir.path(), {}, {"ZEV_FAULT=open:3:13"});
+  EXPECT_EQ(reopened.exit_code, 0);
+  EXPECT_EQ(reopened.output, "Working...done. Lines inverted in OUT.TXT\n");
+  EXPECT_EQ(dir.Read("out.txt"), InvertRunModel(text));
   // A failed close comes after the output is complete.
   RunResult closed = RunZev({"I", "in.txt", "out.txt"}, dir.path(), {}, {"ZEV_FAULT=close:1:5"});
   EXPECT_EQ(closed.exit_code, 1);

@@ -77,7 +77,9 @@ TEST(LineFilters, EachOptionOnTheSharedFixture) {
     TempDir dir;
     RunResult r = RunZev({c.option, FixturePath("line_filters.txt"), "out.txt"}, dir.path());
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.output, "Working..." + c.done + "OUT.TXT\n");
+    // The fixture has one line of 305 characters.
+    EXPECT_EQ(r.output, "Working..." + c.done +
+                            "OUT.TXT\nNote: 1 line longer than 255 characters was cut.\n");
     EXPECT_EQ(dir.Read("out.txt"), CrLfLines(c.lines));
   }
 }

@@ -196,12 +196,12 @@ TEST(MenuOptionsPlain, FailuresAreReportedOnTheStatusRowWithExitCode1) {
        1,
        {" Reading...", " Error. More than 625 unique words found. Unable to continue."},
        ""},
-      // The third open of the run is the backward reader's (the input and
-      // the output are the first two).
+      // The second read of the run is the backward reader's first (the
+      // first line is read by the first).
       {"I reports the backward reader's error after Working...",
        notes,
        "in.txt\nout.txt\ni\n",
-       {"ZEV_FAULT=open:3:13"},
+       {"ZEV_FAULT=read:2:13"},
        1,
        {" Working... ZEV error during INVERT function. Error Code: 13"},
        ""},

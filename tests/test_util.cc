@@ -390,6 +390,11 @@ bool ReadAllFrom(int fd, void* data, size_t count) {
     ::getrlimit(RLIMIT_CORE, &core);
     core.rlim_cur = core.rlim_max;
     ::setrlimit(RLIMIT_CORE, &core);
+    if (!options.stdin_file.empty()) {
+      int fd = ::open(options.stdin_file.c_str(), O_RDONLY);
+      if (fd < 0 || ::dup2(fd, STDIN_FILENO) < 0) _exit(127);
+      ::close(fd);
+    }
     if (!options.stdout_path.empty()) {
       int fd = ::open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (fd < 0 || ::dup2(fd, STDOUT_FILENO) < 0) _exit(127);

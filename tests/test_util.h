@@ -144,6 +144,9 @@ struct TerminalOptions {
   // Standard output redirected to this file (`zev > log.txt`); empty: the
   // terminal.
   std::string stdout_path;
+  // Standard input from this file instead of the terminal, which stays the
+  // program's controlling terminal (/dev/tty); empty: the terminal.
+  std::string stdin_file;
 };
 
 // zev in a pseudo-terminal of any size under a small job-control shell of

@@ -1,0 +1,151 @@
+#include "platform/long_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace zev {
+namespace {
+
+struct Counts {
+  uint64_t bytes = 0;
+  uint64_t chars = 0;
+};
+
+// The rule, line by line: the text ends at its first 26; lines end at CR
+// or LF; a line is long with more than 255 bytes, or more than 255
+// characters (bytes other than 0x80-0xBF) where a leading byte-order mark
+// is none.
+Counts Model(const std::string& text) {
+  Counts counts;
+  const std::string body = text.substr(0, text.find('\x1a'));
+  size_t start = 0;
+  for (size_t at = 0; at <= body.size(); ++at) {
+    if (at != body.size() && body[at] != '\r' && body[at] != '\n') continue;
+    std::string line = body.substr(start, at - start);
+    int64_t chars = 0;
+    for (unsigned char c : line) chars += (c & 0xC0) != 0x80;
+    if (start == 0 && line.rfind("\xEF\xBB\xBF", 0) == 0) --chars;
+    counts.bytes += line.size() > 255;
+    counts.chars += chars > 255;
+    start = at + 1;
+  }
+  return counts;
+}
+
+Counts Fed(const std::string& text, const std::vector<size_t>& cuts) {
+  LongLineCounter counter;
+  size_t at = 0;
+  for (size_t cut : cuts) {
+    if (cut > text.size()) cut = text.size();
+    if (cut < at) continue;
+    counter.Feed(text.data() + at, cut - at);
+    at = cut;
+  }
+  counter.Feed(text.data() + at, text.size() - at);
+  counter.Finish();
+  return {counter.LongInBytes(), counter.LongInChars()};
+}
+
+TEST(LongLineCounter, CountsInBytesAndCharacters) {
+  const std::string e = "\xC3\xA9";  // é, two bytes
+  auto repeat = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    uint64_t bytes, chars;
+  };
+  const std::vector<Case> cases = {
+      {"none", "a\r\nb\nc\r", 0, 0},
+      {"255 whole", std::string(255, 'x') + "\r\n", 0, 0},
+      {"256 cut", std::string(256, 'x') + "\r\n", 1, 1},
+      {"a last line without a line end", "a\r\n" + std::string(300, 'x'), 1, 1},
+      {"lone CR and lone LF end lines",
+       std::string(200, 'x') + "\r" + std::string(200, 'y') + "\n" + std::string(200, 'z'), 0, 0},
+      {"255 characters in 510 bytes", repeat(e, 255) + "\n", 1, 0},
+      {"256 characters", repeat(e, 256) + "\n", 1, 1},
+      {"a byte-order mark is no character", "\xEF\xBB\xBF" + std::string(255, 'x') + "\n", 1, 0},
+      {"a 26 ends the text", "a\x1a" + std::string(300, 'x'), 0, 0},
+      {"a long line ended by a 26", std::string(300, 'x') + "\x1a" + std::string(300, 'y'), 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Counts whole = Fed(c.text, {});
+    EXPECT_EQ(whole.bytes, c.bytes);
+    EXPECT_EQ(whole.chars, c.chars);
+    const Counts model = Model(c.text);
+    EXPECT_EQ(model.bytes, c.bytes);
+    EXPECT_EQ(model.chars, c.chars);
+  }
+}
+
+// A line that goes on from one block to the next, in blocks whose other
+// lines are short: 255 characters are whole, 256 are cut, at every place
+// the blocks may meet.
+TEST(LongLineCounter, ALineAcrossTwoBlocksOfShortLines) {
+  std::string shorts;
+  while (shorts.size() < 600) shorts += "a short line\r\n";
+  for (const std::string& unit : {std::string("x"), std::string("\xC3\xA9")}) {
+    for (int length : {255, 256}) {
+      std::string line;
+      for (int i = 0; i < length; ++i) line += unit;
+      const std::string text = shorts + line + "\r\n" + shorts;
+      const uint64_t chars = length > 255;
+      const uint64_t bytes = line.size() > 255;
+      for (size_t cut = shorts.size() - 3; cut <= shorts.size() + line.size() + 3; ++cut) {
+        SCOPED_TRACE(::testing::Message()
+                     << unit.size() << "-byte characters, " << length << ", cut at " << cut);
+        const Counts fed = Fed(text, {cut});
+        EXPECT_EQ(fed.bytes, bytes);
+        EXPECT_EQ(fed.chars, chars);
+      }
+    }
+  }
+}
+
+// Random texts, fed in random pieces, against the model: lines of every
+// length around 255 and 64-byte blocks, multi-byte characters, 26s.
+TEST(LongLineCounter, RandomTextsInRandomPiecesMatchTheModel) {
+  std::mt19937 random(5);
+  const std::vector<std::string> pieces = {
+      "a", " ", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\r\n", "\n", "\r", "\x80", "\t"};
+  for (int round = 0; round < 400; ++round) {
+    std::string text;
+    if (round % 5 == 0) text = "\xEF\xBB\xBF";
+    const size_t size = random() % 4000;
+    while (text.size() < size) {
+      const unsigned pick = random() % 100;
+      if (pick < (round % 4 < 2 ? 3u : 1u)) {
+        text.append(200 + random() % 120, 'L');
+      } else if (pick < 4 && round % 3 == 0) {
+        text += '\x1a';
+      } else {
+        text += pieces[random() % pieces.size()];
+      }
+    }
+    // Small pieces, and pieces of a few hundred bytes and more, which a
+    // long line may cross while every other line in them is short.
+    const size_t most = round % 2 == 0 ? 300 : 2000;
+    const size_t least = round % 2 == 0 ? 1 : 256;
+    std::vector<size_t> cuts;
+    for (size_t at = 0; at < text.size(); at += least + random() % most) cuts.push_back(at);
+    SCOPED_TRACE(round);
+    const Counts model = Model(text);
+    const Counts fed = Fed(text, cuts);
+    EXPECT_EQ(fed.bytes, model.bytes);
+    EXPECT_EQ(fed.chars, model.chars);
+    const Counts whole = Fed(text, {});
+    EXPECT_EQ(whole.bytes, model.bytes);
+    EXPECT_EQ(whole.chars, model.chars);
+  }
+}
+
+}  // namespace
+}  // namespace zev
