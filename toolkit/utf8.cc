@@ -638,8 +638,8 @@ constexpr uint8_t kAloneBeforeAscii = 8;
 constexpr uint8_t kExtender = 16;
 // And what a cluster's width needs: its first character is a pictograph,
 // or a regional indicator.
-constexpr uint8_t kPictographInfo = 32;
-constexpr uint8_t kRegionalInfo = 64;
+constexpr uint8_t kPictographInfo = ClusterWidthMeter::kPictographInfo;
+constexpr uint8_t kRegionalInfo = ClusterWidthMeter::kRegionalInfo;
 
 uint8_t WidthInfo(char32_t code) {
   const unsigned width = DisplayWidth(code);
@@ -678,6 +678,7 @@ class WidthCache {
     return block == kMixed ? WidthInfo(code) : static_cast<uint8_t>(block - 1u);
   }
   uint8_t InfoBelow800(char32_t code) const { return below_800_[code]; }
+  const uint8_t* Below800() const { return below_800_.data(); }
   unsigned Of(char32_t code) { return Info(code) & 3u; }
   static WidthCache& Get() {
     static WidthCache cache;
@@ -693,17 +694,15 @@ class WidthCache {
 
 }  // namespace
 
+ClusterWidthMeter::ClusterWidthMeter() : below_800_(WidthCache::Get().Below800()) {}
+
 void ClusterWidthMeter::StartOther(const Char& c) {
   if (!c.valid) {
     first_width_ = 1;
     flags_ = 0;
     return;
   }
-  const uint8_t info = WidthCache::Get().Info(c.code);
-  first_width_ = info & 3u;
-  flags_ = static_cast<uint8_t>((first_width_ == 0 ? kZero : 0) |
-                                ((info & kPictographInfo) != 0 ? kPictograph : 0) |
-                                ((info & kRegionalInfo) != 0 ? kRegional : 0));
+  StartWith(WidthCache::Get().Info(c.code));
 }
 
 void ClusterWidthMeter::Add(const Char& c) {
