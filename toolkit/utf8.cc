@@ -270,27 +270,7 @@ void SequenceCounter::Feed(std::string_view piece) {
     p += c.length - held_;
     held_ = 0;
   }
-  const char* decode_until = p;  // the end of a stretch found not well-formed
-  int misses = 0;                // such stretches in a row: after two, text that is not UTF-8
   while (p != e) {
-    // A stretch of 4 KiB that ends before a lead byte or ASCII and that is
-    // well-formed (checked 32 bytes at a time) holds one character of two
-    // to four bytes for each lead byte (C2-F4) in it; any other stretch is
-    // decoded character by character.
-    if (p >= decode_until && misses < 2 && e - p > 4096) {
-      const char* end = p + 4096;
-      while (end != p && (static_cast<unsigned char>(*end) & 0xC0) == 0x80) --end;
-      if (IsWellFormed(std::string_view(p, static_cast<size_t>(end - p)))) {
-        uint64_t leads = 0;
-        for (const char* q = p; q != end; ++q) leads += static_cast<unsigned char>(*q) >= 0xC0;
-        well_formed_ += leads;
-        p = end;
-        misses = 0;
-        continue;
-      }
-      decode_until = end;
-      ++misses;
-    }
     p += FirstNonAscii(p, e);
     if (p == e) break;
     const Char c = Decode(p, e);
