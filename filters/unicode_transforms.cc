@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 
 #include "filters/regular_lines.h"
 #include "filters/soundex.h"
@@ -176,22 +177,22 @@ constexpr unsigned kTwoByteCount = 0x2000;
 
 // What F's vector form looks up for a two-byte character.
 struct TwoByteCases {
-  // Its lower and upper case, two bytes each in memory order, when both
+  // Its lower and title case, two bytes each in memory order, when both
   // take two bytes; both 0 otherwise (and for a pair that is no character).
   uint16_t lower = 0;
-  uint16_t upper = 0;
+  uint16_t title = 0;
   uint8_t letter = 0;  // 1 for a letter
 };
 
 struct CapitaliseForms {
   const TwoByteCases* two;  // kTwoByteCount of them
   // Lowers the character at `p` (p < e) over its bytes at `o` when its
-  // lower case, and for a letter its upper case, take as many bytes as it
+  // lower case, and for a letter its title case, take as many bytes as it
   // does, and returns that number, plus 256 for a letter; an ill-formed
   // piece stays as it is. Returns 0, writing nothing, when a size changes.
   unsigned (*other)(const char* p, const char* e, char* o);
-  // Writes the upper case of the letter at `p` over its bytes at `o`.
-  void (*upper_other)(const char* p, const char* e, char* o);
+  // Writes the title case of the letter at `p` over its bytes at `o`.
+  void (*title_other)(const char* p, const char* e, char* o);
 };
 
 const std::array<TwoByteCases, kTwoByteCount>& TwoByteCaseTable() {
@@ -199,14 +200,14 @@ const std::array<TwoByteCases, kTwoByteCount>& TwoByteCaseTable() {
     std::array<TwoByteCases, kTwoByteCount> t{};
     for (char32_t c = 0x80; c < 0x800; ++c) {
       char lower[utf8::kMaxCharBytes];
-      char upper[utf8::kMaxCharBytes];
+      char title[utf8::kMaxCharBytes];
       if (utf8::Encode(MapCached<utf8::SimpleLower>(c), lower) != 2 ||
-          utf8::Encode(MapCached<utf8::SimpleUpper>(c), upper) != 2) {
+          utf8::Encode(MapCached<utf8::SimpleTitle>(c), title) != 2) {
         continue;
       }
       TwoByteCases& cases = t[((0xC0 | (c >> 6)) << 8 | (0x80 | (c & 0x3F))) - 0xC000];
       std::memcpy(&cases.lower, lower, 2);
-      std::memcpy(&cases.upper, upper, 2);
+      std::memcpy(&cases.title, title, 2);
       cases.letter = utf8::IsLetter(c) ? 1 : 0;
     }
     return t;
@@ -220,14 +221,14 @@ unsigned LowerOtherInPlace(const char* p, const char* e, char* o) {
   char lower[utf8::kMaxCharBytes];
   if (utf8::Encode(MapCached<utf8::SimpleLower>(c.code), lower) != c.length) return 0;
   const bool letter = utf8::IsLetter(c.code);
-  char upper[utf8::kMaxCharBytes];
-  if (letter && utf8::Encode(MapCached<utf8::SimpleUpper>(c.code), upper) != c.length) return 0;
+  char title[utf8::kMaxCharBytes];
+  if (letter && utf8::Encode(MapCached<utf8::SimpleTitle>(c.code), title) != c.length) return 0;
   std::memcpy(o, lower, c.length);
   return c.length | (letter ? 256u : 0u);
 }
 
-void UpperOtherInPlace(const char* p, const char* e, char* o) {
-  utf8::Encode(MapCached<utf8::SimpleUpper>(Decode(p, e).code), o);
+void TitleOtherInPlace(const char* p, const char* e, char* o) {
+  utf8::Encode(MapCached<utf8::SimpleTitle>(Decode(p, e).code), o);
 }
 
 // F on the character at `p` (p < e), written at `o`; moves `p` past it and
@@ -238,7 +239,7 @@ char* CapitaliseChar(const char*& p, const char* e, char* o, bool& pending) {
     pending = true;
     *o++ = static_cast<char>(c.code);
   } else if (c.valid && utf8::IsLetter(c.code)) {
-    o += utf8::Encode(pending ? utf8::SimpleUpper(c.code) : utf8::SimpleLower(c.code), o);
+    o += utf8::Encode(pending ? utf8::SimpleTitle(c.code) : utf8::SimpleLower(c.code), o);
     pending = false;
   } else {
     o = PutMapped<utf8::SimpleLower>(c, p, o);
@@ -1137,7 +1138,7 @@ size_t CapitaliseText(std::string_view text, char* out) {
   char* o = out;
   bool pending = true;
   [[maybe_unused]] const CapitaliseForms forms{TwoByteCaseTable().data(), LowerOtherInPlace,
-                                               UpperOtherInPlace};
+                                               TitleOtherInPlace};
   for (bool resized = true; resized;) {
     resized = false;
     size_t done = 0;
@@ -1233,13 +1234,23 @@ FusedResult ReverseClustersFused(std::string_view bytes, char* out, bool lone_lf
   return ReverseClusterLinesPlain(bytes, out, lone_lf);
 }
 
-size_t PrefixSoundexText(std::string_view line, char* out) {
-  line = CutLine(line);
+namespace {
+
+// True when the character leaves the text around it as composed as it was.
+inline bool StaysComposed(const Char& c) { return !c.valid || utf8::StaysComposed(c.code); }
+
+// The code of the first word of `line` and its space, five characters at
+// `out`; returns its bytes, or 0 for a line of one character, which is
+// written as five spaces alone. `sure` turns false when a character the code looked at, or the
+// one after them, may change in the text's composed form.
+[[gnu::always_inline]] inline size_t WriteSoundexCode(std::string_view line, char* out,
+                                                      bool& sure) {
+  bool stays = true;  // kept here, apart from what `out` points to
   const char* p = line.data();
   const char* const e = p + line.size();
   if (p == e || p + Decode(p, e).length == e) {
     std::memcpy(out, "     ", 5);
-    return 5;
+    return 0;
   }
   constexpr size_t kCodedWordChars = 15;
   while (p != e && kSoundexDelimiters.Contains(*p)) ++p;
@@ -1247,6 +1258,7 @@ size_t PrefixSoundexText(std::string_view line, char* out) {
   size_t filled = 0;
   if (p != e) {
     const Char first = Decode(p, e);
+    stays = StaysComposed(first);
     o = PutMapped<utf8::SimpleUpper>(first, p, o);
     filled = 1;
     // The reference starts as the first character itself, so only a word
@@ -1257,6 +1269,7 @@ size_t PrefixSoundexText(std::string_view line, char* out) {
          ++taken) {
       if (kSoundexDelimiters.Contains(*p)) break;
       const Char c = Decode(p, e);
+      stays = stays && StaysComposed(c);
       p += c.length;
       const char digit = SoundexDigit(c);
       if (digit == 0 || static_cast<char32_t>(digit) == reference) continue;
@@ -1264,9 +1277,33 @@ size_t PrefixSoundexText(std::string_view line, char* out) {
       ++filled;
       reference = static_cast<char32_t>(digit);
     }
+    if (p != e) stays = stays && StaysComposed(Decode(p, e));
   }
   for (; filled < kSoundexCodeLength; ++filled) *o++ = '0';
   *o++ = ' ';
+  sure = stays;
+  return static_cast<size_t>(o - out);
+}
+
+}  // namespace
+
+size_t PrefixSoundexText(std::string_view line, char* out) {
+  line = CutLine(line);
+  bool sure = true;
+  size_t code = WriteSoundexCode(line, out, sure);
+  if (!sure) {
+    // The first word is coded in its composed form, so that canonical
+    // twins (é, or e and a combining accent) get one code; the line is
+    // kept as it is.
+    size_t word_end = 0;
+    while (word_end != line.size() && kSoundexDelimiters.Contains(line[word_end])) ++word_end;
+    while (word_end != line.size() && !kSoundexDelimiters.Contains(line[word_end])) ++word_end;
+    std::string composed = utf8::Composed(line.substr(0, word_end));
+    composed.append(line.substr(word_end));
+    code = WriteSoundexCode(composed, out, sure);
+  }
+  if (code == 0) return 5;
+  char* o = out + code;
   // The code and its space take five of the 255 characters.
   const std::string_view kept = line.substr(0, utf8::PrefixBytes(line, kMaxLineChars - 5));
   std::memcpy(o, kept.data(), kept.size());

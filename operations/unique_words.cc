@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "platform/console.h"
 #include "platform/io_error.h"
@@ -350,13 +352,35 @@ namespace {
 enum class WordRole : uint8_t { kNone, kLetter, kApostrophe, kMark };
 struct WordChar {
   WordRole role;
+  // Its lower-case form, and kRecompose on top when that may not leave a
+  // word in its composed form.
   char32_t lower;
 };
+constexpr char32_t kRecompose = char32_t{1} << 31;
+
+// The typographic apostrophe, which most typeset text writes for 39.
+constexpr char32_t kRightSingleQuote = 0x2019;
 
 inline WordChar UnicodeWordChar(char32_t code) {
-  if (utf8::IsLetter(code)) return {WordRole::kLetter, utf8::SimpleLower(code)};
-  if (utf8::IsMark(code)) return {WordRole::kMark, utf8::SimpleLower(code)};
-  return {WordRole::kNone, code};
+  WordChar c{WordRole::kNone, code};
+  if (utf8::IsLetter(code)) {
+    c = {WordRole::kLetter, utf8::SimpleLower(code)};
+  } else if (utf8::IsMark(code)) {
+    c = {WordRole::kMark, utf8::SimpleLower(code)};
+  } else if (code == kRightSingleQuote) {
+    c = {WordRole::kApostrophe, code};
+  }
+  if (!utf8::StaysComposed(c.lower)) c.lower |= kRecompose;
+  return c;
+}
+
+// Puts the word of `bytes` bytes in `word` in its composed form, at most
+// `max_chars` characters of it; returns its bytes and characters.
+std::pair<size_t, size_t> ComposeWord(char* word, size_t bytes, size_t max_chars) {
+  const std::string composed = utf8::Composed(std::string_view(word, bytes));
+  const size_t kept = utf8::PrefixBytes(composed, max_chars);
+  std::memcpy(word, composed.data(), kept);
+  return {kept, utf8::CountChars(std::string_view(composed.data(), kept))};
 }
 
 // The same for the characters of two bytes, U+0080 to U+07FF, asked of the
@@ -410,12 +434,16 @@ bool ScanUnicodeLineWords(std::string_view line, WordSet& words, SortTable& tabl
     }
     size_t chars = 0;
     size_t bytes = 0;
+    // Whether the word may not be in its composed form: a mark, a jamo or
+    // a character that composition replaces came.
+    char32_t recompose = 0;
     for (;;) {
       if (chars < SortTable::kEntryLength) {
         if (c.lower < 0x80) {
           word[bytes++] = static_cast<char>(c.lower);
         } else {
-          bytes += utf8::Encode(c.lower, word + bytes);
+          bytes += utf8::Encode(c.lower & ~kRecompose, word + bytes);
+          recompose |= c.lower;
         }
         ++chars;
       }
@@ -428,8 +456,15 @@ bool ScanUnicodeLineWords(std::string_view line, WordSet& words, SortTable& tabl
           (c.role == WordRole::kMark && before == WordRole::kApostrophe))
         break;
     }
-    if (word[bytes - 1] == '\'') {
+    if ((recompose & kRecompose) != 0)
+      std::tie(bytes, chars) = ComposeWord(word, bytes, SortTable::kEntryLength);
+    // One apostrophe at the end (39 or U+2019) is no part of the word.
+    const auto at_end = [&](size_t back) { return static_cast<unsigned char>(word[bytes - back]); };
+    if (at_end(1) == '\'') {
       --bytes;
+      --chars;
+    } else if (at_end(1) == 0x99 && bytes >= 3 && at_end(2) == 0x80 && at_end(3) == 0xE2) {
+      bytes -= 3;
       --chars;
     }
     if (chars >= 2) {

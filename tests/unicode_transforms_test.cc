@@ -61,6 +61,10 @@ char32_t UpperModel(char32_t c) {
 char32_t LowerModel(char32_t c) {
   return static_cast<char32_t>(utf8proc_tolower(static_cast<int32_t>(c)));
 }
+// The title case that starts a word (ß keeps, as in upper case).
+char32_t TitleModel(char32_t c) {
+  return c == 0xDF ? c : static_cast<char32_t>(utf8proc_totitle(static_cast<int32_t>(c)));
+}
 
 std::string MapModel(const std::vector<Piece>& pieces, bool upper) {
   std::string s;
@@ -223,7 +227,7 @@ std::string CapitaliseModel(const std::vector<Piece>& pieces) {
       s += p.bytes;
       pending = true;
     } else if (IsLetterModel(p.code)) {
-      s += EncodeModel(pending ? UpperModel(p.code) : LowerModel(p.code));
+      s += EncodeModel(pending ? TitleModel(p.code) : LowerModel(p.code));
       pending = false;
     } else {
       s += EncodeModel(LowerModel(p.code));

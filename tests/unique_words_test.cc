@@ -6,6 +6,7 @@
 #include <utf8proc.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -202,9 +203,10 @@ TEST(InsertWord, WordsThatShareTheirFirstBytes) {
 
 // The rule for UTF-8 text, over code points as utf8proc reads and
 // classifies them: a letter (an L category) starts a word; letters,
-// apostrophes and, after a letter or a mark, marks (an M category) go on
-// with it; 85 code points kept, lowered by utf8proc; one trailing
-// apostrophe dropped; two code points at least; each distinct word once.
+// apostrophes (39 and U+2019) and, after a letter or a mark, marks (an M
+// category) go on with it; 85 code points kept, lowered by utf8proc and
+// composed (NFC); one trailing apostrophe dropped; two code points at
+// least; each distinct word once.
 Words UnicodeWordsModel(const std::string& text) {
   std::vector<int32_t> codes;
   const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
@@ -232,16 +234,37 @@ Words UnicodeWordsModel(const std::string& text) {
     std::vector<int32_t> word;
     for (int32_t before = 0; i < codes.size(); before = codes[i++]) {
       const int32_t c = codes[i];
-      const bool goes_on = letter(c) || c == '\'' || (mark(c) && before != '\'');
+      const bool apostrophe = c == '\'' || c == 0x2019;
+      const bool goes_on =
+          letter(c) || apostrophe || (mark(c) && before != '\'' && before != 0x2019);
       if (!goes_on) break;
       if (word.size() < 85) word.push_back(utf8proc_tolower(c));
     }
-    if (word.back() == '\'') word.pop_back();
-    std::string bytes;
+    // Composed (NFC), then the trailing apostrophe dropped.
+    std::string lowered;
     for (int32_t c : word) {
       utf8proc_uint8_t encoded[4];
-      bytes.append(reinterpret_cast<char*>(encoded),
-                   static_cast<size_t>(utf8proc_encode_char(c, encoded)));
+      lowered.append(reinterpret_cast<char*>(encoded),
+                     static_cast<size_t>(utf8proc_encode_char(c, encoded)));
+    }
+    utf8proc_uint8_t* nfc =
+        utf8proc_NFC(reinterpret_cast<const utf8proc_uint8_t*>(lowered.c_str()));
+    std::string bytes(reinterpret_cast<char*>(nfc));
+    std::free(nfc);
+    word.clear();
+    for (size_t at = 0; at < bytes.size();) {
+      utf8proc_int32_t code;
+      at += static_cast<size_t>(
+          utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(bytes.data()) + at,
+                           static_cast<utf8proc_ssize_t>(bytes.size() - at), &code));
+      word.push_back(code);
+    }
+    if (word.back() == '\'') {
+      word.pop_back();
+      bytes.pop_back();
+    } else if (word.back() == 0x2019) {
+      word.pop_back();
+      bytes.resize(bytes.size() - 3);
     }
     bool seen = false;
     for (const std::string& w : words) seen = seen || w == bytes;

@@ -3,7 +3,9 @@
 // UTF-8, and every other input keeps its code page 437 bytes exactly.
 // The literals are UTF-8, as this file is.
 #include <gtest/gtest.h>
+#include <utf8proc.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,30 @@ namespace zev::test {
 namespace {
 
 const std::string kBom = "\xEF\xBB\xBF";
+
+std::string Utf8Of(char32_t code) {
+  char bytes[4];
+  size_t n = 1;
+  if (code < 0x80) {
+    bytes[0] = static_cast<char>(code);
+  } else if (code < 0x800) {
+    bytes[0] = static_cast<char>(0xC0 | (code >> 6));
+    bytes[1] = static_cast<char>(0x80 | (code & 0x3F));
+    n = 2;
+  } else if (code < 0x10000) {
+    bytes[0] = static_cast<char>(0xE0 | (code >> 12));
+    bytes[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    bytes[2] = static_cast<char>(0x80 | (code & 0x3F));
+    n = 3;
+  } else {
+    bytes[0] = static_cast<char>(0xF0 | (code >> 18));
+    bytes[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    bytes[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    bytes[3] = static_cast<char>(0x80 | (code & 0x3F));
+    n = 4;
+  }
+  return std::string(bytes, n);
+}
 
 std::string Repeat(std::string_view text, int times) {
   std::string result;
@@ -187,8 +213,50 @@ TEST(Utf8Text, ExtendChopBreaksBetweenClusters) {
 TEST(Utf8Text, UniqueWordsByUnicodeLetters) {
   const std::string input = "Café café CAFÉ naïve nai\u0308ve l'été Ärger ärger's 中文 x é\r\n" +
                             Repeat("É", 90) + " 1st-Ωmega\r\n";
-  EXPECT_EQ(RunOn("W", input), CrLfLines({"café", "l'été", "nai\u0308ve", "naïve", "st", "ärger",
-                                          "ärger's", Repeat("é", 85), "ωmega", "中文"}));
+  EXPECT_EQ(RunOn("W", input), CrLfLines({"café", "l'été", "naïve", "st", "ärger", "ärger's",
+                                          Repeat("é", 85), "ωmega", "中文"}));
+}
+
+// Canonical twins, a letter with its accent in one character (NFC) or in
+// two (NFD), give the same words in W and the same code in S; W takes the
+// typographic apostrophe U+2019 inside a word as it takes 39.
+TEST(Utf8Text, CanonicalTwinsAndTheTypographicApostrophe) {
+  // à and a + U+0300 are both words of one letter: neither is listed.
+  EXPECT_EQ(RunOn("W",
+                  "à a\u0300 élan e\u0301lan ÉLAN E\u0301LAN\r\n"
+                  "ǘber u\u0308\u0301ber u\u0301\u0308ber\r\n"
+                  "don’t don’ ’tis l’été l'été\r\n"),
+            CrLfLines({"don", "don’t", "l'été", "l’été", "tis", "élan", "ú\u0308ber", "ǘber"}));
+  EXPECT_EQ(RunOn("S", "élan\r\ne\u0301lan\r\nÉlan vital\r\nE\u0301lan vital\r\né\r\ne\u0301\r\n"),
+            CrLfLines({"É450 élan", "É450 e\u0301lan", "É450 Élan vital", "É450 E\u0301lan vital",
+                       "     ", "     "}));
+}
+
+// F gives the letter that starts a word its title case: the Georgian
+// letters stay as they are (Georgian text does not use the Mtavruli
+// capitals), the digraphs take their title forms.
+TEST(Utf8Text, CapitaliseUsesTitleCase) {
+  CheckLineCases({
+      {"F", "", "აფარი აფარი", "აფარი აფარი"},
+      {"F", "", "ǆemal ǅEMAL Ǆemal", "ǅemal ǅemal ǅemal"},
+      {"F", "", "ǉubljana ǌego ǳ", "ǈubljana ǋego ǲ"},
+      {"F", "", "straße ßtraße", "Straße ßtraße"},
+  });
+  // Every letter whose title case is not its upper case, at the start of
+  // a word and inside one, against the Unicode data.
+  std::string line, expected;
+  for (char32_t code = 0x80; code < 0x110000; ++code) {
+    if (code >= 0xD800 && code <= 0xDFFF) continue;
+    const auto c = static_cast<utf8proc_int32_t>(code);
+    if (utf8proc_totitle(c) == utf8proc_toupper(c) || code == 0xDF) continue;
+    line += Utf8Of(code) + "x" + Utf8Of(code) + " ";
+    expected += Utf8Of(static_cast<char32_t>(utf8proc_totitle(c))) + "x" +
+                Utf8Of(static_cast<char32_t>(utf8proc_tolower(c))) + " ";
+  }
+  ASSERT_EQ(std::count(line.begin(), line.end(), ' '), 58);
+  // 58 words of three characters: one line.
+  CheckLineCases(
+      {{"F", "", line.substr(0, line.size() - 1), expected.substr(0, expected.size() - 1)}});
 }
 
 TEST(Utf8Text, FrequencyRowsForEveryPrintableCharacter) {

@@ -3,6 +3,7 @@
 #include <utf8proc.h>
 
 #include <array>
+#include <vector>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -269,7 +270,27 @@ void SequenceCounter::Feed(std::string_view piece) {
     p += c.length - held_;
     held_ = 0;
   }
+  const char* decode_until = p;  // the end of a stretch found not well-formed
+  int misses = 0;                // such stretches in a row: after two, text that is not UTF-8
   while (p != e) {
+    // A stretch of 4 KiB that ends before a lead byte or ASCII and that is
+    // well-formed (checked 32 bytes at a time) holds one character of two
+    // to four bytes for each lead byte (C2-F4) in it; any other stretch is
+    // decoded character by character.
+    if (p >= decode_until && misses < 2 && e - p > 4096) {
+      const char* end = p + 4096;
+      while (end != p && (static_cast<unsigned char>(*end) & 0xC0) == 0x80) --end;
+      if (IsWellFormed(std::string_view(p, static_cast<size_t>(end - p)))) {
+        uint64_t leads = 0;
+        for (const char* q = p; q != end; ++q) leads += static_cast<unsigned char>(*q) >= 0xC0;
+        well_formed_ += leads;
+        p = end;
+        misses = 0;
+        continue;
+      }
+      decode_until = end;
+      ++misses;
+    }
     p += FirstNonAscii(p, e);
     if (p == e) break;
     const Char c = Decode(p, e);
@@ -386,6 +407,12 @@ char32_t SimpleUpper(char32_t code) {
   return static_cast<char32_t>(utf8proc_toupper(static_cast<utf8proc_int32_t>(code)));
 }
 
+char32_t SimpleTitle(char32_t code) {
+  if (code < 0x80) return code >= 'a' && code <= 'z' ? code - 32 : code;
+  if (code == 0xDF) return code;
+  return static_cast<char32_t>(utf8proc_totitle(static_cast<utf8proc_int32_t>(code)));
+}
+
 char32_t SimpleLower(char32_t code) {
   if (code < 0x80) return code >= 'A' && code <= 'Z' ? code + 32 : code;
   return static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(code)));
@@ -421,6 +448,127 @@ unsigned DisplayWidth(char32_t code) {
   if (code < 0x80) return 1;
   if (IsMark(code) || IsFormat(code)) return 0;
   return utf8proc_charwidth(static_cast<utf8proc_int32_t>(code)) == 2 ? 2 : 1;
+}
+
+namespace {
+
+// The canonical decomposition of `code` into `out` (room for `room`), or
+// -1 when it does not fit.
+utf8proc_ssize_t Decompose(char32_t code, utf8proc_int32_t* out, utf8proc_ssize_t room) {
+  int boundclass = 0;
+  return utf8proc_decompose_char(static_cast<utf8proc_int32_t>(code), out, room,
+                                 static_cast<utf8proc_option_t>(UTF8PROC_COMPOSE | UTF8PROC_STABLE),
+                                 &boundclass);
+}
+
+// True when `code` leaves any text it is in composed as far as it goes: a
+// starter (combining class 0), no second part of a composition, no
+// conjoining vowel or trailing jamo, and its own composed form.
+bool StaysComposedUncached(char32_t code) {
+  if (code < 0x300) return true;  // below the first combining mark
+  if ((code >= 0x1160 && code <= 0x11FF) || (code >= 0xD7B0 && code <= 0xD7FF)) return false;
+  const utf8proc_property_t* property = utf8proc_get_property(static_cast<utf8proc_int32_t>(code));
+  if (property->combining_class != 0) return false;
+  if (property->comb_index != UINT16_MAX && (property->comb_index & 0x8000) != 0) return false;
+  utf8proc_int32_t parts[8];
+  utf8proc_ssize_t n = Decompose(code, parts, 8);
+  if (n < 1 || n > 8) return false;
+  n = utf8proc_normalize_utf32(parts, n,
+                               static_cast<utf8proc_option_t>(UTF8PROC_COMPOSE | UTF8PROC_STABLE));
+  return n == 1 && static_cast<char32_t>(parts[0]) == code;
+}
+
+// StaysComposed of the characters met: those below U+0800 at once, the
+// others by blocks of 64 code points where all of a block's characters are
+// alike.
+class ComposedCache {
+ public:
+  ComposedCache() {
+    for (char32_t code = 0; code < 0x800; ++code) below_800_[code] = StaysComposedUncached(code);
+  }
+  bool Of(char32_t code) {
+    if (code < 0x800) return below_800_[code] != 0;
+    uint8_t& block = blocks_[code >> 6];
+    if (block == kUnknown) {
+      const char32_t first = code & ~char32_t{0x3F};
+      const bool stays = StaysComposedUncached(first);
+      block = stays ? kAllStay : kNoneStay;
+      for (char32_t k = first + 1; k < first + 64; ++k) {
+        if (StaysComposedUncached(k) != stays) block = kMixed;
+      }
+    }
+    return block == kMixed ? StaysComposedUncached(code) : block == kAllStay;
+  }
+  static ComposedCache& Get() {
+    static ComposedCache cache;
+    return cache;
+  }
+
+ private:
+  static constexpr uint8_t kUnknown = 0, kAllStay = 1, kNoneStay = 2, kMixed = 3;
+  std::array<uint8_t, 0x800> below_800_{};
+  std::array<uint8_t, (0x10FFFF >> 6) + 1> blocks_{};
+};
+
+}  // namespace
+
+bool StaysComposedAbove300(char32_t code) { return ComposedCache::Get().Of(code); }
+
+bool SurelyComposed(std::string_view text) {
+  const char* p = text.data();
+  const char* const e = p + text.size();
+  while (p != e) {
+    p += FirstNonAscii(p, e);
+    if (p == e) break;
+    const Char c = Decode(p, e);
+    if (c.valid && !StaysComposed(c.code)) return false;
+    p += c.length;
+  }
+  return true;
+}
+
+std::string Composed(std::string_view text) {
+  constexpr auto kOptions = static_cast<utf8proc_option_t>(UTF8PROC_COMPOSE | UTF8PROC_STABLE);
+  std::string out;
+  std::vector<utf8proc_int32_t> codes;
+  // A well-formed stretch: decomposed and put in canonical order, then
+  // composed.
+  auto compose = [&](const char* from, const char* to) {
+    if (from == to) return;
+    const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(from);
+    const auto length = static_cast<utf8proc_ssize_t>(to - from);
+    codes.resize(static_cast<size_t>(length) + 8);
+    utf8proc_ssize_t n;
+    for (;;) {
+      n = utf8proc_decompose(bytes, length, codes.data(),
+                             static_cast<utf8proc_ssize_t>(codes.size()), kOptions);
+      if (n < 0) {
+        out.append(from, to);  // cannot happen for well-formed text
+        return;
+      }
+      if (static_cast<size_t>(n) <= codes.size()) break;
+      codes.resize(static_cast<size_t>(n));
+    }
+    n = utf8proc_normalize_utf32(codes.data(), n, kOptions);
+    char encoded[kMaxCharBytes];
+    for (utf8proc_ssize_t i = 0; i < n; ++i) {
+      out.append(encoded, Encode(static_cast<char32_t>(codes[static_cast<size_t>(i)]), encoded));
+    }
+  };
+  const char* p = text.data();
+  const char* const e = p + text.size();
+  const char* stretch = p;
+  while (p != e) {
+    const Char c = Decode(p, e);
+    if (!c.valid) {
+      compose(stretch, p);
+      out.append(p, c.length);
+      stretch = p + c.length;
+    }
+    p += c.length;
+  }
+  compose(stretch, e);
+  return out;
 }
 
 char32_t BaseLetter(char32_t code) {
@@ -605,6 +753,9 @@ size_t DisplayWidth(std::string_view text) {
   size_t width = 0;
   const char* start = p;  // where the cluster of the last character began
   size_t before = 0;      // the width before it
+  // Plain ASCII (the program's own texts) never builds the tables.
+  const size_t leading = FirstNonAscii(p, e);
+  if (leading == text.size()) return leading;
   WidthCache& cache = WidthCache::Get();
   for (;;) {
     const size_t ascii = FirstNonAscii(p, e);

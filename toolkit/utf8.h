@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -123,6 +124,9 @@ size_t PrefixBytes(std::string_view text, size_t max_chars);
 // Unicode simple case mapping: one code point to one code point (ß stays ß).
 char32_t SimpleUpper(char32_t code);
 char32_t SimpleLower(char32_t code);
+// The simple title-case mapping, for the letter that starts a word: ǆ
+// gives ǅ, a Georgian letter stays as it is (ß stays ß, as in upper case).
+char32_t SimpleTitle(char32_t code);
 
 // General category tests.
 bool IsLetter(char32_t code);   // L: Lu Ll Lt Lm Lo
@@ -181,6 +185,21 @@ class ClusterWidthMeter {
 unsigned ClusterWidth(std::string_view cluster);
 // The display columns of `text`: the sum of its clusters' widths.
 size_t DisplayWidth(std::string_view text);
+
+// True when `text` is surely in its composed form (NFC): every character a
+// starter that stays as it is and that none before it combines with. False
+// when it may not be (it holds a combining mark, a jamo that follows
+// another, a character that NFC replaces).
+bool SurelyComposed(std::string_view text);
+// True when the character `code` is such a starter.
+bool StaysComposedAbove300(char32_t code);
+inline bool StaysComposed(char32_t code) {
+  return code < 0x300 || StaysComposedAbove300(code);  // below the first combining mark
+}
+// `text` in its canonical composed form (NFC), so that canonical twins (é
+// and e with U+0301) become the same bytes; an ill-formed piece is copied
+// as it is and ends the stretch composed before it.
+std::string Composed(std::string_view text);
 
 // The first code point of the canonical decomposition of `code` (é gives e,
 // Ç gives C); `code` itself when it has none.
