@@ -82,18 +82,12 @@ size_t CenterUtf8Line(std::string_view line, char* out, LineLoopState& state) {
   return left + line.size() + right;
 }
 
-// The fused form takes no line longer than 80 characters: such a line goes
-// to the line form, which stops the run.
-FusedResult CenterFused(std::string_view bytes, char* out, LineLoopState&, LineEnd) {
-  FusedResult done;
-  done.taken = CenterRegularLines(bytes, out, done.written);
-  return done;
-}
-
 }  // namespace
 
 const LineRule kCenterRule = {
-    {.line = CenterLine, .fused = CenterFused, .growth = kCenterGrowth},
+    // The fused form takes no line longer than 80 characters: such a line
+    // goes to the line form, which stops the run.
+    {.line = CenterLine, .fused = CrLfFusedFormOf<CenterRegularLines>, .growth = kCenterGrowth},
     {.line = CenterUtf8Line},
 };
 

@@ -104,7 +104,6 @@ namespace plain {
 #define ZEV_KERNELS_4 "filters/line_number_fused.inc"
 #include "simd/per_level.inc"
 
-constexpr auto kNumberLines = ZEV_PER_LEVEL(plain::NumberLines, NumberLines);
 constexpr auto kNumberFused = ZEV_PER_LEVEL(plain::NumberRegularLines, NumberFused);
 
 }  // namespace
@@ -120,15 +119,6 @@ ShortString PrefixLineNumber(std::string_view line, int64_t& line_counter) {
   ShortString result;
   result.Resize(PrefixLineNumber(line, line_counter, result.data()));
   return result;
-}
-
-size_t PrefixLineNumbersInBlock(std::string_view lines, int64_t& line_counter, char* out) {
-  NumberPrefix number(line_counter + 1);
-  const char* p = lines.data();
-  const char* e = p + lines.size();
-  const size_t n = kNumberLines(number, p, e, out);
-  line_counter = number.next() - 1;
-  return n;
 }
 
 size_t PrefixLineNumbersRegular(std::string_view bytes, int64_t& line_counter, char* out,

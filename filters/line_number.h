@@ -19,13 +19,9 @@ namespace zev {
 size_t PrefixLineNumber(std::string_view line, int64_t& line_counter, char* out);
 ShortString PrefixLineNumber(std::string_view line, int64_t& line_counter);
 
-// The same for every line of a block of regular lines (see
-// filters/regular_lines.h), each followed by CR LF, `line_counter` counting
-// on; returns the bytes written, at most kNumberedGrowth times
-// `lines.size()` (a line of one character and its CR LF can gain a number
-// of 20 digits and a filler).
+// The most that numbering makes of its input: a line of one character and
+// its CR LF can gain a number of 20 digits and a filler.
 inline constexpr size_t kNumberedGrowth = 8;
-size_t PrefixLineNumbersInBlock(std::string_view lines, int64_t& line_counter, char* out);
 
 // The same for the whole lines at the start of `bytes` that end in CR LF
 // and hold no LF and no 26 (see PrefixSoundexRegular), up to the first line

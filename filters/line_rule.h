@@ -82,6 +82,15 @@ size_t LineFormOf(std::string_view line, char* out, LineLoopState&) {
   return Transform(line, out);
 }
 
+// A fused form that takes CR LF runs alone and says what it took and wrote
+// as a length and a count, as a fused form.
+template <size_t (*Fused)(std::string_view bytes, char* out, size_t& written)>
+FusedResult CrLfFusedFormOf(std::string_view bytes, char* out, LineLoopState&, LineEnd) {
+  FusedResult done;
+  done.taken = Fused(bytes, out, done.written);
+  return done;
+}
+
 }  // namespace zev
 
 #endif  // ZEV_FILTERS_LINE_RULE_H_

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/text_file.h"
 #include "simd/dispatch.h"
 
 namespace zev {
@@ -24,24 +25,6 @@ struct FusedResult {
   size_t taken = 0;
   size_t written = 0;
 };
-
-// Length of the longest prefix of `bytes` made of whole regular lines: the
-// rules one byte at a time, for the plain level of the fused forms (and as
-// their model).
-inline size_t RegularLinesPrefix(std::string_view bytes) {
-  const char* begin = bytes.data();
-  const size_t n = bytes.size();
-  size_t regular = 0;
-  for (size_t at = 0; at < n; ++at) {
-    const char c = begin[at];
-    if (c == '\x1A' || c == '\n') break;  // a 26, or an LF without its CR
-    if (c != '\r') continue;
-    if (at + 1 == n || begin[at + 1] != '\n' || at - regular > 255) break;
-    regular = at + 2;
-    ++at;
-  }
-  return regular;
-}
 
 // A fused form made of a block form: the prefix of regular lines, then the
 // block form on it (which returns the bytes it wrote).
@@ -78,35 +61,35 @@ inline bool IsBlankInLine(unsigned char c) { return c <= 32 && c != '\r' && c !=
 // where p[0] is an LF and p[1] a blank (P: a line that starts with one), or,
 // for `before_cr`, where p[0] is a blank and p[1] a CR (H: a line that ends
 // with one); e when there is none.
-inline const char* FindBlankPair(const char* p, const char* e, bool before_cr) {
-  const char* found = nullptr;
-  WithVectors16([&](auto v) {
-    using W = decltype(v);
-    const auto cr = W::Splat('\r');
-    const auto lf = W::Splat('\n');
-    const auto space = W::Splat(' ');
-    while (e - p >= 17) {
-      const auto first = W::Load(p);
-      const auto second = W::Load(p + 1);
-      const auto blank_byte = before_cr ? first : second;
-      const auto blank = W::AndNot(W::Or(W::Equal(blank_byte, cr), W::Equal(blank_byte, lf)),
-                                   W::Equal(W::Min(blank_byte, space), blank_byte));
-      const auto other = before_cr ? W::Equal(second, cr) : W::Equal(first, lf);
-      const uint32_t mask = W::TopBits(W::And(blank, other));
-      if (mask != 0) {
-        found = p + __builtin_ctz(mask);
-        return;
-      }
-      p += 16;
-    }
-  });
-  if (found != nullptr) return found;
+inline const char* FindBlankPairPlain(const char* p, const char* e, bool before_cr) {
   for (; e - p >= 2; ++p) {
     const unsigned char a = static_cast<unsigned char>(p[0]);
     const unsigned char b = static_cast<unsigned char>(p[1]);
     if (before_cr ? IsBlankInLine(a) && b == '\r' : a == '\n' && IsBlankInLine(b)) return p;
   }
   return e;
+}
+inline const char* FindBlankPair(const char* p, const char* e, bool before_cr) {
+  return Vectors16Or(
+      [&](auto v) {
+        using W = decltype(v);
+        const auto cr = W::Splat('\r');
+        const auto lf = W::Splat('\n');
+        const auto space = W::Splat(' ');
+        while (e - p >= 17) {
+          const auto first = W::Load(p);
+          const auto second = W::Load(p + 1);
+          const auto blank_byte = before_cr ? first : second;
+          const auto blank = W::AndNot(W::Or(W::Equal(blank_byte, cr), W::Equal(blank_byte, lf)),
+                                       W::Equal(W::Min(blank_byte, space), blank_byte));
+          const auto other = before_cr ? W::Equal(second, cr) : W::Equal(first, lf);
+          const uint32_t mask = W::TopBits(W::And(blank, other));
+          if (mask != 0) return p + __builtin_ctz(mask);
+          p += 16;
+        }
+        return FindBlankPairPlain(p, e, before_cr);
+      },
+      [&] { return FindBlankPairPlain(p, e, before_cr); });
 }
 
 }  // namespace zev

@@ -151,27 +151,27 @@ inline void Capitalise64(const char* in, char* out, unsigned& pending) {
 
 // Position in [p, e) of the first `a` directly followed by `b`, the pair
 // lying wholly in [p, e); e when there is none.
-inline const char* FindPair(const char* p, const char* e, char a, char b) {
-  const char* found = nullptr;
-  WithVectors16([&](auto v) {
-    using W = decltype(v);
-    const auto va = W::Splat(a);
-    const auto vb = W::Splat(b);
-    while (e - p >= 17) {
-      const uint32_t mask =
-          W::TopBits(W::And(W::Equal(W::Load(p), va), W::Equal(W::Load(p + 1), vb)));
-      if (mask != 0) {
-        found = p + __builtin_ctz(mask);
-        return;
-      }
-      p += 16;
-    }
-  });
-  if (found != nullptr) return found;
+inline const char* FindPairPlain(const char* p, const char* e, char a, char b) {
   for (; e - p >= 2; ++p) {
     if (p[0] == a && p[1] == b) return p;
   }
   return e;
+}
+inline const char* FindPair(const char* p, const char* e, char a, char b) {
+  return Vectors16Or(
+      [&](auto v) {
+        using W = decltype(v);
+        const auto va = W::Splat(a);
+        const auto vb = W::Splat(b);
+        while (e - p >= 17) {
+          const uint32_t mask =
+              W::TopBits(W::And(W::Equal(W::Load(p), va), W::Equal(W::Load(p + 1), vb)));
+          if (mask != 0) return p + __builtin_ctz(mask);
+          p += 16;
+        }
+        return FindPairPlain(p, e, a, b);
+      },
+      [&] { return FindPairPlain(p, e, a, b); });
 }
 
 }  // namespace

@@ -160,7 +160,6 @@ inline void CodeFirstWord(const SoundexCoding& coding, const char* line, const c
 #define ZEV_KERNELS_5 "filters/soundex_lines.inc"
 #include "simd/per_level.inc"
 
-constexpr auto kSoundexLines = ZEV_PER_LEVEL(plain::SoundexLines, SoundexLines);
 constexpr auto kSoundexFused = ZEV_PER_LEVEL(plain::SoundexRegularLines, SoundexFused);
 
 // The coding with the national map in force.
@@ -211,13 +210,6 @@ ShortString PrefixSoundex(std::string_view line) {
   return result;
 }
 
-size_t PrefixSoundexInBlock(std::string_view lines, char* out) {
-  const SoundexCoding coding = Coding();
-  const char* p = lines.data();
-  const char* e = p + lines.size();
-  return kSoundexLines(coding, p, e, out);
-}
-
 size_t PrefixSoundexRegular(std::string_view bytes, char* out, size_t& written) {
   const SoundexCoding coding = Coding();
   const char* p = bytes.data();
@@ -225,18 +217,10 @@ size_t PrefixSoundexRegular(std::string_view bytes, char* out, size_t& written) 
   return kSoundexFused(coding, p, e, out, written);
 }
 
-namespace {
-
-FusedResult SoundexFusedForm(std::string_view bytes, char* out, LineLoopState&, LineEnd) {
-  FusedResult done;
-  done.taken = PrefixSoundexRegular(bytes, out, done.written);
-  return done;
-}
-
-}  // namespace
-
 const LineRule kSoundexRule = {
-    {.line = LineFormOf<PrefixSoundex>, .fused = SoundexFusedForm, .growth = kSoundexGrowth},
+    {.line = LineFormOf<PrefixSoundex>,
+     .fused = CrLfFusedFormOf<PrefixSoundexRegular>,
+     .growth = kSoundexGrowth},
     {.line = LineFormOf<PrefixSoundexText>},
 };
 

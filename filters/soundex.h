@@ -40,12 +40,9 @@ ShortString SoundexCode(std::string_view word);
 size_t PrefixSoundex(std::string_view line, char* out);
 ShortString PrefixSoundex(std::string_view line);
 
-// The same for every line of a block of regular lines (see
-// filters/regular_lines.h), each followed by CR LF; returns the bytes
-// written, at most kSoundexGrowth times `lines.size()` (an empty line
-// becomes five blanks).
+// The most that the prefix makes of its input: an empty line and its CR
+// LF become five blanks and CR LF.
 inline constexpr size_t kSoundexGrowth = 4;
-size_t PrefixSoundexInBlock(std::string_view lines, char* out);
 
 // The same for the whole lines at the start of `bytes`, which may hold
 // anything, that end in CR LF and hold no LF and no 26, up to the first

@@ -85,12 +85,15 @@ void LeaveKeyMode() {
   keys_active = 0;
 }
 
+// A byte read too far (it was not part of the key before it), handed out
+// first.
+int pushed_back = -1;
+
 // One key byte from the terminal; -1 at the end of the input or, with
 // `now`, when no byte has arrived yet. The bytes a terminal sends for one
 // key (an escape sequence, a UTF-8 character) arrive together, so the rest
 // of a key is there already; a key typed by hand comes later. A wait for a
 // key draws the screen again at once when the terminal is resized.
-int pushed_back = -1;  // a byte read too far, handed out first
 int ReadKey(bool now) {
   if (pushed_back >= 0) {
     const int c = pushed_back;
@@ -399,6 +402,7 @@ void Restart() {
   typed_next = 0;
   input_ended = false;
   block_next = block_end = 0;
+  pushed_back = -1;
   if (keys_fd != STDIN_FILENO) {
     ::close(keys_fd);
     keys_fd = STDIN_FILENO;

@@ -32,12 +32,7 @@
 
 #include "platform/io_buffer.h"
 #include "platform/long_lines.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-#include "simd/level.h"
+#include "simd/dispatch.h"
 #include "toolkit/utf8.h"
 
 namespace zev {
@@ -60,28 +55,49 @@ enum class TextEncoding {
 // vector loop in front of it only skips 16-byte blocks that hold none of the
 // three, so both give the same answer for every input (the reader tests
 // compare the reader with a byte-at-a-time model).
-inline const char* FindLineStop(const char* p, const char* e) {
-#if defined(__SSE2__)
-  if (VectorLevel() != Vectors::kPlain) {
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i eof = _mm_set1_epi8(kEndOfFileMark);
-    while (e - p >= 16) {
-      __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      __m128i hits =
-          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)),
-                       _mm_cmpeq_epi8(block, eof));
-      unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
-      if (mask != 0) return p + __builtin_ctz(mask);
-      p += 16;
-    }
-  }
-#endif
+inline const char* FindLineStopPlain(const char* p, const char* e) {
   for (; p != e; ++p) {
     unsigned char c = static_cast<unsigned char>(*p);
     if (c <= 26 && (c == '\r' || c == '\n' || c == kEndOfFileMark)) return p;
   }
   return e;
+}
+inline const char* FindLineStop(const char* p, const char* e) {
+  return Vectors16Or(
+      [&](auto v) {
+        using W = decltype(v);
+        const auto cr = W::Splat('\r');
+        const auto lf = W::Splat('\n');
+        const auto eof = W::Splat(kEndOfFileMark);
+        while (e - p >= 16) {
+          const auto block = W::Load(p);
+          const uint32_t mask = W::TopBits(
+              W::Or(W::Or(W::Equal(block, cr), W::Equal(block, lf)), W::Equal(block, eof)));
+          if (mask != 0) return p + __builtin_ctz(mask);
+          p += 16;
+        }
+        return FindLineStopPlain(p, e);
+      },
+      [&] { return FindLineStopPlain(p, e); });
+}
+
+// Length of the longest prefix of `bytes` made of whole regular lines (each
+// ends in CR LF, holds at most 255 characters and no 26): the rules one
+// byte at a time, for the plain level of the fast paths that find such
+// lines (and as their model).
+inline size_t RegularLinesPrefix(std::string_view bytes) {
+  const char* begin = bytes.data();
+  const size_t n = bytes.size();
+  size_t regular = 0;
+  for (size_t at = 0; at < n; ++at) {
+    const char c = begin[at];
+    if (c == kEndOfFileMark || c == '\n') break;  // a 26, or an LF without its CR
+    if (c != '\r') continue;
+    if (at + 1 == n || begin[at + 1] != '\n' || at - regular > 255) break;
+    regular = at + 2;
+    ++at;
+  }
+  return regular;
 }
 
 class TextReader {

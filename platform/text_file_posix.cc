@@ -9,7 +9,7 @@
 #include "platform/sys.h"
 #include "platform/temporary_copy.h"
 #include "platform/text_file.h"
-#include "simd/vectors.h"
+#include "simd/dispatch.h"
 #include "toolkit/utf8.h"
 
 namespace zev {
@@ -375,51 +375,16 @@ std::string_view TextReader::ReadLineSlow(size_t max_length) {
 
 namespace {
 
-#if defined(__SSE2__)
-namespace sse2 {
-using V = Vec16;
-#include "platform/regular_lines_scan.inc"
-}  // namespace sse2
-#endif
-#if defined(ZEV_HAVE_AVX2_BUILD)
-ZEV_AVX2_BEGIN
-namespace avx2 {
-using V = Vec32;
-#include "platform/regular_lines_scan.inc"
-}  // namespace avx2
-ZEV_AVX2_END
-#endif
+#define ZEV_KERNELS "platform/regular_lines_scan.inc"
+#include "simd/per_level.inc"
 
 // The exact length, line by line: every whole regular line up to the first
 // that is not one.
 size_t RegularLinesLengthPlain(const char* begin, size_t n) {
-  size_t regular = 0;
-  for (size_t at = 0; at < n; ++at) {
-    char c = begin[at];
-    if (c == kEndOfFileMark) break;
-    if (c == '\n') break;  // a lone LF
-    if (c != '\r') continue;
-    if (at + 1 == n || begin[at + 1] != '\n' || at - regular > 255) break;
-    regular = at + 2;
-    ++at;
-  }
-  return regular;
+  return RegularLinesPrefix(std::string_view(begin, n));
 }
 
-size_t RegularLinesLength(const char* begin, size_t n) {
-  switch (VectorLevel()) {
-#if defined(ZEV_HAVE_AVX2_BUILD)
-    case Vectors::kAvx2:
-      return avx2::RegularLinesLength(begin, n);
-#endif
-#if defined(__SSE2__)
-    case Vectors::kSse2:
-      return sse2::RegularLinesLength(begin, n);
-#endif
-    default:
-      return RegularLinesLengthPlain(begin, n);
-  }
-}
+constexpr auto kRegularLinesLength = ZEV_PER_LEVEL(RegularLinesLengthPlain, RegularLinesLength);
 
 }  // namespace
 
@@ -428,7 +393,7 @@ std::string_view TextReader::ReadRegularLines(size_t max_bytes) {
   size_t n = end_ - pos_;
   if (n > max_bytes) n = max_bytes;
   const char* start = data_ + pos_;
-  size_t length = RegularLinesLength(start, n);
+  size_t length = kRegularLinesLength(start, n);
   pos_ += length;
   return std::string_view(start, length);
 }

@@ -68,6 +68,17 @@ inline bool WithVectors16([[maybe_unused]] Kernel&& kernel) {
   return false;
 }
 
+// Returns `kernel(Vec16())` when the run has vectors and `plain()` when it
+// has not: the same for a scan that gives an answer (a kernel that finds
+// nothing goes on with the plain loop itself).
+template <typename Kernel, typename Plain>
+inline auto Vectors16Or([[maybe_unused]] Kernel&& kernel, Plain&& plain) {
+#if defined(ZEV_SIMD_SSE2)
+  if (VectorLevel() != Vectors::kPlain) return kernel(Vec16());
+#endif
+  return plain();
+}
+
 }  // namespace zev
 
 #endif  // ZEV_SIMD_DISPATCH_H_

@@ -951,6 +951,23 @@ TEST(FusedForms, ProgramReversesUtf8LinesByClusters) {
   }
 }
 
+// N and S on a block of regular lines through their fused forms, which
+// take all of it.
+std::string NumberAll(std::string_view block, int64_t& counter) {
+  std::string out(block.size() * kNumberedGrowth, '\0');
+  size_t written = 0;
+  EXPECT_EQ(PrefixLineNumbersRegular(block, counter, out.data(), written), block.size());
+  out.resize(written);
+  return out;
+}
+std::string SoundexAll(std::string_view block) {
+  std::string out(block.size() * kSoundexGrowth, '\0');
+  size_t written = 0;
+  EXPECT_EQ(PrefixSoundexRegular(block, out.data(), written), block.size());
+  out.resize(written);
+  return out;
+}
+
 TEST(BlockForms, NumbersCountOnAcrossEveryCarry) {
   // Counters that are about to gain a digit, with lines empty and full.
   std::mt19937_64 rng(8);
@@ -962,17 +979,13 @@ TEST(BlockForms, NumbersCountOnAcrossEveryCarry) {
     int64_t count = start;
     for (const std::string& line : SplitRegular(block))
       expected += test::NumberModel(line, count) + "\r\n";
-    std::string out(block.size() * kNumberedGrowth, '\0');
     int64_t counter = start;
-    out.resize(PrefixLineNumbersInBlock(block, counter, out.data()));
-    EXPECT_EQ(out, expected);
+    EXPECT_EQ(NumberAll(block, counter), expected);
     EXPECT_EQ(counter, count);
     // S on the same lines.
     std::string coded;
     for (const std::string& line : SplitRegular(block)) coded += test::SoundexModel(line) + "\r\n";
-    out.assign(block.size() * kSoundexGrowth, '\0');
-    out.resize(PrefixSoundexInBlock(block, out.data()));
-    EXPECT_EQ(out, coded);
+    EXPECT_EQ(SoundexAll(block), coded);
   }
 }
 
@@ -1005,9 +1018,7 @@ TEST(BlockForms, SoundexCodesEveryLetterAndEveryWordShape) {
     std::string expected;
     for (const std::string& line : SplitRegular(block))
       expected += test::SoundexModel(line) + "\r\n";
-    std::string out(block.size() * kSoundexGrowth, '\0');
-    out.resize(PrefixSoundexInBlock(block, out.data()));
-    ASSERT_EQ(out, expected) << "trial " << trial;
+    ASSERT_EQ(SoundexAll(block), expected) << "trial " << trial;
   }
 }
 
@@ -1029,13 +1040,9 @@ TEST(BlockForms, PrefixesKeepLinesOfEveryLength) {
         coded += test::SoundexModel(each) + "\r\n";
         numbered += test::NumberModel(each, count) + "\r\n";
       }
-      std::string out(block.size() * kSoundexGrowth, '\0');
-      out.resize(PrefixSoundexInBlock(block, out.data()));
-      EXPECT_EQ(out, coded);
-      out.assign(block.size() * kNumberedGrowth, '\0');
+      EXPECT_EQ(SoundexAll(block), coded);
       int64_t counter = 996;
-      out.resize(PrefixLineNumbersInBlock(block, counter, out.data()));
-      EXPECT_EQ(out, numbered);
+      EXPECT_EQ(NumberAll(block, counter), numbered);
       EXPECT_EQ(counter, count);
     }
   }
