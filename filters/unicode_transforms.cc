@@ -1114,6 +1114,30 @@ char SoundexDigit(const Char& c) {
   return base < 0x80 ? SoundexLetterTable()[base] : 0;
 }
 
+// What S needs of a character of the word it codes: its digit, and whether
+// it leaves the word composed as it is (utf8::StaysComposed). Kept in a
+// table for those below U+0800, which most words are made of.
+struct SoundexInfo {
+  char digit;
+  bool stays;
+};
+
+inline SoundexInfo SoundexInfoOf(const Char& c) {
+  if (!c.valid) return {0, true};
+  if (c.code < 0x80) return {SoundexLetterTable()[c.code], true};
+  if (c.code < 0x800) {
+    static const std::array<SoundexInfo, 0x800> table = [] {
+      std::array<SoundexInfo, 0x800> t{};
+      for (char32_t code = 0x80; code < 0x800; ++code) {
+        t[code] = {SoundexDigit(Char{code, 2, true}), utf8::StaysComposed(code)};
+      }
+      return t;
+    }();
+    return table[c.code];
+  }
+  return {SoundexDigit(c), utf8::StaysComposed(c.code)};
+}
+
 }  // namespace
 
 size_t UpperText(std::string_view text, char* out) {
@@ -1236,16 +1260,13 @@ FusedResult ReverseClustersFused(std::string_view bytes, char* out, bool lone_lf
 
 namespace {
 
-// True when the character leaves the text around it as composed as it was.
-inline bool StaysComposed(const Char& c) { return !c.valid || utf8::StaysComposed(c.code); }
-
 // The code of the first word of `line` and its space, five characters at
 // `out`; returns its bytes, or 0 for a line of one character, which is
-// written as five spaces alone. `sure` turns false when a character the code looked at, or the
-// one after them, may change in the text's composed form.
+// written as five spaces alone. `sure` turns false when a character the
+// code depends on, or the one after them, may change in the text's
+// composed form.
 [[gnu::always_inline]] inline size_t WriteSoundexCode(std::string_view line, char* out,
                                                       bool& sure) {
-  bool stays = true;  // kept here, apart from what `out` points to
   const char* p = line.data();
   const char* const e = p + line.size();
   if (p == e || p + Decode(p, e).length == e) {
@@ -1256,9 +1277,10 @@ inline bool StaysComposed(const Char& c) { return !c.valid || utf8::StaysCompose
   while (p != e && kSoundexDelimiters.Contains(*p)) ++p;
   char* o = out;
   size_t filled = 0;
+  bool stays = true;  // kept here, apart from what `out` points to
   if (p != e) {
     const Char first = Decode(p, e);
-    stays = StaysComposed(first);
+    stays = SoundexInfoOf(first).stays;
     o = PutMapped<utf8::SimpleUpper>(first, p, o);
     filled = 1;
     // The reference starts as the first character itself, so only a word
@@ -1269,15 +1291,16 @@ inline bool StaysComposed(const Char& c) { return !c.valid || utf8::StaysCompose
          ++taken) {
       if (kSoundexDelimiters.Contains(*p)) break;
       const Char c = Decode(p, e);
-      stays = stays && StaysComposed(c);
       p += c.length;
-      const char digit = SoundexDigit(c);
-      if (digit == 0 || static_cast<char32_t>(digit) == reference) continue;
-      *o++ = digit;
+      const SoundexInfo info = SoundexInfoOf(c);
+      stays = stays && info.stays;
+      if (info.digit == 0 || static_cast<char32_t>(info.digit) == reference) continue;
+      *o++ = info.digit;
       ++filled;
-      reference = static_cast<char32_t>(digit);
+      reference = static_cast<char32_t>(info.digit);
     }
-    if (p != e) stays = stays && StaysComposed(Decode(p, e));
+    if (p != e && static_cast<unsigned char>(*p) >= 0x80)
+      stays = stays && SoundexInfoOf(Decode(p, e)).stays;
   }
   for (; filled < kSoundexCodeLength; ++filled) *o++ = '0';
   *o++ = ' ';

@@ -65,7 +65,11 @@ namespace {
 // A refusal at a prompt: on the status row (menu) or on a line of its own
 // (command line).
 Outcome RefusedAtPrompt(std::string_view text) {
-  Outcome outcome = Refused(" " + std::string(text), std::string(text) + "\n");
+  std::string status(1, ' ');
+  status += text;
+  std::string command_line(text);
+  command_line += '\n';
+  Outcome outcome = Refused(std::move(status), std::move(command_line));
   outcome.own_line = true;
   return outcome;
 }

@@ -241,5 +241,22 @@ TEST(Pipelines, BlocksRunByGnuParallelJoinToTheSingleRun) {
   }
 }
 
+// Standard output open on the input is the input as output: refused before
+// anything is written, the input as it was, whichever name says so.
+TEST(Pipelines, StandardOutputOnTheInputIsRefused) {
+  for (const char* output : {"-", "/dev/stdout", "in.txt"}) {
+    SCOPED_TRACE(output);
+    TempDir dir;
+    dir.Write("in.txt", "one\r\ntwo\r\n");
+    ASSERT_EQ(Shell(std::string("\"$Z\" U in.txt ") + output + " >> in.txt 2> screen; echo $? > rc",
+                    dir.path()),
+              0);
+    EXPECT_EQ(ReadExitCode(dir, "rc"), 1);
+    EXPECT_EQ(dir.Read("screen"),
+              std::string(" ZEV Error. Output file [") + output + "] is the input file.\n");
+    EXPECT_EQ(dir.Read("in.txt"), "one\r\ntwo\r\n");
+  }
+}
+
 }  // namespace
 }  // namespace zev::test

@@ -270,27 +270,7 @@ void SequenceCounter::Feed(std::string_view piece) {
     p += c.length - held_;
     held_ = 0;
   }
-  const char* decode_until = p;  // the end of a stretch found not well-formed
-  int misses = 0;                // such stretches in a row: after two, text that is not UTF-8
   while (p != e) {
-    // A stretch of 4 KiB that ends before a lead byte or ASCII and that is
-    // well-formed (checked 32 bytes at a time) holds one character of two
-    // to four bytes for each lead byte (C2-F4) in it; any other stretch is
-    // decoded character by character.
-    if (p >= decode_until && misses < 2 && e - p > 4096) {
-      const char* end = p + 4096;
-      while (end != p && (static_cast<unsigned char>(*end) & 0xC0) == 0x80) --end;
-      if (IsWellFormed(std::string_view(p, static_cast<size_t>(end - p)))) {
-        uint64_t leads = 0;
-        for (const char* q = p; q != end; ++q) leads += static_cast<unsigned char>(*q) >= 0xC0;
-        well_formed_ += leads;
-        p = end;
-        misses = 0;
-        continue;
-      }
-      decode_until = end;
-      ++misses;
-    }
     p += FirstNonAscii(p, e);
     if (p == e) break;
     const Char c = Decode(p, e);
@@ -621,8 +601,8 @@ constexpr char32_t kEmojiSelector = 0xFE0F;
 bool IsEmojiModifier(char32_t code) { return code >= 0x1F3FB && code <= 0x1F3FF; }
 
 // What DisplayWidth needs to know of a character, looked up from the
-// Unicode data as characters come and then kept: those below U+0800 one
-// by one, the others by blocks of 64 code points where all of a block's
+// Unicode data as characters come and then kept: those below U+0800 at
+// once, the others by blocks of 64 code points where all of a block's
 // characters are alike (ideographs, most symbols). The low two bits are
 // the character's width; kAlone says that it never makes a cluster wider
 // or narrower than its characters' widths added up: it is of no special
@@ -638,8 +618,8 @@ constexpr uint8_t kAloneBeforeAscii = 8;
 constexpr uint8_t kExtender = 16;
 // And what a cluster's width needs: its first character is a pictograph,
 // or a regional indicator.
-constexpr uint8_t kPictographInfo = 32;
-constexpr uint8_t kRegionalInfo = 64;
+constexpr uint8_t kPictographInfo = ClusterWidthMeter::kPictographInfo;
+constexpr uint8_t kRegionalInfo = ClusterWidthMeter::kRegionalInfo;
 
 uint8_t WidthInfo(char32_t code) {
   const unsigned width = DisplayWidth(code);
@@ -661,8 +641,11 @@ uint8_t WidthInfo(char32_t code) {
 
 class WidthCache {
  public:
+  WidthCache() {
+    for (char32_t code = 0; code < 0x800; ++code) below_800_[code] = WidthInfo(code);
+  }
   uint8_t Info(char32_t code) {
-    if (code < 0x800) return InfoBelow800(code);
+    if (code < 0x800) return below_800_[code];
     uint8_t& block = blocks_[code >> 6];
     if (block == kUnknown) {
       const char32_t first = code & ~char32_t{0x3F};
@@ -674,11 +657,8 @@ class WidthCache {
     }
     return block == kMixed ? WidthInfo(code) : static_cast<uint8_t>(block - 1u);
   }
-  uint8_t InfoBelow800(char32_t code) {
-    uint8_t& known = below_800_[code];
-    if (known == kUnknown) known = static_cast<uint8_t>(WidthInfo(code) + 1);
-    return static_cast<uint8_t>(known - 1u);
-  }
+  uint8_t InfoBelow800(char32_t code) const { return below_800_[code]; }
+  const uint8_t* Below800() const { return below_800_.data(); }
   unsigned Of(char32_t code) { return Info(code) & 3u; }
   static WidthCache& Get() {
     static WidthCache cache;
@@ -688,11 +668,13 @@ class WidthCache {
  private:
   static constexpr uint8_t kUnknown = 0;  // else the block's info + 1
   static constexpr uint8_t kMixed = 0xFF;
-  std::array<uint8_t, 0x800> below_800_{};  // info + 1, as the blocks
+  std::array<uint8_t, 0x800> below_800_{};
   std::array<uint8_t, (0x10FFFF >> 6) + 1> blocks_{};
 };
 
 }  // namespace
+
+ClusterWidthMeter::ClusterWidthMeter() : below_800_(WidthCache::Get().Below800()) {}
 
 void ClusterWidthMeter::StartOther(const Char& c) {
   if (!c.valid) {
@@ -700,11 +682,7 @@ void ClusterWidthMeter::StartOther(const Char& c) {
     flags_ = 0;
     return;
   }
-  const uint8_t info = WidthCache::Get().Info(c.code);
-  first_width_ = info & 3u;
-  flags_ = static_cast<uint8_t>((first_width_ == 0 ? kZero : 0) |
-                                ((info & kPictographInfo) != 0 ? kPictograph : 0) |
-                                ((info & kRegionalInfo) != 0 ? kRegional : 0));
+  StartWith(WidthCache::Get().Info(c.code));
 }
 
 void ClusterWidthMeter::Add(const Char& c) {

@@ -152,17 +152,25 @@ unsigned DisplayWidth(char32_t code);
 // order: Start with the first, Add the others.
 class ClusterWidthMeter {
  public:
+  ClusterWidthMeter();
   void Start(const Char& c) {
     if (c.code < 0x80 && c.valid) {
       first_width_ = 1;
       const bool keycap = (c.code >= '0' && c.code <= '9') || c.code == '#' || c.code == '*';
       flags_ = keycap ? kKeycap : 0;
-      return;
+    } else if (c.code < 0x800 && c.valid) {
+      StartWith(below_800_[c.code]);
+    } else {
+      StartOther(c);
     }
-    StartOther(c);
   }
   void Add(const Char& c);
   unsigned width() const { return flags_ == 0 ? first_width_ : FlaggedWidth(); }
+
+  // What the width tables know of a character: its width in the low two
+  // bits, and among others these.
+  static constexpr uint8_t kPictographInfo = 32;
+  static constexpr uint8_t kRegionalInfo = 64;
 
  private:
   enum : uint8_t {
@@ -173,10 +181,17 @@ class ClusterWidthMeter {
     kPresentation = 16,  // a joiner, modifier, variation selector or second indicator came
     kSelector = 32,      // U+FE0F came
   };
+  void StartWith(uint8_t info) {
+    first_width_ = info & 3u;
+    flags_ = static_cast<uint8_t>((first_width_ == 0 ? kZero : 0) |
+                                  ((info & kPictographInfo) != 0 ? kPictograph : 0) |
+                                  ((info & kRegionalInfo) != 0 ? kRegional : 0));
+  }
   void StartOther(const Char& c);
   unsigned FlaggedWidth() const;
 
-  uint8_t first_width_ = 0;  // 1 or 2, or 0 while kZero holds
+  const uint8_t* below_800_;  // the tables' knowledge of U+0000 to U+07FF
+  uint8_t first_width_ = 0;   // 1 or 2, or 0 while kZero holds
   uint8_t flags_ = 0;
 };
 
