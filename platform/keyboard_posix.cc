@@ -174,7 +174,7 @@ void DropCutCharacter(std::string& line) {
   for (size_t back = 1; back < utf8::kMaxCharBytes && back <= line.size(); ++back) {
     const char* start = line.data() + line.size() - back;
     if (utf8::IsCutSequence(start, line.data() + line.size())) {
-      line.resize(line.size() - back);
+      line.erase(line.size() - back);
       return;
     }
   }
