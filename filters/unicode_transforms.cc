@@ -270,7 +270,9 @@ size_t MapCase(std::string_view text, char* out) {
   const char* const e = p + text.size();
   char* o = out;
   const CaseForms forms{CaseTable<Map>::Get().pairs.data(), MapOtherInPlace<Map>};
-  for (;;) {
+  // The vector forms take 64 bytes at a time: a shorter text is left to
+  // the byte loop at once.
+  while (e - p >= 64) {
     bool resized = false;
     const size_t done = kMapCaseVectors(forms, kFirst, kDelta, p, e, o, resized);
     p += done;
@@ -642,7 +644,9 @@ size_t CapitaliseText(std::string_view text, char* out) {
   char* o = out;
   bool pending = true;
   const CapitaliseForms forms{TwoByteCaseTable().data(), LowerOtherInPlace, TitleOtherInPlace};
-  for (bool resized = true; resized;) {
+  // The vector forms take 64 bytes at a time: a shorter text is left to
+  // the byte loop at once.
+  for (bool resized = true; resized && e - p >= 64;) {
     resized = false;
     const size_t done = kCapitaliseVectors(forms, p, e, o, pending, resized);
     p += done;

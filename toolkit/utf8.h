@@ -30,13 +30,17 @@ inline constexpr size_t kMaxCharBytes = 4;
 // True when the eight bytes at `p` are all below 128.
 inline bool AsciiWord(const char* p) { return (LoadLittle64(p) & 0x8080808080808080ull) == 0; }
 
-// The offset of the first byte of 128 or more in [p, e), or e - p.
+// The offset of the first byte of 128 or more in [p, e), or e - p, by words
+// of eight bytes.
 inline size_t FirstNonAsciiPlain(const char* p, const char* e) {
   const char* const start = p;
   while (e - p >= 8 && AsciiWord(p)) p += 8;
   while (p != e && static_cast<unsigned char>(*p) < 0x80) ++p;
   return static_cast<size_t>(p - start);
 }
+
+// The same by vectors, where the run has them: 64 bytes at a time while all
+// are ASCII, then 16.
 inline size_t FirstNonAscii(const char* p, const char* e) {
   return Vectors16Or(
       [&](auto v) {
