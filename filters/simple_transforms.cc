@@ -232,26 +232,30 @@ void CapitaliseWordsInBlock(std::string_view lines, char* out) {
   }
 }
 
-size_t ReverseText(std::string_view line, char* out) {
-  line = Cut(line);
-  const size_t n = line.size();
-  const char* in = line.data();
+void ReverseBytes(const char* in, size_t n, char* out) {
   size_t i = 0;
   if (n >= 16 && WithVectors16([&](auto v) {
         using W = decltype(v);
-        // Sixteen characters at a time: the last sixteen not yet taken, in
-        // reverse order; the first sixteen of the line, reversed, end the
-        // result, over what is already there where the two meet.
-        for (; i + 16 <= n; i += 16) W::Store(out + i, W::Reverse(W::Load(in + n - 16 - i)));
+        for (; i + 16 <= n; i += 16) W::Store(out + i, W::Reverse(W::Load(in + n - i - 16)));
+        // The rest: the last sixteen bytes out are the first sixteen in,
+        // some of them written twice.
         if (i != n) W::Store(out + n - 16, W::Reverse(W::Load(in)));
       })) {
-    return n;
+    return;
   }
-  // Eight characters at a time: the last eight not yet taken, read with
-  // their first byte the highest and written with it the lowest.
-  for (; i + 8 <= n; i += 8) StoreLittle64(out + i, LoadBig64(in + n - 8 - i));
+  // Read with the first byte the highest, written with it the lowest.
+  for (; i + 8 <= n; i += 8) StoreLittle64(out + i, LoadBig64(in + n - i - 8));
+  if (i != n && n >= 8) {
+    StoreLittle64(out + n - 8, LoadBig64(in));
+    return;
+  }
   for (; i < n; ++i) out[i] = in[n - 1 - i];
-  return n;
+}
+
+size_t ReverseText(std::string_view line, char* out) {
+  line = Cut(line);
+  ReverseBytes(line.data(), line.size(), out);
+  return line.size();
 }
 
 ShortString ReverseText(std::string_view line) { return AsShortString<ReverseText>(line); }

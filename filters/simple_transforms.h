@@ -52,6 +52,9 @@ ShortString CapitaliseWords(std::string_view line);
 // `lines.size()` bytes go to `out`.
 void CapitaliseWordsInBlock(std::string_view lines, char* out);
 
+// Writes the `n` bytes of `in` at `out` in reverse order.
+void ReverseBytes(const char* in, size_t n, char* out);
+
 // The characters in reverse order, spaces included.
 size_t ReverseText(std::string_view line, char* out);
 ShortString ReverseText(std::string_view line);

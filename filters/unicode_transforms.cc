@@ -6,6 +6,7 @@
 #include <string>
 
 #include "filters/regular_lines.h"
+#include "filters/simple_transforms.h"
 #include "filters/soundex.h"
 #include "simd/dispatch.h"
 #include "toolkit/byte_order.h"
@@ -368,27 +369,6 @@ FusedResult MapCaseFused(std::string_view bytes, char* out, bool lf_ends) {
     done.taken += length + (lf_ends ? 1 : 2);
     done.written += written;
   }
-}
-
-// The `n` bytes of `in` in reverse order.
-void ReverseBytes(const char* in, size_t n, char* out) {
-  size_t i = 0;
-  if (n >= 16 && WithVectors16([&](auto v) {
-        using W = decltype(v);
-        for (; i + 16 <= n; i += 16) W::Store(out + i, W::Reverse(W::Load(in + n - i - 16)));
-        // The rest: the last sixteen bytes out are the first sixteen in,
-        // some of them written twice.
-        if (i != n) W::Store(out + n - 16, W::Reverse(W::Load(in)));
-      })) {
-    return;
-  }
-  // Read with the first byte the highest, written with it the lowest.
-  for (; i + 8 <= n; i += 8) StoreLittle64(out + i, LoadBig64(in + n - i - 8));
-  if (i != n && n >= 8) {
-    StoreLittle64(out + n - 8, LoadBig64(in));
-    return;
-  }
-  for (; i < n; ++i) out[i] = in[n - 1 - i];
 }
 
 // The lead bytes C0-DF all of whose 64 characters are of no special
