@@ -22,29 +22,42 @@ class SortTable {
 
   struct Entry {
     uint16_t length = 0;
-    char text[kEntryBytes];
+    char text[kEntryBytes] = {};
     std::string_view View() const { return std::string_view(text, length); }
   };
 
   // Entry `k`, 1 to kEntries.
-  Entry& operator[](int k) { return entries_[k - 1]; }
-  const Entry& operator[](int k) const { return entries_[k - 1]; }
-  std::string_view View(int k) const { return entries_[k - 1].View(); }
+  Entry& operator[](int k) { return entries_[Place(k)]; }
+  const Entry& operator[](int k) const { return entries_[Place(k)]; }
+  std::string_view View(int k) const { return (*this)[k].View(); }
   // Stores `text` (at most kEntryBytes bytes; longer text is cut) in entry
   // `k`. Callers keep entries to 85 characters.
   void Set(int k, std::string_view text) {
-    Entry& e = entries_[k - 1];
+    Entry& e = (*this)[k];
     size_t n = text.size() < kEntryBytes ? text.size() : kEntryBytes;
     if (n != 0) std::memcpy(e.text, text.data(), n);
     e.length = static_cast<uint16_t>(n);
   }
+  // Exchanges entries `a` and `b`: only their places change, not their text.
+  void Exchange(int a, int b) {
+    const int place_a = Place(a);
+    const int place_b = Place(b);
+    shift_[a - 1] = static_cast<int16_t>(place_b - (a - 1));
+    shift_[b - 1] = static_cast<int16_t>(place_a - (b - 1));
+  }
 
  private:
+  int Place(int k) const { return k - 1 + shift_[k - 1]; }
+
   Entry entries_[kEntries];
+  // Entry k is kept in entries_[k - 1 + shift_[k - 1]]: all zeros, as the
+  // table starts, is every entry in its own place.
+  int16_t shift_[kEntries] = {};
 };
 
-// The one table of the program; 213 KiB, static, never freed (only the
-// entries in use are ever touched).
+// The one table of the program; 213 KiB, static and zero from the start
+// (no code runs to make it), never freed: only the entries in use are ever
+// touched.
 SortTable& ProgramSortTable();
 
 // Sorts entries first..last (1-based, inclusive) into ascending byte order;
