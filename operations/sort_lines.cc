@@ -15,11 +15,12 @@ namespace {
 
 // The first eight bytes of an entry as a number that orders as they do,
 // zeros after a shorter entry: two entries whose numbers differ are in the
-// order of their numbers, whatever follows; only a tie reads further.
-inline uint64_t OrderKey(const SortTable::Entry& entry) {
-  const uint64_t bytes = LoadBig64(entry.text);
-  if (entry.length >= 8) return bytes;
-  return entry.length == 0 ? 0 : bytes & ~(~uint64_t{0} >> (8 * entry.length));
+// order of their numbers, whatever follows; only a tie reads further. (The
+// table can be read past every entry.)
+inline uint64_t OrderKey(std::string_view entry) {
+  const uint64_t bytes = LoadBig64(entry.data());
+  if (entry.size() >= 8) return bytes;
+  return entry.empty() ? 0 : bytes & ~(~uint64_t{0} >> (8 * entry.size()));
 }
 
 // A progress text of this operation, shown at once.
@@ -51,11 +52,11 @@ int PartitionLines(SortTable& table, int first, int last) {
   // The pivot stays at `first` until the final exchange, so it is compared
   // in place.
   const std::string_view pivot = table.View(first);
-  const uint64_t pivot_key = OrderKey(table[first]);
+  const uint64_t pivot_key = OrderKey(pivot);
   auto after_pivot = [&](int k) {
-    const SortTable::Entry& entry = table[k];
+    const std::string_view entry = table.View(k);
     const uint64_t key = OrderKey(entry);
-    return key != pivot_key ? key > pivot_key : entry.View() > pivot;
+    return key != pivot_key ? key > pivot_key : entry > pivot;
   };
   int i = first;
   int j = last;

@@ -19,44 +19,42 @@ class SortTable {
   // At most 85 characters per entry: in UTF-8 text up to four bytes each.
   static constexpr size_t kEntryLength = 85;
   static constexpr size_t kEntryBytes = 4 * kEntryLength;
-
-  struct Entry {
-    uint16_t length = 0;
-    char text[kEntryBytes] = {};
-    std::string_view View() const { return std::string_view(text, length); }
-  };
+  // Bytes that can be read past the end of any entry's text.
+  static constexpr size_t kReadPast = 8;
 
   // Entry `k`, 1 to kEntries.
-  Entry& operator[](int k) { return entries_[Place(k)]; }
-  const Entry& operator[](int k) const { return entries_[Place(k)]; }
-  std::string_view View(int k) const { return (*this)[k].View(); }
-  // Stores `text` (at most kEntryBytes bytes; longer text is cut) in entry
-  // `k`. Callers keep entries to 85 characters.
-  void Set(int k, std::string_view text) {
-    Entry& e = (*this)[k];
-    size_t n = text.size() < kEntryBytes ? text.size() : kEntryBytes;
-    if (n != 0) std::memcpy(e.text, text.data(), n);
-    e.length = static_cast<uint16_t>(n);
+  std::string_view View(int k) const {
+    const Place& place = places_[k - 1];
+    return std::string_view(text_ + place.start, place.length);
   }
-  // Exchanges entries `a` and `b`: only their places change, not their text.
+  // Stores `text` (at most kEntryBytes bytes; longer text is cut) as entry
+  // `k`. Callers keep entries to 85 characters and fill the table in order,
+  // from entry 1, before they exchange any: entry k's text goes right after
+  // entry k - 1's, so the table touches no more memory than its text needs.
+  void Set(int k, std::string_view text) {
+    const size_t start = k == 1 ? 0 : places_[k - 2].start + places_[k - 2].length;
+    const size_t n = text.size() < kEntryBytes ? text.size() : kEntryBytes;
+    if (n != 0) std::memcpy(text_ + start, text.data(), n);
+    places_[k - 1] = Place{static_cast<uint32_t>(start), static_cast<uint16_t>(n)};
+  }
+  // Exchanges entries `a` and `b`: where their texts are, not the texts.
   void Exchange(int a, int b) {
-    const int place_a = Place(a);
-    const int place_b = Place(b);
-    shift_[a - 1] = static_cast<int16_t>(place_b - (a - 1));
-    shift_[b - 1] = static_cast<int16_t>(place_a - (b - 1));
+    const Place held = places_[a - 1];
+    places_[a - 1] = places_[b - 1];
+    places_[b - 1] = held;
   }
 
  private:
-  int Place(int k) const { return k - 1 + shift_[k - 1]; }
-
-  Entry entries_[kEntries];
-  // Entry k is kept in entries_[k - 1 + shift_[k - 1]]: all zeros, as the
-  // table starts, is every entry in its own place.
-  int16_t shift_[kEntries] = {};
+  struct Place {
+    uint32_t start = 0;
+    uint16_t length = 0;
+  };
+  Place places_[kEntries] = {};
+  char text_[kEntries * kEntryBytes + kReadPast] = {};
 };
 
 // The one table of the program; 213 KiB, static and zero from the start
-// (no code runs to make it), never freed: only the entries in use are ever
+// (no code runs to make it), never freed: only the bytes in use are ever
 // touched.
 SortTable& ProgramSortTable();
 
