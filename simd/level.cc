@@ -5,7 +5,14 @@
 // glibc's view of the processor: what its loader found before the program
 // started, so asking costs a load. (libgcc's own probe asks the processor
 // again with cpuid, and cpuid traps to the hypervisor on a virtual machine.)
+#if defined(__clang__)
+// The header is written for C: clang's C++ has no _Bool.
+#define _Bool bool
 #include <sys/platform/x86.h>
+#undef _Bool
+#else
+#include <sys/platform/x86.h>
+#endif
 #define ZEV_GLIBC_CPU_FEATURES 1
 #endif
 #endif
