@@ -338,45 +338,48 @@ class ClusterStepper {
     const char* const end = begin + text.size();
     const char* p = begin;
     size_t count = 0;
-    size_t offset = text.size();
-    bool found = false;
-    while (end - p >= 8) {
-      const uint64_t bytes = LoadLittle64(p);
-      uint64_t high = bytes & 0x8080808080808080ull;
-      size_t taken = 8;
-      uint64_t starts = 0x8080808080808080ull;
-      if (high != 0) {
-        // A lead byte last: the character is taken with the next eight.
-        if ((high >> 63) != 0 && (bytes >> 62) == 3) {
-          taken = 7;
-          high &= 0x0080808080808080ull;
-          starts = 0x0080808080808080ull;
-        }
-        for (uint64_t leads = high; leads != 0;) {
-          const unsigned i = static_cast<unsigned>(__builtin_ctzll(leads)) / 8;
-          if (i == 7 || !OneColumnBelow800(p + i)) {
-            return {false, count, static_cast<size_t>(p - begin)};
-          }
-          leads &= ~(uint64_t{0x8080} << (8 * i));
-        }
-        // A continuation byte is 10xxxxxx: its top bit set, the next clear.
-        starts &= ~(bytes & ~(bytes << 1));
-      }
+    // Up to the character asked for, eight bytes at a time, counted.
+    while (at < text.size() && end - p >= 8) {
+      uint64_t starts;
+      const size_t taken = OneColumnStep(p, starts);
+      if (taken == 0) return {false, count, static_cast<size_t>(p - begin)};
       const size_t n = static_cast<size_t>(((starts >> 7) * 0x0101010101010101ull) >> 56);
-      if (!found && count + n > at) {
+      if (count + n > at) {
         uint64_t past = starts;
         for (size_t k = count; k < at; ++k) past &= past - 1;
-        offset = static_cast<size_t>(p - begin) + static_cast<size_t>(__builtin_ctzll(past)) / 8;
-        found = true;
+        const size_t offset =
+            static_cast<size_t>(p - begin) + static_cast<size_t>(__builtin_ctzll(past)) / 8;
+        const OneColumnText rest =
+            MeasureOneColumn(text.substr(static_cast<size_t>(p - begin)), text.size());
+        return {rest.one_column, count + rest.columns,
+                rest.one_column ? offset : static_cast<size_t>(p - begin) + rest.offset};
       }
       count += n;
       p += taken;
     }
-    while (p != end) {
-      if (!found && count == at) {
-        offset = static_cast<size_t>(p - begin);
-        found = true;
+    // Then eight bytes at a time, the characters counted as the bytes that
+    // do not continue one: each other than ASCII takes two.
+    const char* const counted = p;
+    size_t seconds = 0;  // the continuation bytes since `counted`
+    while (end - p >= 8) {
+      const uint64_t bytes = LoadLittle64(p);
+      if ((bytes & 0x8080808080808080ull) == 0) {
+        p += 8;
+        continue;
       }
+      uint64_t starts;
+      const size_t taken = OneColumnStep(p, starts);
+      if (taken == 0) {
+        return {false, count + static_cast<size_t>(p - counted) - seconds,
+                static_cast<size_t>(p - begin)};
+      }
+      seconds += taken - static_cast<size_t>(((starts >> 7) * 0x0101010101010101ull) >> 56);
+      p += taken;
+    }
+    count += static_cast<size_t>(p - counted) - seconds;
+    size_t offset = text.size();
+    for (; p != end; ++count) {
+      if (count == at) offset = static_cast<size_t>(p - begin);
       const unsigned char b0 = static_cast<unsigned char>(*p);
       if (b0 < 0x80) {
         ++p;
@@ -386,7 +389,6 @@ class ClusterStepper {
         }
         p += 2;
       }
-      ++count;
     }
     return {true, count, offset};
   }
@@ -412,6 +414,31 @@ class ClusterStepper {
     }
     const uint8_t info = below_800_[((b0 & 0x1Fu) << 6) | (p[1] & 0x3Fu)];
     return (info & (kAloneInfo | kExtenderInfo)) == kAloneInfo;
+  }
+
+  // The eight bytes at `p` as characters of one column: the bytes taken
+  // (8, or 7 when the last starts a character, which goes with the next
+  // eight), with bit 7, 15, ... 63 of `starts` set for those that start a
+  // character; 0 when one of them is not of one column.
+  size_t OneColumnStep(const char* p, uint64_t& starts) const {
+    const uint64_t bytes = LoadLittle64(p);
+    uint64_t high = bytes & 0x8080808080808080ull;
+    size_t taken = 8;
+    starts = 0x8080808080808080ull;
+    if (high == 0) return taken;
+    if ((high >> 63) != 0 && (bytes >> 62) == 3) {
+      taken = 7;
+      high &= 0x0080808080808080ull;
+      starts = 0x0080808080808080ull;
+    }
+    for (uint64_t leads = high; leads != 0;) {
+      const unsigned i = static_cast<unsigned>(__builtin_ctzll(leads)) / 8;
+      if (i == 7 || !OneColumnBelow800(p + i)) return 0;
+      leads &= ~(uint64_t{0x8080} << (8 * i));
+    }
+    // A continuation byte is 10xxxxxx: its top bit set, the next clear.
+    starts &= ~(bytes & ~(bytes << 1));
+    return taken;
   }
 
   // True when `p` holds a two-byte character of no special class (or a
