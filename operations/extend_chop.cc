@@ -140,7 +140,7 @@ struct ClusterFit {
 // width that is not a space; ASCII between ASCII is a cluster of one
 // column, looked at a byte at a time.
 ClusterFit FitClusters(std::string_view text, size_t width, const utf8::ClusterStepper& stepper) {
-  const utf8::ClusterStepper::OneColumnText plain = stepper.MeasureOneColumn(text, width);
+  const utf8::ClusterStepper::OneColumnText plain = stepper.MeasureOneColumn(text, width, true);
   if (plain.one_column) {
     if (plain.columns <= width) return {true, plain.columns, {}};
     return {false, 0, SplitAtWidth(text, plain.offset)};

@@ -620,6 +620,39 @@ TEST(Utf8, OneColumnMeasureAgreesWithTheModel) {
     ASSERT_EQ(got.offset, offset) << text << " at " << at;
     ASSERT_EQ(DisplayWidth(text), chars) << text;
   }
+  // Asked to stop past the character `at`: the same, or, when it stops
+  // early, more than `at` characters, the offset of that one, and all of
+  // one column up to the first after it that is not a space.
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    const int n = static_cast<int>(next() % 40);
+    const int other_at = static_cast<int>(next() % 60);
+    for (int i = 0; i < n; ++i) {
+      text += i == other_at ? kOthers[next() % std::size(kOthers)]
+                            : kOneColumn[next() % std::size(kOneColumn)];
+    }
+    const size_t at = next() % 30;
+    const ClusterStepper::OneColumnText whole = stepper.MeasureOneColumn(text, at);
+    const ClusterStepper::OneColumnText got = stepper.MeasureOneColumn(text, at, true);
+    if (!got.one_column || got.columns <= at ||
+        (whole.one_column && got.columns == whole.columns)) {
+      ASSERT_EQ(got.one_column, whole.one_column) << text;
+      ASSERT_EQ(got.columns, whole.columns) << text;
+      ASSERT_EQ(got.offset, whole.offset) << text;
+      continue;
+    }
+    size_t chars = 0;
+    size_t k = 0;
+    size_t offset = text.size();
+    for (; k < text.size(); k += test::Utf8PieceAt(text, k), ++chars) {
+      if (chars == at) offset = k;
+      if (chars >= at && text[k] != ' ') break;
+    }
+    ASSERT_LT(k, text.size()) << text;
+    ASSERT_GT(got.columns, at) << text;
+    ASSERT_EQ(got.offset, offset) << text << " at " << at;
+    ASSERT_TRUE(one_column(text.substr(0, k + test::Utf8PieceAt(text, k)))) << text;
+  }
 }
 
 TEST(Utf8, GraphemeClusters) {

@@ -333,7 +333,10 @@ class ClusterStepper {
   // special class and one column wide, so that its clusters are its
   // characters and its columns their number. Eight bytes at a time; stops
   // at the first character that is not.
-  OneColumnText MeasureOneColumn(std::string_view text, size_t at) const {
+  // With `enough_past`, it may stop once it has read a character past the
+  // one numbered `at` that is not a space: `columns` is then only known to
+  // be more than `at`.
+  OneColumnText MeasureOneColumn(std::string_view text, size_t at, bool enough_past = false) const {
     const char* const begin = text.data();
     const char* const end = begin + text.size();
     const char* p = begin;
@@ -341,7 +344,7 @@ class ClusterStepper {
     // Up to the character asked for, eight bytes at a time, counted.
     while (at < text.size() && end - p >= 8) {
       uint64_t starts;
-      const size_t taken = OneColumnStep(p, starts);
+      size_t taken = OneColumnStep(p, starts);
       if (taken == 0) return {false, count, static_cast<size_t>(p - begin)};
       const size_t n = static_cast<size_t>(((starts >> 7) * 0x0101010101010101ull) >> 56);
       if (count + n > at) {
@@ -349,6 +352,28 @@ class ClusterStepper {
         for (size_t k = count; k < at; ++k) past &= past - 1;
         const size_t offset =
             static_cast<size_t>(p - begin) + static_cast<size_t>(__builtin_ctzll(past)) / 8;
+        if (enough_past) {
+          // Eight bytes at a time up to one past `at` that is not a space.
+          const char* from = begin + offset;
+          for (;;) {
+            const uint64_t x = LoadLittle64(p) ^ 0x2020202020202020ull;
+            const uint64_t others =
+                (((x & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | x) & 0x8080808080808080ull;
+            const uint64_t kept = taken == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * taken)) - 1;
+            const uint64_t past_from = ~uint64_t{0} << (8 * static_cast<size_t>(from - p));
+            count += static_cast<size_t>(((starts >> 7) * 0x0101010101010101ull) >> 56);
+            if ((others & kept & past_from) != 0) return {true, count, offset};
+            p += taken;
+            from = p;
+            if (end - p < 8) break;
+            taken = OneColumnStep(p, starts);
+            if (taken == 0) return {false, count, static_cast<size_t>(p - begin)};
+          }
+          const OneColumnText rest =
+              MeasureOneColumn(text.substr(static_cast<size_t>(p - begin)), text.size());
+          return {rest.one_column, count + rest.columns,
+                  rest.one_column ? offset : static_cast<size_t>(p - begin) + rest.offset};
+        }
         const OneColumnText rest =
             MeasureOneColumn(text.substr(static_cast<size_t>(p - begin)), text.size());
         return {rest.one_column, count + rest.columns,
