@@ -4,7 +4,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "session/screen.h"
 #include "simd/dispatch.h"
@@ -137,8 +136,9 @@ struct ClusterFit {
 // width is cut after its last cluster that fits, or after its first when
 // even that does not; a text that starts with spaces and then such a word
 // has an empty head. The clusters are read up to the first one past the
-// width that is not a space; ASCII between ASCII is a cluster of one
-// column, looked at a byte at a time.
+// width that is not a space. A text whose characters are all clusters of
+// one column breaks by the byte rule; in others, such characters are taken
+// eight bytes at a time and the rest a cluster at a time.
 ClusterFit FitClusters(std::string_view text, size_t width, const utf8::ClusterStepper& stepper) {
   const utf8::ClusterStepper::OneColumnText plain = stepper.MeasureOneColumn(text, width, true);
   if (plain.one_column) {
