@@ -731,22 +731,13 @@ size_t DisplayWidth(std::string_view text) {
   // with its cluster, which starts at the last character that began one.
   const char* p = text.data();
   const char* const e = p + text.size();
+  size_t width = 0;
+  const char* start = p;  // where the cluster of the last character began
+  size_t before = 0;      // the width before it
   // Plain ASCII (the program's own texts) never builds the tables.
   const size_t leading = FirstNonAscii(p, e);
   if (leading == text.size()) return leading;
   WidthCache& cache = WidthCache::Get();
-  // Most text is characters of one column each, clusters of their own.
-  const ClusterStepper::OneColumnText plain = ClusterStepper().MeasureOneColumn(text, text.size());
-  if (plain.one_column) return plain.columns;
-  size_t width = plain.columns;
-  const char* start = p;  // where the cluster of the last character began
-  size_t before = 0;      // the width before it
-  if (plain.offset != 0) {
-    // Those before where it stopped: the last is a cluster of one column.
-    p += plain.offset;
-    start = p - ((static_cast<unsigned char>(p[-1]) & 0xC0) == 0x80 ? 2 : 1);
-    before = width - 1;
-  }
   for (;;) {
     const size_t ascii = FirstNonAscii(p, e);
     if (ascii != 0) {
