@@ -1,7 +1,8 @@
 // The byte vectors that the fast paths are written in, one set of
 // operations per width with the same names, so that one kernel serves every
-// width: `Vec16` (SSE2, 16 bytes) and `Vec32` (AVX2, 32 bytes). The raw
-// instructions of the program are here and nowhere else.
+// width: `Vec16` (SSE2, 16 bytes) and `Vec32` (AVX2, 32 bytes), and on
+// 64-bit ARM `Vec16` of NEON (simd/vectors_neon.h). The raw instructions of
+// the program are here and nowhere else.
 //
 // The 32-byte set is compiled for AVX2 alone, between ZEV_AVX2_BEGIN and
 // ZEV_AVX2_END, and so must be every function that uses it. A kernel is
@@ -66,6 +67,14 @@ struct PackOrderTable {
 };
 
 inline constexpr PackOrderTable kPackOrder;
+
+}  // namespace zev
+
+#if defined(ZEV_SIMD_NEON)
+#include "simd/vectors_neon.h"
+#endif
+
+namespace zev {
 
 #if defined(ZEV_SIMD_SSE2)
 struct Vec16 {
