@@ -3,9 +3,9 @@
 #include <bit>
 #include <cstdint>
 
-#include "platform/text_file.h"
 #include "session/outcome.h"
 #include "simd/dispatch.h"
+#include "text/text_format.h"
 #include "toolkit/utf8.h"
 
 namespace zev {

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "filters/unicode_transforms.h"
-#include "platform/text_file.h"
 #include "simd/dispatch.h"
+#include "text/text_format.h"
 #include "toolkit/number_text.h"
 
 namespace zev {

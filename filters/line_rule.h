@@ -17,8 +17,8 @@
 
 #include "filters/regular_lines.h"
 #include "filters/unicode_transforms.h"
-#include "platform/text_file.h"
 #include "session/outcome.h"
+#include "text/text_format.h"
 
 namespace zev {
 

@@ -13,18 +13,11 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/text_file.h"
 #include "simd/dispatch.h"
+#include "text/line_scan.h"
+#include "text/text_format.h"
 
 namespace zev {
-
-// What a fused block form did (see FusedForm in filters/line_rule.h): the
-// input bytes of the whole regular lines it took from the start of what it
-// was given, and the output bytes it made of them.
-struct FusedResult {
-  size_t taken = 0;
-  size_t written = 0;
-};
 
 // A fused form made of a block form: the prefix of regular lines, then the
 // block form on it (which returns the bytes it wrote).

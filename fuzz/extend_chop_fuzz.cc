@@ -11,8 +11,9 @@
 #include "fuzz/check.h"
 #include "fuzz/memory_file.h"
 #include "operations/extend_chop.h"
-#include "platform/text_file.h"
 #include "tests/models.h"
+#include "text/text_reader.h"
+#include "text/text_writer.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "fuzz/check.h"
 #include "fuzz/memory_file.h"
-#include "platform/text_file.h"
 #include "tests/models.h"
+#include "text/text_reader.h"
 
 namespace {
 

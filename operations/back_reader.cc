@@ -4,8 +4,8 @@
 #include <new>
 
 #include "platform/io_error.h"
-#include "platform/text_file.h"
 #include "simd/dispatch.h"
+#include "text/text_reader.h"
 
 namespace zev {
 

@@ -23,7 +23,7 @@
 
 #include "platform/byte_file.h"
 #include "platform/io_buffer.h"
-#include "platform/text_file.h"
+#include "text/text_reader.h"
 #include "toolkit/short_string.h"
 
 namespace zev {

@@ -11,8 +11,9 @@
 #include <cstddef>
 #include <string_view>
 
-#include "platform/text_file.h"
 #include "session/outcome.h"
+#include "text/text_reader.h"
+#include "text/text_writer.h"
 #include "toolkit/short_string.h"
 
 namespace zev {

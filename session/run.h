@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/text_file.h"
+#include "text/text_reader.h"
+#include "text/text_writer.h"
 
 namespace zev {
 

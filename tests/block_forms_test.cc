@@ -17,11 +17,11 @@
 #include "filters/soundex.h"
 #include "filters/unicode_transforms.h"
 #include "operations/pull_left.h"
-#include "platform/text_file.h"
 #include "simd/level.h"
 #include "tests/generated_text.h"
 #include "tests/models.h"
 #include "tests/test_util.h"
+#include "text/text_reader.h"
 #include "toolkit/case_map.h"
 #include "toolkit/words.h"
 

@@ -39,6 +39,14 @@ rows=(
   'platform/a.h|#include "simd/level.h"|pass'
   'platform/a.cc|#include <sys/stat.h>|pass'
   'toolkit/a.cc|#include "gtest/gtest.h"|pass'
+  'platform/a.h|#include "text/text_format.h"|fail'
+  'toolkit/a.cc|#include "text/text_reader.h"|fail'
+  'text/a.cc|#include "session/run.h"|fail'
+  'text/a.inc|#include "filters/regular_lines.h"|fail'
+  'text/a.h|#include "platform/files.h"|pass'
+  'text/a.cc|#include "toolkit/utf8.h"|pass'
+  'session/a.h|#include "text/text_reader.h"|pass'
+  'filters/a.inc|#include "text/line_scan.h"|pass'
 )
 
 for row in "${rows[@]}"; do

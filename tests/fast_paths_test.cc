@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "filters/soundex.h"
-#include "platform/text_file.h"
 #include "tests/generated_text.h"
 #include "tests/models.h"
 #include "tests/test_util.h"
+#include "text/text_reader.h"
 #include "toolkit/case_map.h"
 #include "toolkit/words.h"
 

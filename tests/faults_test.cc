@@ -13,8 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/text_file.h"
 #include "tests/test_util.h"
+#include "text/text_reader.h"
+#include "text/text_writer.h"
 
 namespace zev::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/long_lines.h"
+#include "text/long_lines.h"
 
 #include <gtest/gtest.h>
 

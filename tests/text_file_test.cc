@@ -1,5 +1,3 @@
-#include "platform/text_file.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,6 +10,8 @@
 #include "platform/io_error.h"
 #include "tests/models.h"
 #include "tests/test_util.h"
+#include "text/text_reader.h"
+#include "text/text_writer.h"
 
 namespace zev {
 namespace {

@@ -1,14 +1,7 @@
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "text/text_reader.h"
 
-#include <cerrno>
 #include <cstring>
 
-#include "platform/io_error.h"
-#include "platform/sys.h"
-#include "platform/temporary_copy.h"
-#include "platform/text_file.h"
 #include "simd/dispatch.h"
 #include "toolkit/utf8.h"
 
@@ -27,36 +20,29 @@ constexpr size_t kLookAheadBlock = 256 * 1024;
 
 TextReader::TextReader(size_t buffer_size) : buffer_size_(buffer_size == 0 ? 1 : buffer_size) {}
 
-TextReader::~TextReader() {
-  if (fd_ >= 0) ::close(fd_);
+TextReader::~TextReader() = default;
+
+const std::string& TextReader::name() const {
+  static const std::string memory = "memory";
+  return memory_ ? memory : file_.name();
 }
 
 void TextReader::Open(std::string_view name) {
-  name_ = std::string(name);
-  fd_ = sys::Open(name_.c_str(), O_RDONLY);
-  if (fd_ < 0) ThrowIoError(errno, "opening", name_);
+  file_.Open(name);
   Start();
 }
 
 void TextReader::OpenStandardInput(std::string_view name) {
-  name_ = std::string(name);
-  // A descriptor of its own, closed with the reader; the offset is shared.
-  fd_ = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
-  if (fd_ < 0) ThrowIoError(errno, "opening", name_);
+  file_.OpenStandardInput(name);
   Start();
 }
 
 void TextReader::ReadFromCopy() {
-  const int copy = CopyToUnnamedFile(fd_, name_, buffer_.get(), capacity_);
-  const int fd = fd_;
-  fd_ = copy;
-  if (sys::Close(fd) != 0) ThrowIoError(errno, "closing", name_);
+  file_.ReadFromCopy(buffer_.get(), capacity_);
   Start();
 }
 
 void TextReader::Start() {
-  struct stat info;
-  seekable_ = ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
   if (!buffer_) {
     buffer_.AllocateOrFail(buffer_size_);
     capacity_ = buffer_size_;
@@ -87,7 +73,6 @@ void TextReader::NoteNewBytes(const char* data, size_t n, uint64_t offset) {
 
 void TextReader::OpenMemory(std::string_view bytes) {
   memory_ = true;
-  name_ = "memory";
   data_ = bytes.data();
   pos_ = 0;
   end_ = bytes.size();
@@ -108,7 +93,7 @@ void TextReader::Rewind() {
     settle_ = kSkipBom;
   }
   if (memory_) return;
-  if (sys::Seek(fd_, 0, SEEK_SET) < 0) ThrowIoError(errno, "rewinding", name_);
+  file_.Rewind();
   end_ = 0;
   file_read_ = 0;
   physical_end_ = false;
@@ -116,10 +101,9 @@ void TextReader::Rewind() {
 
 bool TextReader::Refill() {
   if (physical_end_) return false;
-  ssize_t got = sys::Read(fd_, buffer_.get(), buffer_size_);
-  if (got < 0) ThrowIoError(errno, "reading", name_);
+  const size_t got = file_.Read(buffer_.get(), buffer_size_);
   pos_ = 0;
-  end_ = static_cast<size_t>(got);
+  end_ = got;
   CountRead(buffer_.get(), end_, file_read_);
   file_read_ += end_;
   if (got == 0) {
@@ -163,13 +147,12 @@ void TextReader::Decide(size_t at) {
 bool TextReader::StartsWithByteOrderMark() {
   // A pipe's buffer holds its window; a file's may hold less than the mark.
   const std::string_view mark = utf8::kByteOrderMarkBytes;
-  if (end_ >= mark.size() || memory_ || !seekable_) {
+  if (end_ >= mark.size() || memory_ || !file_.seekable()) {
     return std::string_view(data_, end_).substr(0, mark.size()) == mark;
   }
   char first[3];
-  ssize_t got = sys::Pread(fd_, first, sizeof first, 0);
-  if (got < 0) ThrowIoError(errno, "reading", name_);
-  return std::string_view(first, static_cast<size_t>(got)) == mark;
+  const size_t got = file_.ReadAt(first, sizeof first, 0);
+  return std::string_view(first, got) == mark;
 }
 
 void TextReader::CountWindow(size_t at, utf8::SequenceCounter& counter) {
@@ -187,7 +170,7 @@ void TextReader::CountWindow(size_t at, utf8::SequenceCounter& counter) {
     counter.Finish(false);
   } else if (memory_ || physical_end_) {
     counter.Finish(true);
-  } else if (seekable_) {
+  } else if (file_.seekable()) {
     // A file: the rest of the window with reads of their own, so the
     // buffer keeps its size; the line reading reads it again.
     CountFileWindow(file_read_, at + kWindow - end_, counter);
@@ -201,10 +184,9 @@ void TextReader::CountFileWindow(uint64_t offset, uint64_t left, utf8::SequenceC
   block.AllocateOrFail(kLookAheadBlock);
   while (left != 0) {
     const size_t want = left < kLookAheadBlock ? static_cast<size_t>(left) : kLookAheadBlock;
-    ssize_t got = sys::Pread(fd_, block.get(), want, static_cast<off_t>(offset));
-    if (got < 0) ThrowIoError(errno, "reading", name_);
+    const size_t got = file_.ReadAt(block.get(), want, offset);
     if (got == 0) break;  // the end of the file, wherever it now is
-    const std::string_view piece(block.get(), static_cast<size_t>(got));
+    const std::string_view piece(block.get(), got);
     const size_t mark = piece.find(kEndOfFileMark);
     if (mark != std::string_view::npos) {
       counter.Feed(piece.substr(0, mark));
@@ -229,15 +211,14 @@ void TextReader::CountStreamWindow(size_t at, utf8::SequenceCounter& counter) {
     data_ = buffer_.get();
   }
   while (end_ < at + kWindow) {
-    ssize_t got = sys::Read(fd_, buffer_.get() + end_, at + kWindow - end_);
-    if (got < 0) ThrowIoError(errno, "reading", name_);
+    const size_t got = file_.Read(buffer_.get() + end_, at + kWindow - end_);
     if (got == 0) {
       physical_end_ = true;
       if (count_long_lines_) long_lines_.Finish();
       counter.Finish(true);
       return;
     }
-    const std::string_view piece(buffer_.get() + end_, static_cast<size_t>(got));
+    const std::string_view piece(buffer_.get() + end_, got);
     CountRead(piece.data(), piece.size(), file_read_);
     end_ += piece.size();
     file_read_ += piece.size();
@@ -255,7 +236,7 @@ void TextReader::CountStreamWindow(size_t at, utf8::SequenceCounter& counter) {
 void TextReader::DecideEncoding() {
   if (encoding_ != TextEncoding::kUndecided) return;
   if (pos_ == end_ && !physical_end_ && file_read_ == 0) Settle();
-  if (encoding_ != TextEncoding::kUndecided || !seekable_) return;
+  if (encoding_ != TextEncoding::kUndecided || !file_.seekable()) return;
   // Plain ASCII to the end of the text is a code page 437 run as well; so
   // deciding it once keeps this from looking again.
   encoding_ = TextEncoding::kCodePage437;
@@ -264,10 +245,9 @@ void TextReader::DecideEncoding() {
   IoBuffer block;
   block.AllocateOrFail(kLookAheadBlock);
   for (uint64_t offset = file_read_;;) {
-    ssize_t got = sys::Pread(fd_, block.get(), kLookAheadBlock, static_cast<off_t>(offset));
-    if (got < 0) ThrowIoError(errno, "reading", name_);
+    const size_t got = file_.ReadAt(block.get(), kLookAheadBlock, offset);
     if (got == 0) return;
-    const std::string_view piece(block.get(), static_cast<size_t>(got));
+    const std::string_view piece(block.get(), got);
     const size_t mark = piece.find(kEndOfFileMark);
     const std::string_view text = piece.substr(0, mark);
     const size_t high = utf8::FirstNonAscii(text.data(), text.data() + text.size());
@@ -375,7 +355,7 @@ std::string_view TextReader::ReadLineSlow(size_t max_length) {
 
 namespace {
 
-#define ZEV_KERNELS "platform/regular_lines_scan.inc"
+#define ZEV_KERNELS "text/regular_lines_scan.inc"
 #include "simd/per_level.inc"
 
 // The exact length, line by line: every whole regular line up to the first
@@ -421,78 +401,7 @@ void TextReader::Close() {
     memory_ = false;
     return;
   }
-  if (fd_ < 0) return;
-  int fd = fd_;
-  fd_ = -1;
-  if (sys::Close(fd) != 0) ThrowIoError(errno, "closing", name_);
-}
-
-TextWriter::TextWriter() { buffer_.AllocateOrFail(kBufferSize); }
-
-TextWriter::~TextWriter() {
-  if (fd_ >= 0 && owns_fd_) ::close(fd_);
-}
-
-void TextWriter::OpenForCreate(std::string_view name) {
-  name_ = std::string(name);
-  fd_ = sys::Open(name_.c_str(), O_WRONLY | O_CREAT, 0666);
-  if (fd_ < 0) ThrowIoError(errno, "creating", name_);
-  owns_fd_ = true;
-  used_ = 0;
-  lead_in_ = 0;
-}
-
-void TextWriter::Empty() {
-  struct stat st;
-  if (::fstat(fd_, &st) != 0) ThrowIoError(errno, "creating", name_);
-  if (S_ISREG(st.st_mode) && st.st_size != 0 && ::ftruncate(fd_, 0) != 0) {
-    ThrowIoError(errno, "creating", name_);
-  }
-}
-
-bool TextWriter::IsFileOf(const TextReader& reader) const {
-  if (fd_ < 0 || reader.fd() < 0) return false;
-  struct stat out, in;
-  if (::fstat(fd_, &out) != 0 || ::fstat(reader.fd(), &in) != 0) return false;
-  return out.st_dev == in.st_dev && out.st_ino == in.st_ino;
-}
-
-void TextWriter::BindStandardOutput(std::string_view name) {
-  name_ = std::string(name);
-  fd_ = STDOUT_FILENO;
-  owns_fd_ = false;
-  used_ = 0;
-  lead_in_ = 0;
-}
-
-void TextWriter::WriteDirect(std::string_view bytes) {
-  const char* p = bytes.data();
-  size_t left = bytes.size();
-  while (left != 0) {
-    ssize_t put = sys::Write(fd_, p, left);
-    if (put < 0) ThrowIoError(errno, "writing", name_);
-    // A write that stores nothing is a full disk.
-    if (put == 0) ThrowIoError(ENOSPC, "writing", name_);
-    p += put;
-    left -= static_cast<size_t>(put);
-  }
-}
-
-void TextWriter::Drain() {
-  lead_in_ = 0;
-  if (used_ == 0) return;
-  size_t n = used_;
-  used_ = 0;
-  WriteDirect(std::string_view(buffer_.get(), n));
-}
-
-void TextWriter::Close() {
-  if (fd_ < 0) return;
-  if (used_ == lead_in_) used_ = 0;
-  Drain();
-  int fd = fd_;
-  fd_ = -1;
-  if (owns_fd_ && sys::Close(fd) != 0) ThrowIoError(errno, "closing", name_);
+  file_.Close();
 }
 
 }  // namespace zev

@@ -6,8 +6,8 @@
 // the bytes that are not continuation bytes, a byte-order mark at the very
 // start none of them), so that counting need not wait for the decision on
 // the encoding.
-#ifndef ZEV_PLATFORM_LONG_LINES_H_
-#define ZEV_PLATFORM_LONG_LINES_H_
+#ifndef ZEV_TEXT_LONG_LINES_H_
+#define ZEV_TEXT_LONG_LINES_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -46,4 +46,4 @@ class LongLineCounter {
 
 }  // namespace zev
 
-#endif  // ZEV_PLATFORM_LONG_LINES_H_
+#endif  // ZEV_TEXT_LONG_LINES_H_

@@ -1,13 +1,13 @@
-#include "platform/long_lines.h"
+#include "text/long_lines.h"
 
-#include "platform/text_file.h"
 #include "simd/dispatch.h"
+#include "text/text_format.h"
 
 namespace zev {
 
 namespace {
 
-#define ZEV_KERNELS "platform/long_lines_scan.inc"
+#define ZEV_KERNELS "text/long_lines_scan.inc"
 #include "simd/per_level.inc"
 
 // Without vectors the byte loop in Feed does all of it.

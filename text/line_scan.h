@@ -1,0 +1,65 @@
+// The scans that cut a text into lines (see text/text_format.h).
+#ifndef ZEV_TEXT_LINE_SCAN_H_
+#define ZEV_TEXT_LINE_SCAN_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "simd/dispatch.h"
+#include "text/text_format.h"
+
+namespace zev {
+
+// First CR, LF or 26 in [p, e), or e. The byte loop is the definition; the
+// vector loop in front of it only skips 16-byte blocks that hold none of the
+// three, so both give the same answer for every input (the reader tests
+// compare the reader with a byte-at-a-time model).
+inline const char* FindLineStopPlain(const char* p, const char* e) {
+  for (; p != e; ++p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c <= 26 && (c == '\r' || c == '\n' || c == kEndOfFileMark)) return p;
+  }
+  return e;
+}
+inline const char* FindLineStop(const char* p, const char* e) {
+  return Vectors16Or(
+      [&](auto v) {
+        using W = decltype(v);
+        const auto cr = W::Splat('\r');
+        const auto lf = W::Splat('\n');
+        const auto eof = W::Splat(kEndOfFileMark);
+        while (e - p >= 16) {
+          const auto block = W::Load(p);
+          const uint32_t mask = W::TopBits(
+              W::Or(W::Or(W::Equal(block, cr), W::Equal(block, lf)), W::Equal(block, eof)));
+          if (mask != 0) return p + __builtin_ctz(mask);
+          p += 16;
+        }
+        return FindLineStopPlain(p, e);
+      },
+      [&] { return FindLineStopPlain(p, e); });
+}
+
+// Length of the longest prefix of `bytes` made of whole regular lines (each
+// ends in CR LF, holds at most 255 characters and no 26): the rules one
+// byte at a time, for the plain level of the fast paths that find such
+// lines (and as their model).
+inline size_t RegularLinesPrefix(std::string_view bytes) {
+  const char* begin = bytes.data();
+  const size_t n = bytes.size();
+  size_t regular = 0;
+  for (size_t at = 0; at < n; ++at) {
+    const char c = begin[at];
+    if (c == kEndOfFileMark || c == '\n') break;  // a 26, or an LF without its CR
+    if (c != '\r') continue;
+    if (at + 1 == n || begin[at + 1] != '\n' || at - regular > kLineLimit) break;
+    regular = at + 2;
+    ++at;
+  }
+  return regular;
+}
+
+}  // namespace zev
+
+#endif  // ZEV_TEXT_LINE_SCAN_H_
