@@ -50,9 +50,21 @@ struct Vec16 {
   static Reg Sub(Reg a, Reg b) { return vsubq_u8(a, b); }
   // ~a & b.
   static Reg AndNot(Reg a, Reg b) { return vbicq_u8(b, a); }
-  // Byte i of the result is byte i - 1 of `v`; byte 0 is the last byte of
-  // `before`, the vector in front of `v`.
-  static Reg ByteBefore(Reg v, Reg before) { return vextq_u8(before, v, 15); }
+  // a - b for each byte as unsigned numbers, 0 where b is the larger.
+  static Reg SaturatingSub(Reg a, Reg b) { return vqsubq_u8(a, b); }
+  // A mask of the bytes from `low` to `high` (0-255, low <= high) as
+  // unsigned numbers.
+  static Reg InRange(Reg v, int low, int high) {
+    return vcleq_u8(vsubq_u8(v, Splat(low)), Splat(high - low));
+  }
+  // Byte i of the result is byte i - N of `v` (0 < N < 16); the first N
+  // are the last N bytes of `before`, the vector in front of `v`.
+  template <int N>
+  static Reg BytesBefore(Reg v, Reg before) {
+    static_assert(N > 0 && N < 16);
+    return vextq_u8(before, v, 16 - N);
+  }
+  static Reg ByteBefore(Reg v, Reg before) { return BytesBefore<1>(v, before); }
   // The sum of the bytes as unsigned numbers.
   static uint64_t SumOfBytes(Reg v) { return vaddlvq_u8(v); }
   // Bit i set when the top bit of byte i is.
@@ -119,10 +131,18 @@ struct Vec16 {
 
   // The byte look-ups, blends and whole-vector byte shifts.
   static constexpr bool kLookups = true;
+  // A table for Lookup: the 16 bytes at `p`.
+  static Reg Table(const void* p) { return vld1q_u8(static_cast<const uint8_t*>(p)); }
   // Byte i of the result is byte index[i] & 15 of `table`, or 0 where the
   // top bit of index[i] is set.
   static Reg Lookup(Reg table, Reg index) {
     return vqtbl1q_u8(table, vandq_u8(index, Splat(0x8F)));
+  }
+  // A mask for Blend from bit `kBit` of each byte: the top bit of byte i of
+  // the result is bit kBit of byte i of `v` (its other bits are of no use).
+  template <int kBit>
+  static Reg BitToTop(Reg v) {
+    return vshlq_n_u8(v, 7 - kBit);
   }
   // `b` where the top bit of the byte of `mask` is set, `a` elsewhere.
   static Reg Blend(Reg a, Reg b, Reg mask) {

@@ -181,8 +181,9 @@ TEST(Vectors16, MasksFromBitsAndPackedBytes) {
   }
 }
 
-// The byte look-ups, blends and shifts (a template, so that it is compiled
-// only for vectors that have them).
+// The byte look-ups, blends and shifts, and the operations that come with
+// them (a template, so that it is compiled only for vectors that have
+// them).
 template <typename L>
 void CheckLookupsBlendsAndShifts() {
   Samples samples;
@@ -192,8 +193,15 @@ void CheckLookupsBlendsAndShifts() {
     const Bytes index = samples.Next();
     const Bytes a = samples.Next();
     const Bytes b = samples.Next();
-    Bytes looked_up, blended, high, up1, up2, up4, up8;
+    Bytes looked_up, blended, high, up1, up2, up4, up8, saturated, in_range, before3;
+    uint32_t bit5 = 0;
+    const int low = index[0];
+    const int top = low + (index[1] % (256 - low));
     for (int i = 0; i < 16; ++i) {
+      saturated[i] = a[i] > b[i] ? static_cast<unsigned char>(a[i] - b[i]) : 0;
+      in_range[i] = MaskOf(a[i] >= low && a[i] <= top);
+      before3[i] = i >= 3 ? a[i - 3] : b[13 + i];
+      bit5 |= static_cast<uint32_t>(a[i] >> 5 & 1) << i;
       looked_up[i] = (index[i] & 0x80) ? 0 : table[index[i] & 15];
       blended[i] = (index[i] & 0x80) ? b[i] : a[i];
       high[i] = static_cast<unsigned char>(a[i] >> 4);
@@ -203,6 +211,11 @@ void CheckLookupsBlendsAndShifts() {
       up8[i] = i >= 8 ? a[i - 8] : 0;
     }
     EXPECT_EQ(Out(L::Lookup(in(table), in(index))), looked_up);
+    EXPECT_EQ(Out(L::Lookup(L::Table(table.data()), in(index))), looked_up);
+    EXPECT_EQ(Out(L::SaturatingSub(in(a), in(b))), saturated);
+    EXPECT_EQ(Out(L::InRange(in(a), low, top)), in_range) << low << "-" << top;
+    EXPECT_EQ(Out(L::template BytesBefore<3>(in(a), in(b))), before3);
+    EXPECT_EQ(L::TopBits(L::template BitToTop<5>(in(a))), bit5);
     EXPECT_EQ(Out(L::Blend(in(a), in(b), in(index))), blended);
     EXPECT_EQ(Out(L::HighNibbles(in(a))), high);
     EXPECT_EQ(Out(L::template ShiftUp<1>(in(a))), up1);
