@@ -30,6 +30,12 @@ struct Vec16 {
   static Reg LoadAligned(const void* p) { return vld1q_u8(static_cast<const uint8_t*>(p)); }
   static void StoreAligned(void* p, Reg v) { vst1q_u8(static_cast<uint8_t*>(p), v); }
   static Reg Splat(int c) { return vdupq_n_u8(static_cast<uint8_t>(c)); }
+  // `v`, which the compiler then cannot see into: a constant made so is
+  // kept in a register, not built again in every pass of a loop.
+  static Reg Opaque(Reg v) {
+    asm("" : "+w"(v));
+    return v;
+  }
   static Reg Zero() { return vdupq_n_u8(0); }
   // Bytes 0-7 and 8-15 as numbers, byte 0 and byte 8 the lowest: lanes are
   // numbered from the register's low bits in either byte order.
@@ -76,6 +82,17 @@ struct Vec16 {
     sums = vpaddq_u8(sums, sums);
     sums = vpaddq_u8(sums, sums);
     return vgetq_lane_u16(vreinterpretq_u16_u8(sums), 0);
+  }
+  // TopBits of the four vectors of 64 bytes, bit i for byte i of them: the
+  // same steps as TopBits, the four vectors' pairs added up together.
+  static uint64_t TopBits64(const Reg (&v)[4]) {
+    const uint8x16_t bit_of_byte = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+    uint8x16_t sums[4];
+    for (int k = 0; k < 4; ++k)
+      sums[k] = vandq_u8(vcltzq_s8(vreinterpretq_s8_u8(v[k])), bit_of_byte);
+    // Lanes 0-7 then hold bits 0-7, 8-15, ..., 56-63.
+    const uint8x16_t pairs = vpaddq_u8(vpaddq_u8(sums[0], sums[1]), vpaddq_u8(sums[2], sums[3]));
+    return vgetq_lane_u64(vreinterpretq_u64_u8(vpaddq_u8(pairs, pairs)), 0);
   }
   // Whether the top bit of any byte is set.
   static bool AnyTop(Reg v) { return vmaxvq_u8(v) >= 0x80; }

@@ -130,6 +130,14 @@ TEST(Vectors16, WholeVectorOperations) {
     EXPECT_EQ(Out(W::ByteBefore(vv, In(before))), shifted);
     EXPECT_EQ(Out(W::Reverse(vv)), reversed);
     EXPECT_EQ(W::TopBits(vv), tops);
+    const Bytes more[3] = {samples.Next(), samples.Next(), samples.Next()};
+    const W::Reg four[4] = {vv, In(more[0]), In(more[1]), In(more[2])};
+    uint64_t tops64 = tops;
+    for (int k = 0; k < 3; ++k) {
+      for (int i = 0; i < 16; ++i)
+        tops64 |= static_cast<uint64_t>(more[k][i] >> 7) << (16 * k + 16 + i);
+    }
+    EXPECT_EQ(W::TopBits64(four), tops64);
     EXPECT_EQ(W::AnyTop(vv), tops != 0);
     EXPECT_EQ(W::SumOfBytes(vv), sum);
     // Any and AnyBoth are for masks.
