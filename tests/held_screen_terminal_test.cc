@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/terminal_session.h"
 #include "tests/test_util.h"
 
 namespace zev::test {
@@ -38,26 +39,7 @@ const std::string kTopFrame =
     "\xe2\x94\x8c" + Repeat(kH, 5) + "\xe2\x94\xac" + Repeat(kH, 71) + "\xe2\x94\x90" + " ";
 const std::string kBottomFrame = "\xe2\x94\x94" + Repeat(kH, 77) + "\xe2\x94\x98" + " ";
 
-testing::AssertionResult SameScreen(const Screen& got, const Screen& want) {
-  if (got.cells.size() != want.cells.size())
-    return testing::AssertionFailure() << got.cells.size() << " rows, want " << want.cells.size();
-  for (size_t r = 0; r < want.cells.size(); ++r) {
-    for (size_t c = 0; c < want.cells[r].size() && c < got.cells[r].size(); ++c) {
-      const Cell& g = got.cells[r][c];
-      const Cell& w = want.cells[r][c];
-      if (g.text != w.text || g.fg != w.fg || g.bg != w.bg)
-        return testing::AssertionFailure()
-               << "row " << r + 1 << ", column " << c + 1 << ": \"" << g.text << "\" " << g.fg
-               << "/" << g.bg << ", want \"" << w.text << "\" " << w.fg << "/" << w.bg;
-    }
-  }
-  if (got.cursor_row != want.cursor_row || got.cursor_column != want.cursor_column)
-    return testing::AssertionFailure() << "cursor at " << got.cursor_column << "," << got.cursor_row
-                                       << ", want " << want.cursor_column << "," << want.cursor_row;
-  return testing::AssertionSuccess();
-}
-
-// The case: 東京ab, three Backspaces take back b, a and 京 (two
+// 東京ab, three Backspaces take back b, a and 京 (two
 // cells), X goes right after 東; two more take back X and 東, and the run
 // uses the name the row shows.
 TEST(TerminalEcho, BackspaceTakesBackWideCharactersWhole) {
@@ -245,7 +227,8 @@ TEST(TerminalKeys, EscAloneClearsAndAltWithALetterIsIgnored) {
   TempDir dir;
   dir.Write("in.txt", "ab\r\n");
   TerminalSession term({}, dir.path());
-  term.TypeBursts({"abc", "\x1b", "i", "n.txt"}, 20);
+  // Each burst as soon as the program has taken the one before.
+  for (const char* burst : {"abc", "\x1b", "i", "n.txt"}) term.Type(burst);
   EXPECT_EQ(term.Snapshot().Text(22, 23, 8), "in.txt  ");
   term.Type("\x1bx\r");  // Alt+x
   EXPECT_EQ(term.Snapshot().Text(22, 2, 30), " Name of Input file: in.txt   ");
@@ -405,15 +388,11 @@ class InputFifo {
     if (::mkfifo(path.c_str(), 0644) != 0) throw std::runtime_error("mkfifo");
   }
   ~InputFifo() { Close(); }
-  // Opens the FIFO for writing once the run has opened it for reading
-  // (opened before the run starts, the test's descriptor would be inherited
-  // by the job shell and the FIFO would never end); false when it did not
-  // in a few seconds.
-  bool Open() {
-    for (int tries = 0; tries < 500 && fd_ < 0; ++tries) {
-      fd_ = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-      if (fd_ < 0) ::usleep(10 * 1000);
-    }
+  // Opens the FIFO for writing; false while the run has not opened it for
+  // reading (opened before the run starts, the test's descriptor would be
+  // inherited by the job shell and the FIFO would never end).
+  bool TryOpen() {
+    if (fd_ < 0) fd_ = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     return fd_ >= 0;
   }
   void WriteAndClose(const std::string& bytes) {
@@ -442,8 +421,8 @@ TEST(TerminalResize, DuringARunTheScreenComesBackWhole) {
     term.Type("fifo\r");
     term.Type("out.txt\r");
     term.Type("u\r");
-    ASSERT_TRUE(fifo.Open());
-    term.Type("");
+    ASSERT_TRUE(term.WaitUntil("the run opens the FIFO", [&] { return fifo.TryOpen(); }));
+    ASSERT_TRUE(term.WaitUntilIdle());
     EXPECT_EQ(term.Snapshot().Text(23, 2, 11), " Working...");
     if (resize) {
       term.Resize(60, 20);
@@ -514,8 +493,8 @@ TEST(TerminalConsole, RunInTheBackgroundDrawsNothing) {
   TerminalOptions options;
   options.before = "$ zev U fifo out.txt";
   TerminalSession term({"U", "fifo", "out.txt"}, dir.path(), options);
-  ASSERT_TRUE(fifo.Open());
-  term.Type("");
+  ASSERT_TRUE(term.WaitUntil("the run opens the FIFO", [&] { return fifo.TryOpen(); }));
+  ASSERT_TRUE(term.WaitUntilIdle());
   EXPECT_EQ(term.Snapshot().Text(2, 1, 10), "Working...");
   term.Type("\x1a");
   ASSERT_TRUE(term.WaitStopped());

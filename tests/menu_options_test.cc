@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/terminal_session.h"
 #include "tests/test_util.h"
 
 namespace zev::test {

@@ -1,18 +1,13 @@
 // The run without parameters: the boxed menu, its prompts and the answers,
 // on a terminal (through libvterm) and as plain lines from a script.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <termios.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
 
+#include "tests/terminal_session.h"
 #include "tests/test_util.h"
 
 namespace zev::test {
@@ -196,69 +191,6 @@ TEST(MenuNames, EmptyOutputNameRunsOptionTWithoutAskingOrCreatingAFile) {
   ExpectOptionTWithoutOutputFile(r.output, dir);
 }
 
-// A pseudo-terminal whose slave side the test keeps open, so that the mode
-// the program leaves behind can be read after it has ended.
-class Pty {
- public:
-  Pty() {
-    struct winsize size = {};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0)
-      throw std::runtime_error("openpty");
-  }
-  ~Pty() {
-    ::close(master_);
-    ::close(slave_);
-  }
-  struct termios Mode() const {
-    struct termios t = {};
-    ::tcgetattr(slave_, &t);
-    return t;
-  }
-  // Starts zev with `args` (none: the menu); `stdin_fd`, when given,
-  // replaces the terminal as its standard input.
-  pid_t Start(const std::string& cwd, int stdin_fd = -1,
-              const std::vector<std::string>& args = {}) {
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      ::setsid();
-      ::ioctl(slave_, TIOCSCTTY, 0);
-      ::dup2(stdin_fd >= 0 ? stdin_fd : slave_, 0);
-      ::dup2(slave_, 1);
-      ::dup2(slave_, 2);
-      ::close(master_);
-      ::close(slave_);
-      if (::chdir(cwd.c_str()) != 0) _exit(127);
-      ::setenv("TERM", "xterm", 1);
-      ExecZev(args);
-    }
-    return pid;
-  }
-  // Reads until the program has been quiet for `quiet_ms`.
-  void Drain(int quiet_ms = 300) {
-    char buf[65536];
-    for (;;) {
-      struct pollfd p = {master_, POLLIN, 0};
-      if (::poll(&p, 1, quiet_ms) <= 0) return;
-      ssize_t got = ::read(master_, buf, sizeof buf);
-      if (got <= 0) return;
-      raw_.append(buf, static_cast<size_t>(got));
-    }
-  }
-  void Type(std::string_view keys) {
-    if (::write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
-      throw std::runtime_error("write to pty");
-    Drain();
-  }
-  const std::string& raw() const { return raw_; }
-
- private:
-  int master_ = -1;
-  int slave_ = -1;
-  std::string raw_;
-};
-
 // Ctrl-C (SIGINT) or SIGTERM from elsewhere while a prompt waits: the
 // terminal gets its mode and attributes back and the run ends by the signal.
 TEST(MenuInterrupt, SignalAtAPromptRestoresTheTerminalModeAndAttributes) {
@@ -279,35 +211,30 @@ TEST(MenuInterrupt, SignalAtAPromptRestoresTheTerminalModeAndAttributes) {
       SCOPED_TRACE(std::string(c.name) + (sig == SIGINT ? ", Ctrl-C" : ", SIGTERM"));
       TempDir dir;
       dir.Write("notes.txt", kNotes);
-      Pty pty;
-      const struct termios before = pty.Mode();
+      TerminalSession term(c.args, dir.path());
+      const struct termios before = term.initial_mode();
       ASSERT_TRUE(before.c_lflag & ICANON);
       ASSERT_TRUE(before.c_lflag & ECHO);
-      pid_t pid = pty.Start(dir.path(), -1, c.args);
-      pty.Drain();
-      for (const std::string& k : c.keys) pty.Type(k);
+      for (const std::string& k : c.keys) term.Type(k);
       // While a prompt waits the keys are read one by one, without the
       // terminal's own echo: the check below is not vacuous.
-      const struct termios waiting = pty.Mode();
+      const struct termios waiting = term.Mode();
       EXPECT_FALSE(waiting.c_lflag & ICANON);
       EXPECT_FALSE(waiting.c_lflag & ECHO);
       if (sig == SIGINT) {
-        pty.Type("\x03");
+        term.Type("\x03");
       } else {
-        ::kill(pid, SIGTERM);
+        term.Signal(SIGTERM);
       }
-      int status = 0;
-      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-      pty.Drain(100);
-      ASSERT_TRUE(WIFSIGNALED(status));
-      EXPECT_EQ(WTERMSIG(status), sig);  // a shell shows exit status 128 + signal
-      const struct termios after = pty.Mode();
+      Screen s = term.Finish();
+      EXPECT_EQ(term.end_signal(), sig);  // a shell shows exit status 128 + signal
+      const struct termios after = term.Mode();
       EXPECT_EQ(after.c_lflag, before.c_lflag);
       EXPECT_EQ(after.c_iflag, before.c_iflag);
       EXPECT_EQ(after.c_oflag, before.c_oflag);
       EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
       // The colours are reset after the last thing the program drew.
-      EXPECT_GT(pty.raw().rfind("\x1b[0m"), pty.raw().rfind("\x1b[0;"));
+      EXPECT_GT(s.raw.rfind("\x1b[0m"), s.raw.rfind("\x1b[0;"));
       EXPECT_EQ(Entries(dir.path()), c.files_after);
     }
   }
@@ -327,22 +254,15 @@ TEST(MenuInputEnded, CtrlDOnAnEmptyLineEndsTheRunWithAReport) {
 TEST(MenuPiped, AnswersFromAPipeAreEchoedOnTheTerminal) {
   TempDir dir;
   dir.Write("notes.txt", kNotes);
-  int in[2];
-  ASSERT_EQ(::pipe(in), 0);
-  const std::string script = "notes.txt\nout.txt\nz\n";
-  ASSERT_EQ(::write(in[1], script.data(), script.size()), static_cast<ssize_t>(script.size()));
-  ::close(in[1]);
-  Pty pty;
-  pid_t pid = pty.Start(dir.path(), in[0]);
-  ::close(in[0]);
-  int status = 0;
-  pty.Drain();
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  pty.Drain(100);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_NE(pty.raw().find(" Name of Input file: notes.txt\r"), std::string::npos);
-  EXPECT_NE(pty.raw().find("Output file? out.txt\r"), std::string::npos);
-  EXPECT_NE(pty.raw().find(kOptionPrompt + "z\r"), std::string::npos);
+  TerminalOptions options;
+  options.stdin_pipe = "notes.txt\nout.txt\nz\n";
+  TerminalSession term({}, dir.path(), options);
+  Screen s = term.Finish();
+  EXPECT_EQ(s.exit_code, 0);
+  EXPECT_EQ(term.end_signal(), 0);
+  EXPECT_NE(s.raw.find(" Name of Input file: notes.txt\r"), std::string::npos);
+  EXPECT_NE(s.raw.find("Output file? out.txt\r"), std::string::npos);
+  EXPECT_NE(s.raw.find(kOptionPrompt + "z\r"), std::string::npos);
   EXPECT_EQ(dir.Read("out.txt"), "a\r\nb\r\n");
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "tests/terminal_session.h"
 #include "tests/test_util.h"
 
 namespace zev::test {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/terminal_session.h"
 #include "tests/test_util.h"
 
 namespace zev::test {
@@ -43,20 +44,6 @@ void ExpectAttributesReset(const std::string& raw) {
   if (colour != std::string::npos) {
     EXPECT_GT(reset, colour);
   }
-}
-
-void ExpectSameScreen(const Screen& got, const Screen& want) {
-  ASSERT_EQ(got.cells.size(), want.cells.size());
-  for (size_t r = 0; r < want.cells.size(); ++r) {
-    for (size_t c = 0; c < want.cells[r].size(); ++c) {
-      SCOPED_TRACE("row " + std::to_string(r + 1) + ", column " + std::to_string(c + 1));
-      EXPECT_EQ(got.cells[r][c].text, want.cells[r][c].text);
-      EXPECT_EQ(got.cells[r][c].fg, want.cells[r][c].fg);
-      EXPECT_EQ(got.cells[r][c].bg, want.cells[r][c].bg);
-    }
-  }
-  EXPECT_EQ(got.cursor_row, want.cursor_row);
-  EXPECT_EQ(got.cursor_column, want.cursor_column);
 }
 
 struct EndingSignal {
@@ -160,7 +147,7 @@ TEST(CtrlZ, AtAMenuPromptStopsSaneAndFgRedrawsTheScreen) {
   std::string shell = "\r\n[1]+  Stopped                 zev\r\n$ fg\r\nzev\r\n";
   term.Continue(shell);
   ExpectKeyMode(term.Mode());
-  ExpectSameScreen(term.Snapshot(), before);
+  EXPECT_TRUE(SameScreen(term.Snapshot(), before));
   term.Type("t.txt\r");
   term.Type("u\r");
   Screen s = term.Finish();
@@ -209,14 +196,16 @@ TEST(CtrlZ, WhileAnOptionWorksFgRedrawsAtOnce) {
   TerminalSession term({}, dir.path());
   term.Type("big.txt\r");
   term.Type("out.txt\r");
-  term.Type("u\r");
+  term.Send("u\r");
+  ASSERT_TRUE(term.WaitForText(23, 2, " Working..."));
   const Screen before = term.Snapshot();
-  EXPECT_EQ(before.Text(23, 2, 11), " Working...");
   term.Type("\x1a");
   ASSERT_TRUE(term.WaitStopped());
   ExpectSaneMode(term.Mode());
-  term.Continue("\x1b[0m\x1b[2J$ fg\r\nzev\r\n");
-  ExpectSameScreen(term.Snapshot(), before);
+  // The run works on: the wait is for the screen as it was.
+  term.Continue("\x1b[0m\x1b[2J$ fg\r\nzev\r\n",
+                [&](const Screen& s) { return SameScreen(s, before); });
+  EXPECT_TRUE(SameScreen(term.Snapshot(), before));
   EXPECT_EQ(term.Snapshot().At(2, 23).bg, kBlue);
   term.Type("\x03");
   Screen s = term.Finish();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/terminal_session.h"
 #include "tests/test_util.h"
 
 namespace zev::test {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "tests/terminal_session.h"
 #include "tests/test_util.h"
 
 namespace zev::test {
@@ -59,7 +60,11 @@ TEST(Terminal, CtrlCDuringALongRunResetsTheAttributes) {
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::ftruncate(fd, off_t{8} << 30), 0);
   ::close(fd);
-  Screen s = RunInTerminal({"Z", "big.txt", "out.txt"}, dir.path(), {"\x03"});
+  TerminalOptions options;
+  options.started_when = [](const Screen& s) { return s.Text(2, 1, 10) == "Working..."; };
+  TerminalSession term({"Z", "big.txt", "out.txt"}, dir.path(), options);
+  term.Type("\x03");
+  Screen s = term.Finish();
   EXPECT_EQ(s.exit_code, 130);
   EXPECT_EQ(s.Text(2, 1, 10), "Working...");
   // The colours are reset after the interruption and the prompt that
