@@ -7,16 +7,11 @@
 
 #include "filters/regular_lines.h"
 #include "filters/soundex.h"
-#include "simd/level.h"
-#include "simd/vectors.h"
+#include "simd/dispatch.h"
 #include "toolkit/byte_order.h"
 #include "toolkit/number_text.h"
 #include "toolkit/utf8.h"
 #include "toolkit/words.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace zev {
 
@@ -28,20 +23,7 @@ using utf8::Decode;
 // Sixteen ASCII bytes at `p` case-mapped to `out`: the letters from
 // `first` to `first` + 25 move by `delta` (+32 or -32). Returns false,
 // writing nothing, when one of the bytes is 128 or more.
-inline bool MapAscii16(const char* p, char* out, char first, char delta) {
-#if defined(__SSE2__)
-  if (VectorLevel() != Vectors::kPlain) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    if (_mm_movemask_epi8(block) != 0) return false;
-    // All bytes are below 128, so the signed compares order them right.
-    const __m128i letter =
-        _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8(static_cast<char>(first - 1))),
-                      _mm_cmplt_epi8(block, _mm_set1_epi8(static_cast<char>(first + 26))));
-    const __m128i moved = _mm_add_epi8(block, _mm_and_si128(letter, _mm_set1_epi8(delta)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), moved);
-    return true;
-  }
-#endif
+inline bool MapAscii16Plain(const char* p, char* out, char first, char delta) {
   for (int i = 0; i < 16; ++i) {
     if (static_cast<unsigned char>(p[i]) >= 0x80) return false;
   }
@@ -49,6 +31,20 @@ inline bool MapAscii16(const char* p, char* out, char first, char delta) {
     out[i] = p[i] >= first && p[i] < first + 26 ? static_cast<char>(p[i] + delta) : p[i];
   }
   return true;
+}
+inline bool MapAscii16(const char* p, char* out, char first, char delta) {
+  return Vectors16Or(
+      [&](auto v) {
+        using W = decltype(v);
+        const auto block = W::Load(p);
+        if (W::AnyTop(block)) return false;
+        // All bytes are below 128, so the signed compares order them right.
+        const auto letter =
+            W::And(W::Greater(block, W::Splat(first - 1)), W::Less(block, W::Splat(first + 26)));
+        W::Store(out, W::Add(block, W::And(letter, W::Splat(delta))));
+        return true;
+      },
+      [&] { return MapAscii16Plain(p, out, first, delta); });
 }
 
 // Writes character `c` (read from `from`) mapped by `map`; an ill-formed
@@ -248,48 +244,37 @@ char* CapitaliseChar(const char*& p, const char* e, char* o, bool& pending) {
   return o;
 }
 
-#if defined(__SSE2__)
-namespace sse2 {
-using V = Vec16;
-#include "filters/capitalise_text.inc"
-#include "filters/map_case.inc"
-#include "filters/map_case_lines.inc"
-}  // namespace sse2
-#endif
-#if defined(ZEV_HAVE_AVX2_BUILD)
-ZEV_AVX2_BEGIN
-namespace avx2 {
-using V = Vec32;
-#include "filters/capitalise_text.inc"
-#include "filters/map_case.inc"
-#include "filters/map_case_lines.inc"
-}  // namespace avx2
-ZEV_AVX2_END
-#endif
+#define ZEV_KERNELS "filters/capitalise_text.inc"
+#define ZEV_KERNELS_2 "filters/map_case.inc"
+#define ZEV_KERNELS_3 "filters/map_case_lines.inc"
+#include "simd/per_level.inc"
+
+// Without vectors the byte loops after the vector forms do all of it.
+size_t MapCaseNoVectors(const CaseForms&, int, int, const char*, const char*, char*,
+                        bool& resized) {
+  resized = false;
+  return 0;
+}
+size_t CapitaliseNoVectors(const CapitaliseForms&, const char*, const char*, char*, bool&,
+                           bool& resized) {
+  resized = false;
+  return 0;
+}
+
+constexpr auto kMapCaseVectors = ZEV_PER_LEVEL(MapCaseNoVectors, MapCaseVectors);
+constexpr auto kCapitaliseVectors = ZEV_PER_LEVEL(CapitaliseNoVectors, CapitaliseVectors);
 
 template <char32_t (*Map)(char32_t), char kFirst, int kDelta>
 size_t MapCase(std::string_view text, char* out) {
   const char* p = text.data();
   const char* const e = p + text.size();
   char* o = out;
-  [[maybe_unused]] const CaseForms forms{CaseTable<Map>::Get().pairs.data(), MapOtherInPlace<Map>};
-  for (;;) {
+  const CaseForms forms{CaseTable<Map>::Get().pairs.data(), MapOtherInPlace<Map>};
+  // The vector forms take 64 bytes at a time: a shorter text is left to
+  // the byte loop at once.
+  while (e - p >= 64) {
     bool resized = false;
-    size_t done = 0;
-    switch (VectorLevel()) {
-#if defined(ZEV_HAVE_AVX2_BUILD)
-      case Vectors::kAvx2:
-        done = avx2::MapCaseVectors(forms, kFirst, kDelta, p, e, o, resized);
-        break;
-#endif
-#if defined(__SSE2__)
-      case Vectors::kSse2:
-        done = sse2::MapCaseVectors(forms, kFirst, kDelta, p, e, o, resized);
-        break;
-#endif
-      default:
-        break;
-    }
+    const size_t done = kMapCaseVectors(forms, kFirst, kDelta, p, e, o, resized);
     p += done;
     o += done;
     if (!resized) break;
@@ -343,34 +328,31 @@ size_t WholeLineLength(std::string_view bytes, bool lf_ends) {
   return n;
 }
 
+// Without vectors, lines that end in a lone LF go the line way, the others
+// through the block form.
+template <char32_t (*Map)(char32_t), char kFirst, int kDelta, bool kLf>
+FusedResult MapCaseLinesPlain(const CaseForms&, int, int, const char* in, size_t n, char* out,
+                              bool& line_left) {
+  line_left = false;
+  if (kLf) return {};
+  return FuseBlockForm(std::string_view(in, n), out, MapCase<Map, kFirst, kDelta>);
+}
+
 template <char32_t (*Map)(char32_t), char kFirst, int kDelta>
 FusedResult MapCaseFused(std::string_view bytes, char* out, bool lf_ends) {
-  [[maybe_unused]] const CaseForms forms{CaseTable<Map>::Get().pairs.data(), MapOtherInPlace<Map>};
+  static constexpr auto kCrLfLines =
+      ZEV_PER_LEVEL((MapCaseLinesPlain<Map, kFirst, kDelta, false>), MapCaseLines<false>);
+  static constexpr auto kLfLines =
+      ZEV_PER_LEVEL((MapCaseLinesPlain<Map, kFirst, kDelta, true>), MapCaseLines<true>);
+  const CaseForms forms{CaseTable<Map>::Get().pairs.data(), MapOtherInPlace<Map>};
   FusedResult done;
   for (;;) {
-    [[maybe_unused]] const char* const in = bytes.data() + done.taken;
-    [[maybe_unused]] const size_t n = bytes.size() - done.taken;
-    [[maybe_unused]] char* const o = out + done.written;
+    const char* const in = bytes.data() + done.taken;
+    const size_t n = bytes.size() - done.taken;
+    char* const o = out + done.written;
     bool line_left = false;
-    FusedResult run;
-    switch (VectorLevel()) {
-#if defined(ZEV_HAVE_AVX2_BUILD)
-      case Vectors::kAvx2:
-        run = lf_ends ? avx2::MapCaseLines<true>(forms, kFirst, kDelta, in, n, o, line_left)
-                      : avx2::MapCaseLines<false>(forms, kFirst, kDelta, in, n, o, line_left);
-        break;
-#endif
-#if defined(__SSE2__)
-      case Vectors::kSse2:
-        run = lf_ends ? sse2::MapCaseLines<true>(forms, kFirst, kDelta, in, n, o, line_left)
-                      : sse2::MapCaseLines<false>(forms, kFirst, kDelta, in, n, o, line_left);
-        break;
-#endif
-      default:
-        // Without vectors, lines that end in a lone LF go the line way.
-        if (lf_ends) return {};
-        return FuseBlockForm(bytes, out, MapCase<Map, kFirst, kDelta>);
-    }
+    const FusedResult run = lf_ends ? kLfLines(forms, kFirst, kDelta, in, n, o, line_left)
+                                    : kCrLfLines(forms, kFirst, kDelta, in, n, o, line_left);
     done.taken += run.taken;
     done.written += run.written;
     if (!line_left) return done;
@@ -388,34 +370,18 @@ FusedResult MapCaseFused(std::string_view bytes, char* out, bool lf_ends) {
   }
 }
 
-#if defined(__SSE2__)
-// The sixteen bytes of `v` in reverse order: the four groups of four, then
-// the two pairs in each group, then the two bytes in each pair.
-inline __m128i Reverse16(__m128i v) {
-  v = _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3));
-  v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1));
-  return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
-}
-#endif
-
 // The `n` bytes of `in` in reverse order.
 void ReverseBytes(const char* in, size_t n, char* out) {
   size_t i = 0;
-#if defined(__SSE2__)
-  if (VectorLevel() != Vectors::kPlain && n >= 16) {
-    for (; i + 16 <= n; i += 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + n - i - 16));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), Reverse16(v));
-    }
-    // The rest: the last sixteen bytes out are the first sixteen in,
-    // some of them written twice.
-    if (i != n) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - 16), Reverse16(v));
-    }
+  if (n >= 16 && WithVectors16([&](auto v) {
+        using W = decltype(v);
+        for (; i + 16 <= n; i += 16) W::Store(out + i, W::Reverse(W::Load(in + n - i - 16)));
+        // The rest: the last sixteen bytes out are the first sixteen in,
+        // some of them written twice.
+        if (i != n) W::Store(out + n - 16, W::Reverse(W::Load(in)));
+      })) {
     return;
   }
-#endif
   // Read with the first byte the highest, written with it the lowest.
   for (; i + 8 <= n; i += 8) StoreLittle64(out + i, LoadBig64(in + n - i - 8));
   if (i != n && n >= 8) {
@@ -500,124 +466,6 @@ struct PlainChars {
     return table;
   }
 };
-
-#if defined(ZEV_HAVE_AVX2_BUILD)
-ZEV_AVX2_BEGIN
-namespace avx2 {
-
-__m256i Between(__m256i v, int low, int high) {
-  // Signed compares: `low` and `high` as signed bytes too.
-  return _mm256_and_si256(_mm256_cmpgt_epi8(v, _mm256_set1_epi8(static_cast<char>(low - 1))),
-                          _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(high + 1)), v));
-}
-
-// The 32 bytes of `v` in reverse order: the two halves swapped, then the
-// bytes of each half.
-__m256i Reverse32(__m256i v) {
-  const __m256i reverse_halves =
-      _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10,
-                       9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-  return _mm256_shuffle_epi8(_mm256_permute2x128_si256(v, v, 0x01), reverse_halves);
-}
-
-__m256i Load(const char* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
-
-// The bytes that judge the first `skip` bytes of a vector out: 32 zeros,
-// then 32 ones, read from byte 32 - skip on.
-alignas(64) constexpr int8_t kFromSkip[64] = {
-    0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
-    0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-
-// The rounded-up room that ReversePlainLine writes for a line of `length`
-// bytes.
-constexpr size_t PlainLineSpan(size_t length) { return (length + 31) & ~size_t{31}; }
-
-// R for the line [s, e) of `in` (one byte or more, after two ASCII bytes)
-// when its characters are ASCII or two- and three-byte characters of no
-// special grapheme-break class, well-formed: then every character is a
-// cluster of its own, so the line is the bytes of each character turned
-// around, then all reversed. Reads the vectors of 32 bytes that end at e
-// and two bytes on either side of them (in[e - PlainLineSpan - 2] to
-// in[e + 1]), writes PlainLineSpan bytes at `to`: the line reversed, then
-// what stood in front of it. Returns false, leaving `to` undefined, for a
-// line of any other kind. At most kUnicodeLineRoom bytes.
-bool ReversePlainLine(const char* in, size_t s, size_t e, const PlainLeads& leads,
-                      PlainBlocks& blocks, char* to) {
-  const size_t length = e - s;
-  // No sequence cut short by the end (a cut one that starts further back
-  // is a continuation byte that has no lead in front).
-  if (static_cast<unsigned char>(in[e - 1]) >= 0xC0 ||
-      (length >= 2 && static_cast<unsigned char>(in[e - 2]) >= 0xE0))
-    return false;
-  const __m256i low_leads =
-      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(leads.low)));
-  const __m256i high_leads =
-      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(leads.high)));
-  const size_t vectors = PlainLineSpan(length) / 32;
-  __m256i bad = _mm256_setzero_si256();
-  // The three-byte leads of each vector, looked up once the rest is known
-  // to be right.
-  uint32_t leads3[PlainLineSpan(kUnicodeLineRoom) / 32];
-  uint32_t any_lead3 = 0;
-  for (size_t k = 0; k < vectors; ++k) {
-    // The vectors from the line's end back; the last of them reaches in
-    // front of the line, whose bytes it does not judge.
-    const char* p = in + e - 32 * (k + 1);
-    const __m256i mine =
-        k + 1 < vectors
-            ? _mm256_set1_epi8(static_cast<char>(-1))
-            : Load(reinterpret_cast<const char*>(kFromSkip) + 32 - (32 * vectors - length));
-    const __m256i x = Load(p);
-    const __m256i before = Load(p - 1);
-    const __m256i before2 = Load(p - 2);
-    const __m256i lead2 = Between(x, -62, -33);                                           // C2-DF
-    const __m256i lead3 = Between(x, -32, -17);                                           // E0-EF
-    const __m256i cont = _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(-64)), x);  // 80-BF
-    const __m256i high = _mm256_cmpgt_epi8(_mm256_setzero_si256(), x);                    // 80-FF
-    const __m256i after_lead2 = Between(before, -62, -33);
-    const __m256i third = Between(before2, -32, -17);
-    // A continuation byte exactly after each lead (two after one of
-    // three bytes); no other byte of 128 or more.
-    const __m256i expected = _mm256_or_si256(Between(before, -62, -17), third);
-    __m256i wrong = _mm256_or_si256(
-        _mm256_xor_si256(cont, expected),
-        _mm256_andnot_si256(_mm256_or_si256(_mm256_or_si256(lead2, lead3), cont), high));
-    // Every two-byte lead a plain one: its low bits look it up, its bit 4
-    // (moved to the top) picks the table.
-    const __m256i index = _mm256_and_si256(x, _mm256_set1_epi8(0x0F));
-    const __m256i plain =
-        Vec32::Blend(_mm256_shuffle_epi8(low_leads, index), _mm256_shuffle_epi8(high_leads, index),
-                     _mm256_slli_epi16(x, 3));
-    wrong = _mm256_or_si256(wrong, _mm256_andnot_si256(plain, lead2));
-    bad = _mm256_or_si256(bad, _mm256_and_si256(wrong, mine));
-    leads3[k] = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(lead3, mine)));
-    any_lead3 |= leads3[k];
-    // Each character's bytes turned around, then all reversed.
-    __m256i y = Vec32::Blend(x, Load(p + 1), lead2);
-    y = Vec32::Blend(y, before, after_lead2);
-    y = Vec32::Blend(y, Load(p + 2), lead3);
-    y = Vec32::Blend(y, before2, third);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 32 * k), Reverse32(y));
-  }
-  if (!_mm256_testz_si256(bad, bad)) return false;
-  // Every three-byte character in a plain block (its second byte lies in
-  // the line: no lead ends it).
-  for (size_t k = 0; any_lead3 != 0 && k < vectors; ++k) {
-    const char* p = in + e - 32 * (k + 1);
-    for (uint32_t bits = leads3[k]; bits != 0; bits &= bits - 1) {
-      const char* c = p + __builtin_ctz(bits);
-      if (!blocks.AllPlain((static_cast<unsigned>(c[0]) & 0x0F) << 6 |
-                           (static_cast<unsigned>(c[1]) & 0x3F)))
-        return false;
-    }
-  }
-  return true;
-}
-
-}  // namespace avx2
-ZEV_AVX2_END
-#endif
 
 // R for a line of `n` bytes that holds no CR: its clusters in reverse order
 // at `out`, n bytes.
@@ -704,400 +552,34 @@ void ReverseClustersOfLine(const char* const in, const size_t n, char* out) {
   }
 }
 
-#if defined(__SSE2__)
-namespace sse2 {
-using V = Vec16;
-inline __m128i Reverse(__m128i v) { return Reverse16(v); }
-#include "filters/reverse_ascii.inc"
-
-// R fused for the lines at the start of [in, in + n) that end in CR LF
-// (`kLf`: in a lone LF) and hold no 26 and no other CR or LF: found 64 bytes
-// at a time, with the bytes of 128 and more of each block, and every line
-// that ends in a block reversed as soon as its end is seen, an ASCII line
-// by vectors of bytes, any other by its clusters; a line of more than 255
-// bytes is cut at 255 characters first, as the line loop cuts it.
-template <bool kLf>
-FusedResult ReverseClusterLines(const char* in, size_t n, char* out) {
-  constexpr int kParts = 64 / V::kWidth;
-  const V::Reg cr = V::Splat('\r');
-  const V::Reg lf = V::Splat('\n');
-  const V::Reg eof = V::Splat(26);  // the end-of-file mark
-  size_t line_start = 0;            // the end of the whole lines so far
-  size_t line_out = 0;              // and of their output
-  bool high_before = false;         // a byte of 128 or more in the line going on, before the block
-  for (size_t at = 0; at + 64 <= n; at += 64) {
-    V::Reg bad = V::Zero();
-    uint64_t lfs = 0;
-    uint64_t highs = 0;
-    for (int k = 0; k < kParts; ++k) {
-      const char* p = in + at + k * V::kWidth;
-      const V::Reg v = V::Load(p);
-      const V::Reg is_lf = V::Equal(v, lf);
-      if constexpr (kLf) {
-        // Every CR breaks a run of LF lines.
-        bad = V::Or(bad, V::Or(V::Equal(v, cr), V::Equal(v, eof)));
-      } else {
-        // The first byte of all starts a line: no CR before it.
-        const V::Reg before = at == 0 && k == 0 ? V::ByteBefore(v, lf) : V::Load(p - 1);
-        bad = V::Or(bad, V::Or(V::Xor(is_lf, V::Equal(before, cr)), V::Equal(v, eof)));
-      }
-      lfs |= static_cast<uint64_t>(V::TopBits(is_lf)) << (k * V::kWidth);
-      highs |= static_cast<uint64_t>(V::TopBits(v)) << (k * V::kWidth);
-    }
-    if (V::TopBits(bad) != 0) break;
-    bool high = high_before;
-    uint64_t passed = 0;  // the bits of the block up to the last LF taken
-    for (uint64_t ends = lfs; ends != 0; ends &= ends - 1) {
-      const unsigned bit = static_cast<unsigned>(__builtin_ctzll(ends));
-      const uint64_t below = (uint64_t{1} << bit) - 1;
-      high = high || (highs & below & ~passed) != 0;
-      const size_t lf_at = at + bit;
-      const size_t end = kLf ? lf_at : lf_at - 1;
-      // What the line keeps: a long one is cut at 255 characters.
-      size_t stop = end;
-      if (end - line_start > kMaxLineChars) {
-        stop = line_start +
-               (high ? utf8::PrefixBytes(std::string_view(in + line_start, end - line_start),
-                                         kMaxLineChars)
-                     : kMaxLineChars);
-      }
-      char* to = out + line_out;
-      if (!high) {
-        ReverseAsciiLine(in, line_start, stop, to, n - line_out);
-      } else {
-        ReverseClustersOfLine(in + line_start, stop - line_start, to);
-      }
-      line_out += stop - line_start;
-      if constexpr (!kLf) out[line_out++] = '\r';
-      out[line_out++] = '\n';
-      line_start = lf_at + 1;
-      passed = below | below << 1 | 1;
-      high = false;
-    }
-    high_before = high || (highs & ~passed) != 0;
-  }
-  return {line_start, line_out};
-}
-
-}  // namespace sse2
-#endif
-#if defined(ZEV_HAVE_AVX2_BUILD)
-ZEV_AVX2_BEGIN
-namespace avx2 {
-using V = Vec32;
-inline __m256i Reverse(__m256i v) { return Reverse32(v); }
-#include "filters/reverse_ascii.inc"
-
-// ---- R fused with a stage (32-byte vectors)
-
-// The most input bytes that one call of ReverseStagedLines takes lines
-// from: its stage holds the characters of that many, turned around.
-constexpr size_t kStageBytes = 64 * 1024;
-
-// The 32 bytes of `x` each shifted up by two places, the last two of
-// `before` in front.
-inline __m256i TwoBytesBefore(__m256i x, __m256i before) {
-  return _mm256_alignr_epi8(x, _mm256_permute2x128_si256(before, x, 0x21), 14);
-}
-
-// What a vector of 32 bytes of text holds: its characters, each with its
-// bytes turned around, and the bits of the bytes that keep its line from
-// the way of plain characters (a byte that breaks the sequences, a
-// two-byte character of a lead with characters of a special cluster class)
-// and of its three-byte leads, which are looked up one by one.
-struct TurnedVector {
-  __m256i turned;
-  uint32_t special;
-  uint32_t leads3;
-  uint32_t conts;  // the continuation bytes
-};
-
-// The kinds of bytes by their high four bits, each kind a table whose
-// entries are 0x80 for the bytes of that kind (the top bit is what the
-// tests below use), and the plain two-byte leads by their low four bits.
-struct ByteKinds {
-  explicit ByteKinds(const PlainLeads& leads)
-      : cont(Kind(0x8, 0xB)),
-        lead2(Kind(0xC, 0xD)),
-        lead3(Kind(0xE, 0xE)),
-        lead(Kind(0xC, 0xE)),
-        low_leads(_mm256_broadcastsi128_si256(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(leads.low)))),
-        high_leads(_mm256_broadcastsi128_si256(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(leads.high)))) {}
-  // 80-BF, C0-DF, E0-EF, C0-EF.
-  __m256i cont, lead2, lead3, lead;
-  __m256i low_leads, high_leads;
-
- private:
-  static __m256i Kind(int first, int last) {
-    alignas(16) int8_t table[16] = {};
-    for (int i = first; i <= last; ++i) table[i] = -128;
-    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(table)));
-  }
-};
-
-inline __m256i HighNibbles(__m256i v) {
-  return _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(0x0F));
-}
-
-// `x` and the bytes around each of its bytes: `before` (byte i - 1),
-// `before2` (i - 2), `after` (i + 1), `after2` (i + 2).
-inline TurnedVector TurnCharacters(__m256i x, __m256i before, __m256i before2, __m256i after,
-                                   __m256i after2, const ByteKinds& kinds) {
-  const __m256i high_x = HighNibbles(x);
-  const __m256i high_before = HighNibbles(before);
-  const __m256i cont = _mm256_shuffle_epi8(kinds.cont, high_x);
-  const __m256i lead2 = _mm256_shuffle_epi8(kinds.lead2, high_x);
-  const __m256i lead3 = _mm256_shuffle_epi8(kinds.lead3, high_x);
-  const __m256i after_lead2 = _mm256_shuffle_epi8(kinds.lead2, high_before);
-  // The third byte of a three-byte character: a continuation byte in
-  // front (a line end there breaks the sequence, which must not make the
-  // first byte of the next line look like its end).
-  const __m256i third = _mm256_and_si256(_mm256_shuffle_epi8(kinds.lead3, HighNibbles(before2)),
-                                         _mm256_shuffle_epi8(kinds.cont, high_before));
-  // A continuation byte exactly after each lead (two after one of three
-  // bytes); no other byte of 128 or more (whose top bit is set).
-  const __m256i expected = _mm256_or_si256(_mm256_shuffle_epi8(kinds.lead, high_before), third);
-  __m256i wrong =
-      _mm256_or_si256(_mm256_xor_si256(cont, expected),
-                      _mm256_andnot_si256(_mm256_or_si256(_mm256_or_si256(lead2, lead3), cont), x));
-  // Every two-byte lead a plain one (C0 and C1 are not): its low bits look
-  // it up, its bit 4 (moved to the top) picks the table.
-  const __m256i index = _mm256_and_si256(x, _mm256_set1_epi8(0x0F));
-  const __m256i plain =
-      Vec32::Blend(_mm256_shuffle_epi8(kinds.low_leads, index),
-                   _mm256_shuffle_epi8(kinds.high_leads, index), _mm256_slli_epi16(x, 3));
-  wrong = _mm256_or_si256(wrong, _mm256_andnot_si256(plain, lead2));
-  __m256i y = Vec32::Blend(x, after, lead2);
-  y = Vec32::Blend(y, before, after_lead2);
-  y = Vec32::Blend(y, after2, lead3);
-  y = Vec32::Blend(y, before2, third);
-  return {y, static_cast<uint32_t>(_mm256_movemask_epi8(wrong)),
-          static_cast<uint32_t>(_mm256_movemask_epi8(lead3)),
-          static_cast<uint32_t>(_mm256_movemask_epi8(cont))};
-}
-
-// The byte offset in the line [s, end) of its 256th character, or end - s
-// for a line of fewer: its characters counted by their first bytes (the
-// bits of `starts`, by block of 64 bytes), which is right for well-formed
-// text.
-inline size_t CutByStarts(const uint64_t* starts, size_t s, size_t end) {
-  size_t left = kMaxLineChars;  // the characters the line keeps that are not yet counted
-  size_t block = s / 64;
-  uint64_t bits = starts[block] & (~uint64_t{0} << (s % 64));
-  for (;;) {
-    const size_t count = static_cast<size_t>(__builtin_popcountll(bits));
-    if (count > left) {
-      for (; left != 0; --left) bits &= bits - 1;
-      const size_t at = block * 64 + static_cast<size_t>(__builtin_ctzll(bits));
-      return (at < end ? at : end) - s;
-    }
-    left -= count;
-    if (++block * 64 >= end) return end - s;
-    bits = starts[block];
-  }
-}
-
-// The first position from `from` to `last` whose bit is set in `bits` (by
-// block of 64 bytes), or last + 1.
-inline size_t NextBit(const uint64_t* bits, size_t from, size_t last) {
-  size_t block = from / 64;
-  uint64_t word = bits[block] & (~uint64_t{0} << (from % 64));
-  while (word == 0) {
-    if (++block * 64 > last) return last + 1;
-    word = bits[block];
-  }
-  const size_t at = block * 64 + static_cast<size_t>(__builtin_ctzll(word));
-  return at <= last ? at : last + 1;
-}
-
-// Makes right the output `to` of the line [s, stop) of `in`, the stage's
-// bytes of it reversed, where its special bytes (the bits of `specials`, by
-// block of 64 bytes; the byte at `stop` too, which judges a sequence cut
-// short by the end) left the stage's bytes wrong: the stretch around each,
-// from the ASCII character in front of it (which starts a cluster: before
-// it stands ASCII, a plain character or the end of a stretch) to the first
-// ASCII character after it that starts one, is reversed by the rules.
-inline void FixSpecialStretches(const char* in, size_t s, size_t stop, const uint64_t* specials,
-                                char* to) {
-  const char* const line = in + s;
-  const size_t n = stop - s;
-  size_t done = 0;  // the line's clusters up to here are right
-  while (done < n) {
-    const size_t special = NextBit(specials, s + done, stop);
-    if (special > stop) break;
-    const size_t j = special - s;  // at most n
-    size_t from = j;
-    while (from > done && static_cast<unsigned char>(line[from - 1]) >= 0x80) --from;
-    if (from > done) --from;
-    utf8::GraphemeBreaker breaker;
-    size_t start = from;
-    size_t p = from;
-    done = n;
-    while (p < n) {
-      const Char c = Decode(line + p, line + n);
-      if (breaker.Starts(c) && p != from) {
-        std::memcpy(to + n - p, line + start, p - start);
-        start = p;
-        if (c.valid && c.code < 0x80 && p > j) {
-          done = p;
-          break;
-        }
-      }
-      p += c.length;
-    }
-    if (done == n) std::memcpy(to, line + start, n - start);
-  }
-}
-
-// R fused for the lines at the start of [in, in + n) that end in CR LF
-// (`kLf`: in a lone LF) and hold no 26 and no other CR or LF, those that end
-// in the first kStageBytes bytes. Each block of 64 bytes is judged and its
-// characters turned around into the stage in one pass; a line is then the
-// stage's bytes reversed, which is right for ASCII and plain characters of
-// two and three bytes, each a cluster of its own, and the stretches around
-// any others are made right by the rules. A line of more than 255 bytes is
-// cut at 255 characters first, as the line loop cuts it.
-template <bool kLf>
-FusedResult ReverseStagedLines(const char* in, size_t n, char* out) {
-  // The blocks' characters turned around, and the bits of each block's
-  // first bytes of characters and of its special bytes.
-  static struct {
-    alignas(32) char bytes[kStageBytes];
-    uint64_t starts[kStageBytes / 64];
-    uint64_t specials[kStageBytes / 64];
-  } stage;
-  const size_t limit = n < kStageBytes ? n : kStageBytes;
-  PlainBlocks& blocks = PlainBlocks::Get();
-  const ByteKinds kinds(PlainLeads::Get());
-  const __m256i cr = _mm256_set1_epi8('\r');
-  const __m256i lf = _mm256_set1_epi8('\n');
-  const __m256i eof = _mm256_set1_epi8(26);  // the end-of-file mark
-  size_t line_start = 0;                     // the end of the whole lines so far
-  size_t line_out = 0;                       // and of their output
-  bool special_before = false;  // a special byte in the line going on, before the block
-  for (size_t at = 0; at + 64 <= limit; at += 64) {
-    const char* p = in + at;
-    const __m256i x0 = Load(p);
-    const __m256i x1 = Load(p + 32);
-    // The first byte of all starts a line: an LF in front of it.
-    const __m256i b0 = at == 0 ? V::ByteBefore(x0, lf) : Load(p - 1);
-    const __m256i b1 = Load(p + 31);
-    const __m256i is_lf0 = _mm256_cmpeq_epi8(x0, lf);
-    const __m256i is_lf1 = _mm256_cmpeq_epi8(x1, lf);
-    __m256i bad;
-    if constexpr (kLf) {
-      // Every CR breaks a run of LF lines.
-      bad =
-          _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(x0, cr), _mm256_cmpeq_epi8(x1, cr)),
-                          _mm256_or_si256(_mm256_cmpeq_epi8(x0, eof), _mm256_cmpeq_epi8(x1, eof)));
-    } else {
-      bad =
-          _mm256_or_si256(_mm256_or_si256(_mm256_xor_si256(is_lf0, _mm256_cmpeq_epi8(b0, cr)),
-                                          _mm256_xor_si256(is_lf1, _mm256_cmpeq_epi8(b1, cr))),
-                          _mm256_or_si256(_mm256_cmpeq_epi8(x0, eof), _mm256_cmpeq_epi8(x1, eof)));
-    }
-    if (!_mm256_testz_si256(bad, bad)) break;
-    const uint64_t lfs = static_cast<uint32_t>(_mm256_movemask_epi8(is_lf0)) |
-                         static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(is_lf1)))
-                             << 32;
-    uint64_t specials = 0;
-    uint64_t starts = ~uint64_t{0};
-    // A block of ASCII after a complete character is itself in the stage.
-    const bool ascii =
-        _mm256_testz_si256(_mm256_or_si256(x0, x1), _mm256_set1_epi8(static_cast<char>(0x80))) &&
-        (at == 0 ||
-         (static_cast<unsigned char>(p[-1]) < 0xC0 && static_cast<unsigned char>(p[-2]) < 0xE0));
-    if (ascii) {
-      _mm256_store_si256(reinterpret_cast<__m256i*>(stage.bytes + at), x0);
-      _mm256_store_si256(reinterpret_cast<__m256i*>(stage.bytes + at + 32), x1);
-    } else {
-      // The two bytes after the block, zeros past the end of the bytes.
-      alignas(32) char tail[64];
-      const char* q = p + 32;
-      if (at + 66 > n) {
-        std::memset(tail, 0, sizeof tail);
-        std::memcpy(tail, q, n - at - 32);
-        q = tail;
-      }
-      const __m256i c0 = at == 0 ? TwoBytesBefore(x0, lf) : Load(p - 2);
-      const TurnedVector t0 = TurnCharacters(x0, b0, c0, Load(p + 1), Load(p + 2), kinds);
-      const TurnedVector t1 = TurnCharacters(x1, b1, Load(p + 30), Load(q + 1), Load(q + 2), kinds);
-      _mm256_store_si256(reinterpret_cast<__m256i*>(stage.bytes + at), t0.turned);
-      _mm256_store_si256(reinterpret_cast<__m256i*>(stage.bytes + at + 32), t1.turned);
-      specials = t0.special | static_cast<uint64_t>(t1.special) << 32;
-      starts = ~(t0.conts | static_cast<uint64_t>(t1.conts) << 32);
-      // Each three-byte lead that is not of a plain block, whose second
-      // byte lies in the bytes (a lead at their very end is of no line
-      // taken here).
-      for (uint64_t l3 = t0.leads3 | static_cast<uint64_t>(t1.leads3) << 32; l3 != 0;
-           l3 &= l3 - 1) {
-        const unsigned bit = static_cast<unsigned>(__builtin_ctzll(l3));
-        if (at + bit + 1 < n && blocks.AllPlain((static_cast<unsigned>(p[bit]) & 0x0F) << 6 |
-                                                (static_cast<unsigned>(p[bit + 1]) & 0x3F)))
-          continue;
-        specials |= uint64_t{1} << bit;
-      }
-    }
-    stage.starts[at / 64] = starts;
-    stage.specials[at / 64] = specials;
-    bool special = special_before;
-    uint64_t passed = 0;  // the bits of the block up to the last LF taken
-    for (uint64_t ends = lfs; ends != 0; ends &= ends - 1) {
-      const unsigned bit = static_cast<unsigned>(__builtin_ctzll(ends));
-      const uint64_t through = (uint64_t{2} << bit) - 1;  // bits 0 to `bit`
-      // The line's bytes and its line end: a sequence cut short by the end
-      // marks the byte after it.
-      special = special || (specials & through & ~passed) != 0;
-      const size_t lf_at = at + bit;
-      const size_t end = kLf ? lf_at : lf_at - 1;
-      // What the line keeps: a long one is cut at 255 characters (counted
-      // by their first bytes where the line is well-formed).
-      size_t stop = end;
-      if (end - line_start > kMaxLineChars) {
-        stop = line_start +
-               (special ? utf8::PrefixBytes(std::string_view(in + line_start, end - line_start),
-                                            kMaxLineChars)
-                        : CutByStarts(stage.starts, line_start, end));
-      }
-      char* to = out + line_out;
-      ReverseAsciiLine(stage.bytes, line_start, stop, to, n - line_out);
-      if (special) FixSpecialStretches(in, line_start, stop, stage.specials, to);
-      line_out += stop - line_start;
-      if constexpr (!kLf) out[line_out++] = '\r';
-      out[line_out++] = '\n';
-      line_start = lf_at + 1;
-      passed = through;
-      special = false;
-    }
-    special_before = special || (specials & ~passed) != 0;
-  }
-  return {line_start, line_out};
-}
-}  // namespace avx2
-ZEV_AVX2_END
-#endif
+#define ZEV_KERNELS "filters/reverse_ascii.inc"
+#define ZEV_KERNELS_2 "filters/reverse_clusters.inc"
+#include "simd/per_level.inc"
 
 // R fused without vectors: the lines found one at a time.
-FusedResult ReverseClusterLinesPlain(std::string_view bytes, char* out, bool lone_lf) {
-  const char* const in = bytes.data();
-  const size_t n = bytes.size();
+template <bool kLf>
+FusedResult ReverseClusterLinesPlain(const char* in, size_t n, char* out) {
   size_t taken = 0;
   size_t written = 0;
   for (;;) {
     size_t stop = taken;
     while (stop != n && in[stop] != '\r' && in[stop] != '\n' && in[stop] != '\x1A') ++stop;
     if (stop == n || in[stop] == '\x1A') break;
-    if (lone_lf ? in[stop] != '\n' : in[stop] != '\r' || stop + 1 == n || in[stop + 1] != '\n')
-      break;
+    if (kLf ? in[stop] != '\n' : in[stop] != '\r' || stop + 1 == n || in[stop + 1] != '\n') break;
     written += ReverseClusters(std::string_view(in + taken, stop - taken), out + written);
-    if (!lone_lf) out[written++] = '\r';
+    if (!kLf) out[written++] = '\r';
     out[written++] = '\n';
-    taken = stop + (lone_lf ? 1 : 2);
+    taken = stop + (kLf ? 1 : 2);
   }
   return {taken, written};
 }
+
+// Without vectors no line goes the way of plain characters.
+bool NoPlainCharacters(const char*, size_t, char*) { return false; }
+
+constexpr auto kReverseLines = ZEV_PER_LEVEL(ReverseClusterLinesPlain<false>, ReverseLines<false>);
+constexpr auto kReverseLfLines = ZEV_PER_LEVEL(ReverseClusterLinesPlain<true>, ReverseLines<true>);
+constexpr auto kReversePlainCharacters = ZEV_PER_LEVEL(NoPlainCharacters, ReversePlainCharacters);
 
 template <size_t (*Transform)(std::string_view, char*), size_t kGrowth>
 std::string AsString(std::string_view text) {
@@ -1161,25 +643,12 @@ size_t CapitaliseText(std::string_view text, char* out) {
   const char* const e = p + text.size();
   char* o = out;
   bool pending = true;
-  [[maybe_unused]] const CapitaliseForms forms{TwoByteCaseTable().data(), LowerOtherInPlace,
-                                               TitleOtherInPlace};
-  for (bool resized = true; resized;) {
+  const CapitaliseForms forms{TwoByteCaseTable().data(), LowerOtherInPlace, TitleOtherInPlace};
+  // The vector forms take 64 bytes at a time: a shorter text is left to
+  // the byte loop at once.
+  for (bool resized = true; resized && e - p >= 64;) {
     resized = false;
-    size_t done = 0;
-    switch (VectorLevel()) {
-#if defined(ZEV_HAVE_AVX2_BUILD)
-      case Vectors::kAvx2:
-        done = avx2::CapitaliseVectors(forms, p, e, o, pending, resized);
-        break;
-#endif
-#if defined(__SSE2__)
-      case Vectors::kSse2:
-        done = sse2::CapitaliseVectors(forms, p, e, o, pending, resized);
-        break;
-#endif
-      default:
-        break;
-    }
+    const size_t done = kCapitaliseVectors(forms, p, e, o, pending, resized);
     p += done;
     o += done;
     if (resized) o = CapitaliseChar(p, e, o, pending);
@@ -1212,23 +681,8 @@ size_t ReverseClusters(std::string_view line, char* out) {
   line = CutLine(line);
   const char* const in = line.data();
   const size_t n = line.size();
-#if defined(ZEV_HAVE_AVX2_BUILD)
-  if (VectorLevel() == Vectors::kAvx2 && n != 0 && line.find('\r') == std::string_view::npos) {
-    // The line between LFs, with room for what the vector form reads and
-    // writes around it.
-    constexpr size_t kFront = 34;
-    char padded[kFront + kUnicodeLineRoom + 2];
-    char reversed[avx2::PlainLineSpan(kUnicodeLineRoom)];
-    std::memset(padded, '\n', kFront);
-    std::memcpy(padded + kFront, in, n);
-    std::memset(padded + kFront + n, '\n', 2);
-    if (avx2::ReversePlainLine(padded, kFront, kFront + n, PlainLeads::Get(), PlainBlocks::Get(),
-                               reversed)) {
-      std::memcpy(out, reversed, n);
-      return n;
-    }
-  }
-#endif
+  // Most lines are ASCII and plain characters, each a cluster of its own.
+  if (kReversePlainCharacters(in, n, out)) return n;
   ReverseClustersOfLine(in, n, out);
   // A CR and the LF after it are one cluster too (no line holds them, but
   // any text may); the stretches of the line's clusters always stop at the
@@ -1243,19 +697,8 @@ size_t ReverseClusters(std::string_view line, char* out) {
 }
 
 FusedResult ReverseClustersFused(std::string_view bytes, char* out, bool lone_lf) {
-#if defined(ZEV_HAVE_AVX2_BUILD)
-  if (VectorLevel() == Vectors::kAvx2) {
-    return lone_lf ? avx2::ReverseStagedLines<true>(bytes.data(), bytes.size(), out)
-                   : avx2::ReverseStagedLines<false>(bytes.data(), bytes.size(), out);
-  }
-#endif
-#if defined(__SSE2__)
-  if (VectorLevel() != Vectors::kPlain) {
-    return lone_lf ? sse2::ReverseClusterLines<true>(bytes.data(), bytes.size(), out)
-                   : sse2::ReverseClusterLines<false>(bytes.data(), bytes.size(), out);
-  }
-#endif
-  return ReverseClusterLinesPlain(bytes, out, lone_lf);
+  return lone_lf ? kReverseLfLines(bytes.data(), bytes.size(), out)
+                 : kReverseLines(bytes.data(), bytes.size(), out);
 }
 
 namespace {

@@ -24,8 +24,6 @@
 #endif
 #if defined(ZEV_SIMD_AVX2)
 #include <immintrin.h>
-// The name the text reader and the UTF-8 filters still test.
-#define ZEV_HAVE_AVX2_BUILD 1
 #if defined(__clang__)
 #define ZEV_AVX2_BEGIN \
   _Pragma("clang attribute push(__attribute__((target(\"avx2\"))), apply_to = function)")
@@ -207,6 +205,14 @@ struct Vec32 {
   static Reg Add(Reg a, Reg b) { return _mm256_add_epi8(a, b); }
   static Reg Sub(Reg a, Reg b) { return _mm256_sub_epi8(a, b); }
   static Reg AndNot(Reg a, Reg b) { return _mm256_andnot_si256(a, b); }
+  // a - b for each byte as unsigned numbers, 0 where b is the larger.
+  static Reg SaturatingSub(Reg a, Reg b) { return _mm256_subs_epu8(a, b); }
+  // A mask of the bytes from `low` to `high` (0-255, low <= high) as
+  // unsigned numbers: those no more than high - low above `low`.
+  static Reg InRange(Reg v, int low, int high) {
+    const Reg above = Sub(v, Splat(low));
+    return Equal(Min(above, Splat(high - low)), above);
+  }
   // Byte i of `b` where the top bit of byte i of `mask` is set, else of `a`.
   static Reg Blend(Reg a, Reg b, Reg mask) {
 #if ZEV_BLEND_BY_MASKS
@@ -216,11 +222,15 @@ struct Vec32 {
     return _mm256_blendv_epi8(a, b, mask);
 #endif
   }
-  static Reg ByteBefore(Reg v, Reg before) {
-    // Within each 16-byte half: the half's bytes moved up one, the byte in
+  // Byte i of the result is byte i - N of `v` (0 < N < 16); the first N
+  // are the last N bytes of `before`, the vector in front of `v`.
+  template <int N>
+  static Reg BytesBefore(Reg v, Reg before) {
+    // Within each 16-byte half: the half's bytes moved up N, the N bytes in
     // front of the half (the last of `before`, or of v's lower half) in.
-    return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(before, v, 0x21), 15);
+    return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(before, v, 0x21), 16 - N);
   }
+  static Reg ByteBefore(Reg v, Reg before) { return BytesBefore<1>(v, before); }
   static uint64_t SumOfBytes(Reg v) {
     const __m256i sums = _mm256_sad_epu8(v, _mm256_setzero_si256());
     const __m128i halves =
@@ -252,6 +262,25 @@ struct Vec32 {
       n += static_cast<size_t>(__builtin_popcount(bits));
     }
     return n;
+  }
+  // The byte look-ups of AVX2, in each 16-byte half, as Vec16Avx2 has them.
+  static constexpr bool kLookups = true;
+  // A table for Lookup: the 16 bytes at `p` in both halves.
+  static Reg Table(const void* p) {
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(static_cast<const __m128i*>(p)));
+  }
+  // Byte i of the result is byte index[i] & 15 of the 16-byte half of
+  // `table` that holds byte i, or 0 where the top bit of index[i] is set.
+  static Reg Lookup(Reg table, Reg index) { return _mm256_shuffle_epi8(table, index); }
+  // Each byte's top four bits, as a number 0-15.
+  static Reg HighNibbles(Reg v) {
+    return _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(15));
+  }
+  // A mask for Blend from bit `kBit` of each byte: the top bit of byte i of
+  // the result is bit kBit of byte i of `v` (its other bits are of no use).
+  template <int kBit>
+  static Reg BitToTop(Reg v) {
+    return _mm256_slli_epi16(v, 7 - kBit);
   }
   // Each 16-byte half reversed, then the halves swapped.
   static Reg Reverse(Reg v) {

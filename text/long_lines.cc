@@ -12,13 +12,10 @@ namespace {
 
 // Without vectors the byte loop in Feed does all of it.
 namespace plain {
-size_t CountLongLinesInBlocks(const char*, size_t, LongLineCounter::State&) { return 0; }
-size_t ShortLinesRunEnd(const char*, size_t at, size_t) { return at; }
+size_t CountLongLines(const char*, size_t, LongLineCounter::State&) { return 0; }
 }  // namespace plain
 
-constexpr auto kCountInBlocks =
-    ZEV_PER_LEVEL(plain::CountLongLinesInBlocks, CountLongLinesInBlocks);
-constexpr auto kShortLinesRunEnd = ZEV_PER_LEVEL(plain::ShortLinesRunEnd, ShortLinesRunEnd);
+constexpr auto kCountLongLines = ZEV_PER_LEVEL(plain::CountLongLines, CountLongLines);
 
 }  // namespace
 
@@ -31,26 +28,9 @@ void LongLineCounter::Feed(const char* bytes, size_t n) {
       static_cast<unsigned char>(bytes[1]) == 0xBB && static_cast<unsigned char>(bytes[2]) == 0xBF)
     s.chars = -1;
   fed_ += n;
-  // A run of windows that each hold an LF holds short lines only, but for
-  // the line that goes on into it and the one that goes on out of it: its
-  // first and last windows are counted in full, the others skipped (the
-  // line that goes on into the last one is short too).
-  size_t at = 0;
-  const bool vectors = VectorLevel() != Vectors::kPlain;
-  while (vectors && !s.ended && n - at >= 128) {
-    const size_t run_end = kShortLinesRunEnd(bytes, at, n);
-    if (run_end - at <= 256) {
-      at += kCountInBlocks(bytes + at, run_end == at ? size_t{128} : run_end - at, s);
-      continue;
-    }
-    kCountInBlocks(bytes + at, size_t{128}, s);
-    s.bytes = s.chars = 0;
-    at = run_end - 128;
-    at += kCountInBlocks(bytes + at, size_t{128}, s);
-  }
-  if (!s.ended) at += kCountInBlocks(bytes + at, n - at, s);
-  // The definition, byte by byte; the vector loops above take whole
-  // windows and blocks the same way.
+  size_t at = kCountLongLines(bytes, n, s);
+  // The definition, byte by byte; the vector kernel takes whole windows
+  // and blocks the same way.
   for (; at < n && !s.ended; ++at) {
     const unsigned char c = static_cast<unsigned char>(bytes[at]);
     if (c == '\r' || c == '\n') {

@@ -5,9 +5,7 @@
 #include <array>
 #include <vector>
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
+#include "simd/dispatch.h"
 
 namespace zev::utf8 {
 
@@ -25,194 +23,18 @@ utf8proc_category_t Category(char32_t code) {
   return utf8proc_category(static_cast<utf8proc_int32_t>(code));
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
-// Well-formedness of 32 bytes at a time, after Keiser and Lemire,
-// "Validating UTF-8 in less than one instruction per byte" (2021): three
-// table look-ups on the nibbles of each byte and the one before it flag
-// every fault of a two-byte window; the third and fourth bytes of long
-// sequences are checked against the lead bytes two and three back.
-namespace vector {
+#define ZEV_KERNELS "toolkit/well_formed.inc"
+#include "simd/per_level.inc"
 
-constexpr uint8_t kTooShort =
-    1 << 0;  // a lead byte or ASCII, then a lead byte or ASCII after a lead
-constexpr uint8_t kTooLong = 1 << 1;       // ASCII, then a continuation byte
-constexpr uint8_t kOverlong3 = 1 << 2;     // E0, then 80-9F
-constexpr uint8_t kTooLarge = 1 << 3;      // F4, then 90-BF; F5-F7, then 90-BF
-constexpr uint8_t kSurrogate = 1 << 4;     // ED, then A0-BF
-constexpr uint8_t kOverlong2 = 1 << 5;     // C0 or C1, then a continuation byte
-constexpr uint8_t kTooLarge1000 = 1 << 6;  // F5-FF, then 80-8F
-constexpr uint8_t kOverlong4 = 1 << 6;     // F0, then 80-8F
-constexpr uint8_t kTwoConts = 1 << 7;      // a continuation byte, then another
-constexpr uint8_t kCarry = kTooShort | kTooLong | kTwoConts;
+namespace plain {
+bool IsWellFormedFast(const char* p, size_t n) { return WellFormedLength(p, p + n) == n; }
+}  // namespace plain
 
-// The vectors every block uses, built once per call and kept in registers
-// (the empty asm hides their values from the compiler, which would build
-// each again in every block).
-struct Constants {
-  __m256i nibble, third_base, fourth_base, high_bits, byte1_high, byte1_low, byte2_high, max;
-};
-
-__attribute__((target("avx2"))) inline __m256i Kept(__m256i v) {
-  asm("" : "+x"(v));
-  return v;
-}
-
-__attribute__((target("avx2"))) inline __m256i Table(const uint8_t (&t)[16]) {
-  return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t)));
-}
-
-template <int N>
-__attribute__((target("avx2"))) inline __m256i Before(__m256i input, __m256i previous) {
-  return _mm256_alignr_epi8(input, _mm256_permute2x128_si256(previous, input, 0x21), 16 - N);
-}
-
-struct State {
-  __m256i error;
-  __m256i previous;
-  __m256i incomplete;  // nonzero when the last block ends inside a sequence
-};
-
-// The tables of the look-ups: for the high and low nibble of a byte, and
-// the high nibble of the byte after it, the faults the pair may make.
-constexpr uint8_t kByte1High[16] = {kTooLong,
-                                    kTooLong,
-                                    kTooLong,
-                                    kTooLong,
-                                    kTooLong,
-                                    kTooLong,
-                                    kTooLong,
-                                    kTooLong,
-                                    kTwoConts,
-                                    kTwoConts,
-                                    kTwoConts,
-                                    kTwoConts,
-                                    kTooShort | kOverlong2,
-                                    kTooShort,
-                                    kTooShort | kOverlong3 | kSurrogate,
-                                    kTooShort | kTooLarge | kTooLarge1000 | kOverlong4};
-constexpr uint8_t kByte1Low[16] = {kCarry | kOverlong3 | kOverlong2 | kOverlong4,
-                                   kCarry | kOverlong2,
-                                   kCarry,
-                                   kCarry,
-                                   kCarry | kTooLarge,
-                                   kCarry | kTooLarge | kTooLarge1000,
-                                   kCarry | kTooLarge | kTooLarge1000,
-                                   kCarry | kTooLarge | kTooLarge1000,
-                                   kCarry | kTooLarge | kTooLarge1000,
-                                   kCarry | kTooLarge | kTooLarge1000,
-                                   kCarry | kTooLarge | kTooLarge1000,
-                                   kCarry | kTooLarge | kTooLarge1000,
-                                   kCarry | kTooLarge | kTooLarge1000,
-                                   kCarry | kTooLarge | kTooLarge1000 | kSurrogate,
-                                   kCarry | kTooLarge | kTooLarge1000,
-                                   kCarry | kTooLarge | kTooLarge1000};
-constexpr uint8_t kByte2High[16] = {
-    kTooShort,
-    kTooShort,
-    kTooShort,
-    kTooShort,
-    kTooShort,
-    kTooShort,
-    kTooShort,
-    kTooShort,
-    kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 | kOverlong4,
-    kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge,
-    kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
-    kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
-    kTooShort,
-    kTooShort,
-    kTooShort,
-    kTooShort};
-
-__attribute__((target("avx2"))) inline Constants MakeConstants() {
-  alignas(32) static constexpr uint8_t kMax[32] = {
-      255, 255, 255, 255, 255, 255, 255, 255,      255,      255,     255,
-      255, 255, 255, 255, 255, 255, 255, 255,      255,      255,     255,
-      255, 255, 255, 255, 255, 255, 255, 0xF0 - 1, 0xE0 - 1, 0xC0 - 1};
-  return {Kept(_mm256_set1_epi8(0x0F)),
-          Kept(_mm256_set1_epi8(static_cast<char>(0xE0 - 0x80))),
-          Kept(_mm256_set1_epi8(static_cast<char>(0xF0 - 0x80))),
-          Kept(_mm256_set1_epi8(static_cast<char>(0x80))),
-          Kept(Table(kByte1High)),
-          Kept(Table(kByte1Low)),
-          Kept(Table(kByte2High)),
-          Kept(_mm256_load_si256(reinterpret_cast<const __m256i*>(kMax)))};
-}
-
-// A block that holds a byte of 128 or more.
-__attribute__((target("avx2"))) inline void CheckHigh(State& s, __m256i input, const Constants& k) {
-  const __m256i before1 = Before<1>(input, s.previous);
-  const __m256i special = _mm256_and_si256(
-      _mm256_and_si256(_mm256_shuffle_epi8(
-                           k.byte1_high, _mm256_and_si256(_mm256_srli_epi16(before1, 4), k.nibble)),
-                       _mm256_shuffle_epi8(k.byte1_low, _mm256_and_si256(before1, k.nibble))),
-      _mm256_shuffle_epi8(k.byte2_high, _mm256_and_si256(_mm256_srli_epi16(input, 4), k.nibble)));
-  const __m256i third = _mm256_subs_epu8(Before<2>(input, s.previous), k.third_base);
-  const __m256i fourth = _mm256_subs_epu8(Before<3>(input, s.previous), k.fourth_base);
-  const __m256i must_continue = _mm256_and_si256(_mm256_or_si256(third, fourth), k.high_bits);
-  s.error = _mm256_or_si256(s.error, _mm256_xor_si256(must_continue, special));
-  s.incomplete = _mm256_subs_epu8(input, k.max);
-  s.previous = input;
-}
-
-__attribute__((target("avx2"))) inline void Check(State& s, __m256i input, const Constants& k) {
-  if (_mm256_movemask_epi8(input) == 0) {
-    // Plain ASCII: only a sequence left open by the block before is wrong.
-    s.error = _mm256_or_si256(s.error, s.incomplete);
-    s.previous = input;
-  } else {
-    CheckHigh(s, input, k);
-  }
-}
-
-__attribute__((target("avx2"))) bool IsWellFormed(const char* p, size_t n) {
-  State s{_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()};
-  const Constants k = MakeConstants();
-  size_t at = 0;
-  while (n - at >= 64) {
-    // 64 bytes a step, up to 1 KiB between looks at the faults so far (to
-    // stop early at one).
-    const size_t steps = (n - at) / 64 < 16 ? (n - at) / 64 : 16;
-    for (const size_t stop = at + 64 * steps; at != stop; at += 64) {
-      const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at));
-      const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at + 32));
-      if (_mm256_movemask_epi8(_mm256_or_si256(a, b)) == 0) {
-        // Plain ASCII: only a sequence left open before it is wrong.
-        s.error = _mm256_or_si256(s.error, s.incomplete);
-        s.incomplete = _mm256_setzero_si256();
-        s.previous = b;
-        continue;
-      }
-      CheckHigh(s, a, k);
-      CheckHigh(s, b, k);
-    }
-    if (!_mm256_testz_si256(s.error, s.error)) return false;
-  }
-  for (; at + 32 <= n; at += 32) {
-    Check(s, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at)), k);
-  }
-  if (at != n) {
-    // The tail, padded with zeros: a sequence cut by the end then meets
-    // ASCII, which is a fault.
-    alignas(32) char tail[32] = {};
-    std::memcpy(tail, p + at, n - at);
-    Check(s, _mm256_load_si256(reinterpret_cast<const __m256i*>(tail)), k);
-  }
-  s.error = _mm256_or_si256(s.error, s.incomplete);
-  return _mm256_testz_si256(s.error, s.error);
-}
-
-}  // namespace vector
-#endif
+constexpr auto kIsWellFormed = ZEV_PER_LEVEL(plain::IsWellFormedFast, IsWellFormedFast);
 
 }  // namespace
 
-bool IsWellFormed(std::string_view text) {
-#if defined(__x86_64__) && defined(__GNUC__)
-  if (VectorLevel() == Vectors::kAvx2) return vector::IsWellFormed(text.data(), text.size());
-#endif
-  return WellFormedLength(text) == text.size();
-}
+bool IsWellFormed(std::string_view text) { return kIsWellFormed(text.data(), text.size()); }
 
 size_t WellFormedLength(const char* p, const char* e) {
   const char* const start = p;

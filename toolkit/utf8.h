@@ -17,11 +17,7 @@
 #include <string>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-#include "simd/level.h"
+#include "simd/dispatch.h"
 #include "toolkit/byte_order.h"
 
 namespace zev::utf8 {
@@ -34,28 +30,35 @@ inline constexpr size_t kMaxCharBytes = 4;
 // True when the eight bytes at `p` are all below 128.
 inline bool AsciiWord(const char* p) { return (LoadLittle64(p) & 0x8080808080808080ull) == 0; }
 
-// The offset of the first byte of 128 or more in [p, e), or e - p.
-inline size_t FirstNonAscii(const char* p, const char* e) {
+// The offset of the first byte of 128 or more in [p, e), or e - p, by words
+// of eight bytes.
+inline size_t FirstNonAsciiPlain(const char* p, const char* e) {
   const char* const start = p;
-#if defined(__SSE2__)
-  while (VectorLevel() != Vectors::kPlain && e - p >= 64) {
-    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-    __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
-    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48));
-    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) != 0) break;
-    p += 64;
-  }
-  while (e - p >= 16) {
-    const unsigned high = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
-    if (high != 0) return static_cast<size_t>(p - start) + static_cast<size_t>(__builtin_ctz(high));
-    p += 16;
-  }
-#endif
   while (e - p >= 8 && AsciiWord(p)) p += 8;
   while (p != e && static_cast<unsigned char>(*p) < 0x80) ++p;
   return static_cast<size_t>(p - start);
+}
+
+// The same by vectors, where the run has them: 64 bytes at a time while all
+// are ASCII, then 16.
+inline size_t FirstNonAscii(const char* p, const char* e) {
+  return Vectors16Or(
+      [&](auto v) {
+        using W = decltype(v);
+        const char* q = p;
+        while (e - q >= 64) {
+          const auto a = W::Or(W::Load(q), W::Load(q + 16));
+          if (W::AnyTop(W::Or(a, W::Or(W::Load(q + 32), W::Load(q + 48))))) break;
+          q += 64;
+        }
+        for (; e - q >= 16; q += 16) {
+          const uint32_t high = W::TopBits(W::Load(q));
+          if (high != 0)
+            return static_cast<size_t>(q - p) + static_cast<size_t>(__builtin_ctz(high));
+        }
+        return static_cast<size_t>(q - p) + FirstNonAsciiPlain(q, e);
+      },
+      [&] { return FirstNonAsciiPlain(p, e); });
 }
 
 // The number of bytes from `p` that are well-formed UTF-8: the offset of the
