@@ -1,9 +1,8 @@
 // The operations of the 16-byte vectors (SSE2 on x86, NEON on 64-bit ARM)
 // against what each says it does, written as loops over the bytes: on
 // random bytes, with the bytes whose sign or top bit matters (0, 127, 128,
-// 255) mixed in.
-#include "simd/vectors.h"
-
+// 255) mixed in. They run where the run has vectors (the vector type comes
+// from WithVectors16), so at the plain level they are skipped.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -12,21 +11,31 @@
 #include <random>
 #include <string>
 
+#include "simd/dispatch.h"
+
 namespace zev {
 namespace {
 
-#if defined(ZEV_SIMD_VEC16)
-
 using Bytes = std::array<unsigned char, 16>;
-using W = Vec16;
 
-Bytes Out(W::Reg v) {
+template <typename W>
+Bytes Out(typename W::Reg v) {
   alignas(16) Bytes bytes;
   W::StoreAligned(bytes.data(), v);
   return bytes;
 }
 
-W::Reg In(const Bytes& bytes) { return W::Load(reinterpret_cast<const char*>(bytes.data())); }
+template <typename W>
+typename W::Reg In(const Bytes& bytes) {
+  return W::Load(reinterpret_cast<const char*>(bytes.data()));
+}
+
+// Runs `check`, a generic lambda, with the run's 16-byte vectors, or skips
+// the test.
+template <typename Check>
+void RunWithVectors16(Check check) {
+  if (!WithVectors16(check)) GTEST_SKIP() << "the run has no vectors";
+}
 
 // Random bytes, a quarter of them from the edges of the signed and
 // unsigned ranges; every few vectors a mask (bytes 0 or 255 only).
@@ -57,7 +66,8 @@ constexpr int kRounds = 2000;
 signed char Signed(unsigned char b) { return static_cast<signed char>(b); }
 unsigned char MaskOf(bool set) { return set ? 255 : 0; }
 
-TEST(Vectors16, BytewiseOperations) {
+template <typename W>
+void CheckBytewiseOperations() {
   Samples samples;
   for (int round = 0; round < kRounds; ++round) {
     const Bytes a = samples.Next();
@@ -75,42 +85,44 @@ TEST(Vectors16, BytewiseOperations) {
       sub[i] = static_cast<unsigned char>(a[i] - b[i]);
       and_not[i] = static_cast<unsigned char>(~a[i] & b[i]);
     }
-    const W::Reg va = In(a);
-    const W::Reg vb = In(b);
-    EXPECT_EQ(Out(W::Equal(va, vb)), equal);
-    EXPECT_EQ(Out(W::Greater(va, vb)), greater);
-    EXPECT_EQ(Out(W::Less(va, vb)), less);
-    EXPECT_EQ(Out(W::Min(va, vb)), min);
-    EXPECT_EQ(Out(W::And(va, vb)), and_);
-    EXPECT_EQ(Out(W::Or(va, vb)), or_);
-    EXPECT_EQ(Out(W::Xor(va, vb)), xor_);
-    EXPECT_EQ(Out(W::Add(va, vb)), add);
-    EXPECT_EQ(Out(W::Sub(va, vb)), sub);
-    EXPECT_EQ(Out(W::AndNot(va, vb)), and_not);
-    if (HasFailure()) return;
+    const typename W::Reg va = In<W>(a);
+    const typename W::Reg vb = In<W>(b);
+    EXPECT_EQ(Out<W>(W::Equal(va, vb)), equal);
+    EXPECT_EQ(Out<W>(W::Greater(va, vb)), greater);
+    EXPECT_EQ(Out<W>(W::Less(va, vb)), less);
+    EXPECT_EQ(Out<W>(W::Min(va, vb)), min);
+    EXPECT_EQ(Out<W>(W::And(va, vb)), and_);
+    EXPECT_EQ(Out<W>(W::Or(va, vb)), or_);
+    EXPECT_EQ(Out<W>(W::Xor(va, vb)), xor_);
+    EXPECT_EQ(Out<W>(W::Add(va, vb)), add);
+    EXPECT_EQ(Out<W>(W::Sub(va, vb)), sub);
+    EXPECT_EQ(Out<W>(W::AndNot(va, vb)), and_not);
+    if (::testing::Test::HasFailure()) return;
   }
 }
 
-TEST(Vectors16, SplatsAndNumbers) {
+template <typename W>
+void CheckSplatsAndNumbers() {
   for (int c : {0, 1, 10, 127, 128, 255, -1, -128, -32}) {
     Bytes expected;
     expected.fill(static_cast<unsigned char>(c));
-    EXPECT_EQ(Out(W::Splat(c)), expected) << c;
-    EXPECT_EQ(Out(W::Const(c)), expected) << c;
+    EXPECT_EQ(Out<W>(W::Splat(c)), expected) << c;
+    EXPECT_EQ(Out<W>(W::Const(c)), expected) << c;
   }
-  EXPECT_EQ(Out(W::Zero()), Bytes{});
+  EXPECT_EQ(Out<W>(W::Zero()), Bytes{});
   const Bytes counting = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0xF0};
-  EXPECT_EQ(W::Low64(In(counting)), uint64_t{0x0807060504030201});
-  EXPECT_EQ(W::High64(In(counting)), uint64_t{0xF00F0E0D0C0B0A09});
+  EXPECT_EQ(W::Low64(In<W>(counting)), uint64_t{0x0807060504030201});
+  EXPECT_EQ(W::High64(In<W>(counting)), uint64_t{0xF00F0E0D0C0B0A09});
   const Bytes word = {0xEF, 0xCD, 0xAB, 0x89, 0x67, 0x45, 0x23, 0x01,
                       0xEF, 0xCD, 0xAB, 0x89, 0x67, 0x45, 0x23, 0x01};
-  EXPECT_EQ(Out(W::SplatWord(int64_t{0x0123456789ABCDEF})), word);
+  EXPECT_EQ(Out<W>(W::SplatWord(int64_t{0x0123456789ABCDEF})), word);
   Bytes minus_one;
   minus_one.fill(255);
-  EXPECT_EQ(Out(W::SplatWord(-1)), minus_one);
+  EXPECT_EQ(Out<W>(W::SplatWord(-1)), minus_one);
 }
 
-TEST(Vectors16, WholeVectorOperations) {
+template <typename W>
+void CheckWholeVectorOperations() {
   Samples samples;
   for (int round = 0; round < kRounds; ++round) {
     const Bytes v = samples.Next();
@@ -126,12 +138,12 @@ TEST(Vectors16, WholeVectorOperations) {
       sum += v[i];
       any = any || v[i] != 0;
     }
-    const W::Reg vv = In(v);
-    EXPECT_EQ(Out(W::ByteBefore(vv, In(before))), shifted);
-    EXPECT_EQ(Out(W::Reverse(vv)), reversed);
+    const typename W::Reg vv = In<W>(v);
+    EXPECT_EQ(Out<W>(W::ByteBefore(vv, In<W>(before))), shifted);
+    EXPECT_EQ(Out<W>(W::Reverse(vv)), reversed);
     EXPECT_EQ(W::TopBits(vv), tops);
     const Bytes more[3] = {samples.Next(), samples.Next(), samples.Next()};
-    const W::Reg four[4] = {vv, In(more[0]), In(more[1]), In(more[2])};
+    const typename W::Reg four[4] = {vv, In<W>(more[0]), In<W>(more[1]), In<W>(more[2])};
     uint64_t tops64 = tops;
     for (int k = 0; k < 3; ++k) {
       for (int i = 0; i < 16; ++i)
@@ -141,20 +153,21 @@ TEST(Vectors16, WholeVectorOperations) {
     EXPECT_EQ(W::AnyTop(vv), tops != 0);
     EXPECT_EQ(W::SumOfBytes(vv), sum);
     // Any and AnyBoth are for masks.
-    const W::Reg mask = W::Greater(W::Zero(), vv);
+    const typename W::Reg mask = W::Greater(W::Zero(), vv);
     EXPECT_EQ(W::Any(mask), tops != 0);
     const Bytes other = samples.Next();
     uint32_t both = 0;
     for (int i = 0; i < 16; ++i) both |= static_cast<uint32_t>(v[i] >> 7 & other[i] >> 7) << i;
-    EXPECT_EQ(W::AnyBoth(mask, W::Greater(W::Zero(), In(other))), both != 0);
-    if (HasFailure()) return;
+    EXPECT_EQ(W::AnyBoth(mask, W::Greater(W::Zero(), In<W>(other))), both != 0);
+    if (::testing::Test::HasFailure()) return;
   }
   EXPECT_FALSE(W::Any(W::Zero()));
   EXPECT_EQ(W::TopBits(W::Splat(0x80)), 0xFFFFu);
   EXPECT_EQ(W::TopBits(W::Splat(0x7F)), 0u);
 }
 
-TEST(Vectors16, MasksFromBitsAndPackedBytes) {
+template <typename W>
+void CheckMasksFromBitsAndPackedBytes() {
   std::mt19937_64 random(27);
   Samples samples;
   for (int round = 0; round < kRounds; ++round) {
@@ -164,7 +177,7 @@ TEST(Vectors16, MasksFromBitsAndPackedBytes) {
     for (int part = 0; part < 4; ++part) {
       Bytes expected;
       for (int i = 0; i < 16; ++i) expected[i] = MaskOf((bits >> (16 * part + i)) & 1);
-      EXPECT_EQ(Out(W::FromBits(bits, part)), expected) << bits << " part " << part;
+      EXPECT_EQ(Out<W>(W::FromBits(bits, part)), expected) << bits << " part " << part;
     }
     // PackKept: the kept bytes of 64, in order; the rest of `out` is room.
     alignas(16) char in[64];
@@ -185,13 +198,12 @@ TEST(Vectors16, MasksFromBitsAndPackedBytes) {
     char out16[16];
     const size_t n = W::PackKept32(W::Load(in), keep, out16);
     EXPECT_EQ(std::string(out16, n), kept16) << keep;
-    if (HasFailure()) return;
+    if (::testing::Test::HasFailure()) return;
   }
 }
 
 // The byte look-ups, blends and shifts, and the operations that come with
-// them (a template, so that it is compiled only for vectors that have
-// them).
+// them.
 template <typename L>
 void CheckLookupsBlendsAndShifts() {
   Samples samples;
@@ -218,23 +230,24 @@ void CheckLookupsBlendsAndShifts() {
       up4[i] = i >= 4 ? a[i - 4] : 0;
       up8[i] = i >= 8 ? a[i - 8] : 0;
     }
-    EXPECT_EQ(Out(L::Lookup(in(table), in(index))), looked_up);
-    EXPECT_EQ(Out(L::Lookup(L::Table(table.data()), in(index))), looked_up);
-    EXPECT_EQ(Out(L::SaturatingSub(in(a), in(b))), saturated);
-    EXPECT_EQ(Out(L::InRange(in(a), low, top)), in_range) << low << "-" << top;
-    EXPECT_EQ(Out(L::template BytesBefore<3>(in(a), in(b))), before3);
+    EXPECT_EQ(Out<L>(L::Lookup(in(table), in(index))), looked_up);
+    EXPECT_EQ(Out<L>(L::Lookup(L::Table(table.data()), in(index))), looked_up);
+    EXPECT_EQ(Out<L>(L::SaturatingSub(in(a), in(b))), saturated);
+    EXPECT_EQ(Out<L>(L::InRange(in(a), low, top)), in_range) << low << "-" << top;
+    EXPECT_EQ(Out<L>(L::template BytesBefore<3>(in(a), in(b))), before3);
     EXPECT_EQ(L::TopBits(L::template BitToTop<5>(in(a))), bit5);
-    EXPECT_EQ(Out(L::Blend(in(a), in(b), in(index))), blended);
-    EXPECT_EQ(Out(L::HighNibbles(in(a))), high);
-    EXPECT_EQ(Out(L::template ShiftUp<1>(in(a))), up1);
-    EXPECT_EQ(Out(L::template ShiftUp<2>(in(a))), up2);
-    EXPECT_EQ(Out(L::template ShiftUp<4>(in(a))), up4);
-    EXPECT_EQ(Out(L::template ShiftUp<8>(in(a))), up8);
+    EXPECT_EQ(Out<L>(L::Blend(in(a), in(b), in(index))), blended);
+    EXPECT_EQ(Out<L>(L::HighNibbles(in(a))), high);
+    EXPECT_EQ(Out<L>(L::template ShiftUp<1>(in(a))), up1);
+    EXPECT_EQ(Out<L>(L::template ShiftUp<2>(in(a))), up2);
+    EXPECT_EQ(Out<L>(L::template ShiftUp<4>(in(a))), up4);
+    EXPECT_EQ(Out<L>(L::template ShiftUp<8>(in(a))), up8);
     if (::testing::Test::HasFailure()) return;
   }
 }
 
-TEST(Vectors16, LookupsBlendsAndShifts) {
+template <typename W>
+void CheckLookupsIfAny() {
   if constexpr (W::kLookups) {
     CheckLookupsBlendsAndShifts<W>();
   } else {
@@ -242,11 +255,22 @@ TEST(Vectors16, LookupsBlendsAndShifts) {
   }
 }
 
-#else
-
-TEST(Vectors16, BytewiseOperations) { GTEST_SKIP() << "this build has no 16-byte vectors"; }
-
-#endif
+TEST(Vectors16, BytewiseOperations) {
+  RunWithVectors16([](auto vectors) { CheckBytewiseOperations<decltype(vectors)>(); });
+}
+TEST(Vectors16, SplatsAndNumbers) {
+  RunWithVectors16([](auto vectors) { CheckSplatsAndNumbers<decltype(vectors)>(); });
+}
+TEST(Vectors16, WholeVectorOperations) {
+  RunWithVectors16([](auto vectors) { CheckWholeVectorOperations<decltype(vectors)>(); });
+}
+TEST(Vectors16, MasksFromBitsAndPackedBytes) {
+  RunWithVectors16([](auto vectors) { CheckMasksFromBitsAndPackedBytes<decltype(vectors)>(); });
+}
+// The look-ups where the 16-byte vectors have them (NEON's).
+TEST(Vectors16, LookupsBlendsAndShifts) {
+  RunWithVectors16([](auto vectors) { CheckLookupsIfAny<decltype(vectors)>(); });
+}
 
 }  // namespace
 }  // namespace zev
