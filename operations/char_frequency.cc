@@ -28,6 +28,8 @@ uint64_t MulAddDivide(uint64_t count, uint32_t k, uint64_t add, uint64_t divisor
   uint64_t hi = (high_part >> 32) + (lo < low_part ? 1 : 0);
   lo += add;
   hi += lo < add ? 1 : 0;
+  // Every count below 2^64 / k, any real file's, has a product of 64 bits.
+  if (hi == 0) return lo / divisor;
   uint64_t quotient = 0;
   uint64_t rest = 0;
   for (int bit = 127; bit >= 0; --bit) {

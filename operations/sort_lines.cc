@@ -4,6 +4,7 @@
 
 #include "platform/console.h"
 #include "session/screen.h"
+#include "toolkit/byte_order.h"
 #include "toolkit/case_map.h"
 #include "toolkit/short_string.h"
 #include "toolkit/utf8.h"
@@ -12,10 +13,14 @@ namespace zev {
 
 namespace {
 
-void ExchangeEntries(SortTable& table, int a, int b) {
-  SortTable::Entry held = table[a];
-  table[a] = table[b];
-  table[b] = held;
+// The first eight bytes of an entry as a number that orders as they do,
+// zeros after a shorter entry: two entries whose numbers differ are in the
+// order of their numbers, whatever follows; only a tie reads further. (The
+// table can be read past every entry.)
+inline uint64_t OrderKey(std::string_view entry) {
+  const uint64_t bytes = LoadBig64(entry.data());
+  if (entry.size() >= 8) return bytes;
+  return entry.empty() ? 0 : bytes & ~(~uint64_t{0} >> (8 * entry.size()));
 }
 
 // A progress text of this operation, shown at once.
@@ -37,25 +42,30 @@ Outcome RefuseManyLines() {
                  "You should make the file smaller before sorting.\n");
 }
 
+constinit SortTable program_sort_table;
+
 }  // namespace
 
-SortTable& ProgramSortTable() {
-  static SortTable table;
-  return table;
-}
+SortTable& ProgramSortTable() { return program_sort_table; }
 
 int PartitionLines(SortTable& table, int first, int last) {
   // The pivot stays at `first` until the final exchange, so it is compared
   // in place.
-  std::string_view pivot = table.View(first);
+  const std::string_view pivot = table.View(first);
+  const uint64_t pivot_key = OrderKey(pivot);
+  auto after_pivot = [&](int k) {
+    const std::string_view entry = table.View(k);
+    const uint64_t key = OrderKey(entry);
+    return key != pivot_key ? key > pivot_key : entry > pivot;
+  };
   int i = first;
   int j = last;
   while (i < j) {
-    while (table.View(j) > pivot) --j;
-    while (i < j && !(table.View(i) > pivot)) ++i;
-    if (i < j) ExchangeEntries(table, i, j);
+    while (after_pivot(j)) --j;
+    while (i < j && !after_pivot(i)) ++i;
+    if (i < j) table.Exchange(i, j);
   }
-  ExchangeEntries(table, first, j);
+  table.Exchange(first, j);
   return j;
 }
 

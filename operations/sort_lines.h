@@ -19,32 +19,43 @@ class SortTable {
   // At most 85 characters per entry: in UTF-8 text up to four bytes each.
   static constexpr size_t kEntryLength = 85;
   static constexpr size_t kEntryBytes = 4 * kEntryLength;
-
-  struct Entry {
-    uint16_t length = 0;
-    char text[kEntryBytes];
-    std::string_view View() const { return std::string_view(text, length); }
-  };
+  // Bytes that can be read past the end of any entry's text.
+  static constexpr size_t kReadPast = 8;
 
   // Entry `k`, 1 to kEntries.
-  Entry& operator[](int k) { return entries_[k - 1]; }
-  const Entry& operator[](int k) const { return entries_[k - 1]; }
-  std::string_view View(int k) const { return entries_[k - 1].View(); }
-  // Stores `text` (at most kEntryBytes bytes; longer text is cut) in entry
-  // `k`. Callers keep entries to 85 characters.
+  std::string_view View(int k) const {
+    const Place& place = places_[k - 1];
+    return std::string_view(text_ + place.start, place.length);
+  }
+  // Stores `text` (at most kEntryBytes bytes; longer text is cut) as entry
+  // `k`. Callers keep entries to 85 characters and fill the table in order,
+  // from entry 1, before they exchange any: entry k's text goes right after
+  // entry k - 1's, so the table touches no more memory than its text needs.
   void Set(int k, std::string_view text) {
-    Entry& e = entries_[k - 1];
-    size_t n = text.size() < kEntryBytes ? text.size() : kEntryBytes;
-    if (n != 0) std::memcpy(e.text, text.data(), n);
-    e.length = static_cast<uint16_t>(n);
+    const size_t start = k == 1 ? 0 : places_[k - 2].start + places_[k - 2].length;
+    const size_t n = text.size() < kEntryBytes ? text.size() : kEntryBytes;
+    if (n != 0) std::memcpy(text_ + start, text.data(), n);
+    places_[k - 1] = Place{static_cast<uint32_t>(start), static_cast<uint16_t>(n)};
+  }
+  // Exchanges entries `a` and `b`: where their texts are, not the texts.
+  void Exchange(int a, int b) {
+    const Place held = places_[a - 1];
+    places_[a - 1] = places_[b - 1];
+    places_[b - 1] = held;
   }
 
  private:
-  Entry entries_[kEntries];
+  struct Place {
+    uint32_t start = 0;
+    uint16_t length = 0;
+  };
+  Place places_[kEntries] = {};
+  char text_[kEntries * kEntryBytes + kReadPast] = {};
 };
 
-// The one table of the program; 213 KiB, static, never freed (only the
-// entries in use are ever touched).
+// The one table of the program; 213 KiB, static and zero from the start
+// (no code runs to make it), never freed: only the bytes in use are ever
+// touched.
 SortTable& ProgramSortTable();
 
 // Sorts entries first..last (1-based, inclusive) into ascending byte order;

@@ -51,10 +51,6 @@ inline size_t SlotOf(uint64_t low, uint64_t high) {
 
 WordSet::WordSet() : slots_(new uint16_t[kSlots]()) {}
 
-WordSet::~WordSet() {
-  for (int k = 1; k <= distinct_; ++k) delete nodes_[k];
-}
-
 namespace {
 
 // The first `n` bytes at `p`, the first the lowest: a key's halves are
@@ -112,7 +108,7 @@ bool WordSet::Insert(SortTable& table, std::string_view word, uint64_t low, uint
     if (entry == 0) break;
     // A key of fewer than 16 bytes is the whole word.
     if (LoadBytes(keys_[entry].bytes, 8) == low && LoadBytes(keys_[entry].bytes + 8, 8) == high &&
-        (word.size() < kKeyBytes || nodes_[entry]->View() == word)) {
+        (word.size() < kKeyBytes || table.View(static_cast<int>(entry)) == word)) {
       return true;
     }
   }
@@ -124,17 +120,10 @@ bool WordSet::Insert(SortTable& table, std::string_view word, uint64_t low, uint
 
 bool WordSet::Add(SortTable& table, size_t slot, const char* key, std::string_view word) {
   if (distinct_ == SortTable::kEntries) return false;
-  // No memory for the node ends the run with the error stop 203 (the
-  // program's new-handler).
-  WordNode* made = new WordNode;
-  const size_t n = word.size() < SortTable::kEntryBytes ? word.size() : SortTable::kEntryBytes;
-  if (n != 0) std::memcpy(made->text, word.data(), n);
-  made->length = static_cast<uint16_t>(n);
   const int entry = ++distinct_;
-  nodes_[entry] = made;
   std::memcpy(keys_[entry].bytes, key, kKeyBytes);
   slots_[slot] = static_cast<uint16_t>(entry);
-  table.Set(entry, made->View());
+  table.Set(entry, word);
   return true;
 }
 

@@ -18,29 +18,20 @@
 
 namespace zev {
 
-// A distinct word: its text (folded, at most 85 characters), for telling
-// apart the words that share their first 16 bytes.
-struct WordNode {
-  uint16_t length = 0;
-  char text[SortTable::kEntryBytes];
-
-  std::string_view View() const { return std::string_view(text, length); }
-};
-
 // The distinct words seen so far. Each has an entry, numbered from 1 in the
 // order the words were first seen, that holds the word's first 16 bytes
 // (its key: zeros after a shorter word; entry 0 is all zeros, the key of no
-// word) and its node; a hash table, in open addressing, gives the entry of
-// a word. The table is wide so that nearly every word is found in the slot
-// it hashes to, and holds only entry numbers, so that all a search reads
-// stays in the nearest cache: a word of at most 15 bytes (no word holds a
-// zero byte) is found by one load from the table and one compare of 16
-// bytes. Nodes come from the heap one by one, as does the table; running
-// out of memory is the error stop with 203.
+// word); the sort table's entry of the same number holds the whole word, for
+// telling apart the words that share their first 16 bytes. A hash table, in
+// open addressing, gives the entry of a word. The table is wide so that
+// nearly every word is found in the slot it hashes to, and holds only entry
+// numbers, so that all a search reads stays in the nearest cache: a word of
+// at most 15 bytes (no word holds a zero byte) is found by one load from the
+// table and one compare of 16 bytes. The hash table comes from the heap;
+// running out of memory is the error stop with 203.
 class WordSet {
  public:
   WordSet();
-  ~WordSet();
   WordSet(const WordSet&) = delete;
   WordSet& operator=(const WordSet&) = delete;
 
@@ -70,7 +61,6 @@ class WordSet {
     alignas(16) char bytes[kKeyBytes];
   };
   Key keys_[SortTable::kEntries + 1] = {};
-  WordNode* nodes_[SortTable::kEntries + 1] = {};
   std::unique_ptr<uint16_t[]> slots_;  // kSlots entry numbers, 0 for a free slot
   int distinct_ = 0;
 };

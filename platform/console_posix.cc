@@ -639,7 +639,12 @@ void Finish() {
   // A terminal that is drawn cell by cell gets the end of the run after the
   // last changes, at the cursor of the held screen.
   const bool rendered = device.terminal && !device.plain && !Direct();
-  const bool line_end = screen.column != 1 || screen.line_end_deferred;
+  // The run ends on a line of its own, but the box is never scrolled for
+  // it: on the terminal's last row the cursor stays where the last text
+  // left it.
+  const bool last_row =
+      device.terminal && !device.plain && screen.screen && screen.row >= device.rows;
+  const bool line_end = (screen.column != 1 || screen.line_end_deferred) && !last_row;
   Each([&](Writer& state) {
     if (state.stream) {
       if (!rendered) {

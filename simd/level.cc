@@ -1,5 +1,22 @@
 #include "simd/level.h"
 
+#if defined(ZEV_SIMD_AVX2) && defined(__has_include)
+#if __has_include(<sys/platform/x86.h>)
+// glibc's view of the processor: what its loader found before the program
+// started, so asking costs a load. (libgcc's own probe asks the processor
+// again with cpuid, and cpuid traps to the hypervisor on a virtual machine.)
+#if defined(__clang__)
+// The header is written for C: clang's C++ has no _Bool.
+#define _Bool bool
+#include <sys/platform/x86.h>
+#undef _Bool
+#else
+#include <sys/platform/x86.h>
+#endif
+#define ZEV_GLIBC_CPU_FEATURES 1
+#endif
+#endif
+
 #ifdef ZEV_VECTOR_SEAM
 #include <cstdio>
 #include <cstdlib>
@@ -36,7 +53,10 @@ Vectors ProcessorLevel() {
 #if defined(ZEV_SIMD_NEON)
   return Vectors::kNeon;
 #endif
-#if defined(ZEV_SIMD_AVX2)
+#if defined(ZEV_GLIBC_CPU_FEATURES)
+  // Active: the processor has it and the system saves its registers.
+  if (CPU_FEATURE_ACTIVE(AVX2)) return Vectors::kAvx2;
+#elif defined(ZEV_SIMD_AVX2)
   if (__builtin_cpu_supports("avx2")) return Vectors::kAvx2;
 #endif
 #if defined(ZEV_SIMD_SSE2)

@@ -13,6 +13,8 @@
 namespace zev::test {
 namespace {
 
+constexpr int kBlue = 1, kWhite = 15;
+
 const std::string kText = "alpha beta\r\n  gamma\r\ndelta\r\n";
 
 // The data on standard input, the number typed at the terminal: the run is
@@ -67,21 +69,39 @@ TEST(PipelinesTerminal, ATerminalThatIsTheInputKeepsItsLineModeAndEcho) {
 }
 
 // In the menu the note goes below the box, leaving the option's own text on
-// the status row as it was.
+// the status row as it was. On a terminal whose last row is the box's or the
+// note's the screen does not scroll for the end of the run: the box keeps
+// its top row, and the run ends where the note left the cursor (80 x 24
+// shows rows 1 to 24 of the screen, the cursor at the foot of its column).
 TEST(PipelinesTerminal, TheMenuShowsTheNoteBelowTheBox) {
-  TempDir dir;
-  dir.Write("in.txt", "short\r\n" + std::string(300, 'a') + "\r\nend\r\n");
-  TerminalSession term({}, dir.path());
-  term.Type("in.txt\r");
-  term.Type("out.txt\r");
-  term.Type("u\r");
-  Screen s = term.Finish();
-  EXPECT_EQ(s.exit_code, 0);
-  // The run's last line end has scrolled the screen up by one row.
-  EXPECT_EQ(s.Text(22, 2, 27), " Done. Option performed: U ");
-  EXPECT_EQ(s.Text(23, 1, 3), "\u2514\u2500\u2500");
-  EXPECT_EQ(s.Text(24, 1, 51), " Note: 1 line longer than 255 characters was cut.  ");
-  EXPECT_EQ(dir.Read("out.txt"), "SHORT\r\n" + std::string(255, 'A') + "\r\nEND\r\n");
+  const std::string note = "Note: 1 line longer than 255 characters was cut.";
+  const int after_note = 2 + static_cast<int>(note.size());
+  for (int rows : {25, 24}) {
+    SCOPED_TRACE(rows);
+    TempDir dir;
+    dir.Write("in.txt", "short\r\n" + std::string(300, 'a') + "\r\nend\r\n");
+    TerminalOptions size;
+    size.rows = rows;
+    TerminalSession term({}, dir.path(), size);
+    term.Type("in.txt\r");
+    term.Type("out.txt\r");
+    term.Type("u\r");
+    Screen s = term.Finish();
+    EXPECT_EQ(s.exit_code, 0);
+    EXPECT_EQ(dir.Read("out.txt"), "SHORT\r\n" + std::string(255, 'A') + "\r\nEND\r\n");
+    EXPECT_EQ(s.Text(1, 1, 3), "\u250c\u2500\u2500");
+    EXPECT_EQ(s.Text(2, 2, 5), " ZEV ");
+    EXPECT_EQ(s.Text(22, 2, 30), " Name of Input file: in.txt   ");
+    EXPECT_EQ(s.Text(23, 2, 27), " Done. Option performed: U ");
+    EXPECT_EQ(s.Text(24, 1, 3), "\u2514\u2500\u2500");
+    EXPECT_EQ(s.cursor_row, rows);
+    EXPECT_EQ(s.cursor_column, after_note);
+    if (rows == 25) {
+      EXPECT_EQ(s.Text(25, 1, 80), " " + note + std::string(79 - note.size(), ' '));
+      EXPECT_EQ(s.At(2, 25).fg, kWhite);
+      EXPECT_EQ(s.At(2, 25).bg, kBlue);
+    }
+  }
 }
 
 }  // namespace

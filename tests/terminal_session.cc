@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utf8proc.h>
 #include <vterm.h>
 
 #include <cerrno>
@@ -44,24 +45,6 @@ int ColourOf(const VTermColor& colour, bool foreground) {
     return -1;
   if (VTERM_COLOR_IS_INDEXED(&colour)) return PcOfAnsi(colour.indexed.idx);
   return -2;  // an RGB colour: the program never sets one
-}
-
-void AppendUtf8(std::string& s, uint32_t cp) {
-  if (cp < 0x80) {
-    s += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    s += static_cast<char>(0xC0 | (cp >> 6));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    s += static_cast<char>(0xE0 | (cp >> 12));
-    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (cp >> 18));
-    s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 std::string Describe(const Cell& c) {
@@ -287,8 +270,12 @@ Screen Emulator::Read() const {
       Cell& out = screen.cells[static_cast<size_t>(row)][static_cast<size_t>(col)];
       // libvterm marks the right half of a wide character with -1.
       const bool right_half = cell.chars[0] == static_cast<uint32_t>(-1);
-      for (int i = 0; !right_half && i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i)
-        AppendUtf8(out.text, cell.chars[i]);
+      for (int i = 0; !right_half && i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
+        utf8proc_uint8_t bytes[4];
+        const utf8proc_ssize_t length =
+            utf8proc_encode_char(static_cast<utf8proc_int32_t>(cell.chars[i]), bytes);
+        out.text.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
+      }
       if (out.text.empty() && !right_half) out.text = " ";
       out.fg = ColourOf(cell.fg, true);
       out.bg = ColourOf(cell.bg, false);
