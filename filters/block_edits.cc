@@ -28,7 +28,8 @@ size_t TrimLeadingInBlock(std::string_view lines, char* out) {
 
 namespace {
 
-#define ZEV_KERNELS "filters/block_edits.inc"
+#define ZEV_KERNELS "text/line_blocks.inc"
+#define ZEV_KERNELS_2 "filters/block_edits.inc"
 #include "simd/per_level.inc"
 
 // The plain level: the lines found byte by byte, then the block form.

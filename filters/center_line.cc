@@ -34,7 +34,8 @@ size_t CenterRegularLinesPlain(const char* begin, const char* e, char* out, size
   return static_cast<size_t>(p - begin);
 }
 
-#define ZEV_KERNELS "filters/center_lines.inc"
+#define ZEV_KERNELS "text/line_blocks.inc"
+#define ZEV_KERNELS_2 "filters/center_lines.inc"
 #include "simd/per_level.inc"
 
 constexpr auto kCenterRegularLines = ZEV_PER_LEVEL(CenterRegularLinesPlain, CenterRegularLines);

@@ -94,14 +94,14 @@ class NumberPrefix {
 };
 
 namespace plain {
-#include "filters/line_copy_plain.inc"
 #include "filters/line_number_lines.inc"
 }  // namespace plain
 
-#define ZEV_KERNELS "filters/line_copy.inc"
-#define ZEV_KERNELS_2 "filters/line_number_lines.inc"
-#define ZEV_KERNELS_3 "filters/prefix_lines.inc"
-#define ZEV_KERNELS_4 "filters/line_number_fused.inc"
+#define ZEV_KERNELS "text/line_blocks.inc"
+#define ZEV_KERNELS_2 "filters/line_copy.inc"
+#define ZEV_KERNELS_3 "filters/line_number_lines.inc"
+#define ZEV_KERNELS_4 "filters/prefix_lines.inc"
+#define ZEV_KERNELS_5 "filters/line_number_fused.inc"
 #include "simd/per_level.inc"
 
 constexpr auto kNumberFused = ZEV_PER_LEVEL(plain::NumberRegularLines, NumberFused);

@@ -26,7 +26,8 @@ ShortString AsShortString(std::string_view line) {
 // ---- U and L
 
 #define ZEV_KERNELS "filters/map_ascii.inc"
-#define ZEV_KERNELS_2 "filters/regular_run.inc"
+#define ZEV_KERNELS_2 "text/line_blocks.inc"
+#define ZEV_KERNELS_3 "filters/regular_run.inc"
 #include "simd/per_level.inc"
 
 size_t MapNoAscii(const ByteMap&, int, int, const char*, size_t, char*) { return 0; }

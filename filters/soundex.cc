@@ -148,16 +148,16 @@ namespace plain {
 inline void CodeFirstWord(const SoundexCoding& coding, const char* line, const char*, char* out) {
   zev::CodeFirstWord(coding, line, out);
 }
-#include "filters/line_copy_plain.inc"
 #include "filters/soundex_lines.inc"
 }  // namespace plain
 
-#define ZEV_KERNELS "filters/soundex_code.inc"
-#define ZEV_KERNELS_2 "filters/line_copy.inc"
-#define ZEV_KERNELS_3 "filters/prefix_lines.inc"
+#define ZEV_KERNELS "text/line_blocks.inc"
+#define ZEV_KERNELS_2 "filters/soundex_code.inc"
+#define ZEV_KERNELS_3 "filters/line_copy.inc"
+#define ZEV_KERNELS_4 "filters/prefix_lines.inc"
 // The fused form, after what it builds on.
-#define ZEV_KERNELS_4 "filters/soundex_fused.inc"
-#define ZEV_KERNELS_5 "filters/soundex_lines.inc"
+#define ZEV_KERNELS_5 "filters/soundex_fused.inc"
+#define ZEV_KERNELS_6 "filters/soundex_lines.inc"
 #include "simd/per_level.inc"
 
 constexpr auto kSoundexFused = ZEV_PER_LEVEL(plain::SoundexRegularLines, SoundexFused);

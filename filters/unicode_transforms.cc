@@ -246,7 +246,9 @@ char* CapitaliseChar(const char*& p, const char* e, char* o, bool& pending) {
 
 #define ZEV_KERNELS "filters/capitalise_text.inc"
 #define ZEV_KERNELS_2 "filters/map_case.inc"
-#define ZEV_KERNELS_3 "filters/map_case_lines.inc"
+// The judgement of the runs of lines, for these kernels and R's below.
+#define ZEV_KERNELS_3 "text/line_blocks.inc"
+#define ZEV_KERNELS_4 "filters/map_case_lines.inc"
 #include "simd/per_level.inc"
 
 // Without vectors the byte loops after the vector forms do all of it.

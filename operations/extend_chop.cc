@@ -279,8 +279,9 @@ struct WorkArea {
   bool pending = false;
 };
 
-#define ZEV_KERNELS "operations/crlf_lines.inc"
-#define ZEV_KERNELS_2 "operations/extend_chop_lines.inc"
+#define ZEV_KERNELS "text/line_blocks.inc"
+#define ZEV_KERNELS_2 "operations/crlf_lines.inc"
+#define ZEV_KERNELS_3 "operations/extend_chop_lines.inc"
 #include "simd/per_level.inc"
 
 // The plain level: line by line, the whole text (so always true).

@@ -31,8 +31,9 @@ namespace {
 // Runs of whole CR LF lines straight from the read buffer, for one vector
 // width: the pad as whole blocks of spaces (the same number for every line
 // of a run), the line copied over them from where its pad ends.
-#define ZEV_KERNELS "operations/crlf_lines.inc"
-#define ZEV_KERNELS_2 "operations/flush_right_lines.inc"
+#define ZEV_KERNELS "text/line_blocks.inc"
+#define ZEV_KERNELS_2 "operations/crlf_lines.inc"
+#define ZEV_KERNELS_3 "operations/flush_right_lines.inc"
 #include "simd/per_level.inc"
 
 size_t NoFlushRightBlock(std::string_view, size_t, TextWriter&) { return 0; }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "simd/dispatch.h"
@@ -39,6 +40,24 @@ inline const char* FindLineStop(const char* p, const char* e) {
         return FindLineStopPlain(p, e);
       },
       [&] { return FindLineStopPlain(p, e); });
+}
+
+// The CR at `stop`, the first CR, LF or 26 of a line before `e`, when it
+// is a CR with an LF after it before `e`: the line ends in CR LF. nullptr
+// when it is not.
+inline const char* CrLfAt(const char* stop, const char* e) {
+  return e - stop >= 2 && stop[0] == '\r' && stop[1] == '\n' ? stop : nullptr;
+}
+// The CR that ends the line at `p` in CR LF, found a byte at a time;
+// nullptr when the line does not end so before `e`.
+inline const char* CrLfLineEnd(const char* p, const char* e) {
+  return CrLfAt(FindLineStopPlain(p, e), e);
+}
+// The same, copying the line to `out` as it goes.
+inline const char* CopyCrLfLine(const char* p, const char* e, char* out) {
+  const char* stop = FindLineStopPlain(p, e);
+  std::memcpy(out, p, static_cast<size_t>(stop - p));
+  return CrLfAt(stop, e);
 }
 
 // Length of the longest prefix of `bytes` made of whole regular lines (each

@@ -355,7 +355,8 @@ std::string_view TextReader::ReadLineSlow(size_t max_length) {
 
 namespace {
 
-#define ZEV_KERNELS "text/regular_lines_scan.inc"
+#define ZEV_KERNELS "text/line_blocks.inc"
+#define ZEV_KERNELS_2 "text/regular_lines_scan.inc"
 #include "simd/per_level.inc"
 
 // The exact length, line by line: every whole regular line up to the first
