@@ -16,7 +16,13 @@
 //           of its characters are not ASCII (Latin letters with diacritics,
 //           some Greek words, a little CJK and emoji);
 //   utf8center, utf8words, utf8sort
-//           the center, words and sort kinds of that text.
+//           the center, words and sort kinds of that text;
+//   utf8mix prose of real words in twelve languages and scripts (English,
+//           German, French, Spanish, Polish, Czech, Turkish, Greek, Russian,
+//           Vietnamese, partly with combining marks, Chinese and Japanese),
+//           one language a line, now and then an emoji: about a quarter of
+//           its characters are not ASCII; LF line ends, lines of at most 80
+//           bytes, at most 600 distinct words.
 // The file stops at the first line end at or after MIB mebibytes, so a
 // smaller corpus of a kind is a prefix of a larger one.
 //
@@ -269,9 +275,82 @@ std::string MakeLine(Dice& dice, const std::vector<std::string>& vocabulary, con
   return line;
 }
 
+// One line of the utf8mix kind: a sentence or two of one language, cut at
+// a word before 80 bytes.
+std::string MixedLanguageLine(Dice& dice) {
+  static const std::vector<std::vector<const char*>> kLanguages = {
+      {"the",     "of",     "and",   "water", "house",  "light",   "river",
+       "morning", "people", "small", "over",  "never",  "through", "a",
+       "is",      "with",   "old",   "road",  "window", "garden"},
+      {"die",    "Straße", "über", "Mädchen", "schön",  "Größe", "früh", "hören", "Bäume", "weiß",
+       "Brücke", "und",    "ist",  "nicht",   "müssen", "Glück", "Käse", "Tür",   "fünf",  "grün"},
+      {"été", "garçon", "où", "fenêtre", "très",  "hôpital", "déjà", "cœur", "naïve",   "français",
+       "le",  "la",     "et", "être",    "forêt", "élève",   "Noël", "mûr",  "château", "Ça"},
+      {"niño",    "año",   "mañana", "corazón", "canción", "árbol", "jamás",
+       "pequeño", "señor", "acción", "el",      "y",       "de",    "está",
+       "también", "aquí",  "¿qué",   "¡sí",     "lápiz",   "música"},
+      {"źródło", "łódź", "gęś", "żółw", "pięć",    "świat", "miłość", "dzień",  "jabłko", "ręka",
+       "i",      "w",    "nie", "się",  "książka", "mąż",   "ćma",    "zażółć", "jaźń",   "ślub"},
+      {"řeka", "příliš", "žluťoučký", "kůň",  "úpěl",  "ďábel", "čas",  "dům",   "město", "šťastný",
+       "a",    "je",     "na",        "když", "někdy", "půl",   "dítě", "ňadra", "tělo",  "oči"},
+      {"güzel", "şehir",   "çocuk",  "ılık",  "göz",    "İstanbul", "kış",
+       "dağ",   "öğrenci", "ışık",   "bir",   "ve",     "bu",       "için",
+       "değil", "gün",     "yağmur", "köprü", "Türkçe", "sabah"},
+      {"καλημέρα", "θάλασσα", "ήλιος", "νερό",  "φως", "άνθρωπος", "σπίτι",
+       "ψυχή",     "δρόμος",  "ώρα",   "και",   "το",  "η",        "είναι",
+       "ουρανός",  "λόγος",   "ζωή",   "ξένος", "γη",  "χρόνος"},
+      {"привет", "вода", "солнце", "город", "книга", "любовь", "жизнь", "дорога", "время", "щука",
+       "и",      "в",    "не",     "это",   "ёлка",  "съезд",  "мир",   "хлеб",   "шум",   "юг"},
+      {"tiếng",
+       "Việt",
+       "người",
+       "đường",
+       "nước",
+       "hạnh",
+       "phúc",
+       "trời",
+       "sông",
+       "nhà",
+       "tie\u0302\u0301ng",
+       "ngu\u031Bo\u031B\u0300i",
+       "và",
+       "của",
+       "một",
+       "những",
+       "Hà",
+       "Nội",
+       "mưa",
+       "biển"},
+      {"中文", "你好", "世界", "水", "山",   "時間", "學生", "電腦", "我們", "今天",
+       "朋友", "東西", "天氣", "書", "大學", "火車", "城市", "花",   "月亮", "音樂"},
+      {"ひらがな", "カタカナ", "東京",     "ありがとう", "日本語",   "さくら", "ねこ",
+       "みず",     "ことば",   "コーヒー", "やま",       "はな",     "テレビ", "しごと",
+       "ともだち", "あさ",     "よる",     "うみ",       "でんしゃ", "すし"}};
+  static constexpr const char* kEmoji[] = {
+      "\U0001F44D",           "\U0001F44D\U0001F3FD",       "\u2764\uFE0F",
+      "\U0001F1EB\U0001F1F7", "\U0001F469\u200D\U0001F4BB", "\U0001F600"};
+  static constexpr const char* kPunctuation[] = {",", ".", ";", ":", "!", "?", "\u2014", "\u2019s"};
+  if (dice.OneIn(15)) return std::string();
+  // English a third of the lines, the others alike.
+  const std::vector<const char*>& words =
+      dice.OneIn(3) ? kLanguages[0] : kLanguages[1 + dice.Below(11)];
+  std::string line;
+  const size_t target = 20 + dice.Below(61);
+  for (;;) {
+    std::string word = words[dice.Below(static_cast<uint32_t>(words.size()))];
+    if (dice.OneIn(60)) word += kEmoji[dice.Below(6)];
+    if (dice.OneIn(8)) word += kPunctuation[dice.Below(8)];
+    const std::string gap = line.empty() ? "" : " ";
+    if (line.size() + gap.size() + word.size() > target) break;
+    line += gap + word;
+  }
+  return line;
+}
+
 int Usage() {
   std::fputs(
-      "usage: zev_make_corpus main|center|words|sort|utf8|utf8center|utf8words|utf8sort MIB "
+      "usage: zev_make_corpus main|center|words|sort|utf8|utf8center|utf8words|utf8sort|utf8mix "
+      "MIB "
       "OUTPUT\n",
       stderr);
   return 2;
@@ -312,7 +391,7 @@ int main(int argc, char** argv) {
   } else if (kind == "utf8sort") {
     shape = Shape{85, 0, 0, false, true, false, true};
     line_limit = 625;
-  } else if (kind != "main") {
+  } else if (kind != "main" && kind != "utf8mix") {
     return Usage();
   }
   std::vector<std::string> vocabulary = MakeVocabulary(dice, vocabulary_size);
@@ -330,6 +409,11 @@ int main(int argc, char** argv) {
   for (;;) {
     if (line_limit != 0 ? lines == line_limit : out.size() >= limit) break;
     std::string line;
+    if (kind == "utf8mix") {
+      out.Put(MixedLanguageLine(dice) + "\n");
+      ++lines;
+      continue;
+    }
     if (kind == "sort" || kind == "utf8sort") {
       // Non-blank: at least one word, never only blanks.
       do line = MakeLine(dice, vocabulary, shape);

@@ -261,6 +261,14 @@ class UnicodeCounter {
 
   // Counts the character of 128 or more at `p`; returns its bytes.
   size_t Take(const char* p, const char* e, uint64_t& total) {
+    const unsigned char b0 = static_cast<unsigned char>(p[0]);
+    if (b0 >= 0xC2 && b0 <= 0xDF && e - p >= 2 &&
+        (static_cast<unsigned char>(p[1]) & 0xC0) == 0x80) {
+      // Two bytes, the most common kind, decoded in place.
+      --total;
+      ++two_byte_[((b0 & 0x1Fu) << 6) | (static_cast<unsigned char>(p[1]) & 0x3Fu)];
+      return 2;
+    }
     const utf8::Char c = utf8::Decode(p, e);
     total -= c.length - 1u;  // one character, not its bytes
     if (c.valid) {           // an ill-formed piece is no character to list

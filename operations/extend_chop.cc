@@ -1,42 +1,54 @@
 #include "operations/extend_chop.h"
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "session/screen.h"
 #include "simd/dispatch.h"
+#include "toolkit/byte_order.h"
 #include "toolkit/case_map.h"
 #include "toolkit/number_text.h"
 #include "toolkit/utf8.h"
 
 namespace zev {
 
-SplitPoints FindSplitPoints(std::string_view text, size_t width) {
+namespace {
+
+// FindSplitPoints for a text of more than `width` characters that are all
+// one byte, or for a text whose every character is a cluster of one
+// column (`width` is then the byte offset of the character that follows
+// the first `width`): the searches look for spaces, which are one byte
+// each, so they may step over the other characters a byte at a time.
+SplitPoints SplitAtWidth(std::string_view text, size_t width) {
   // Positions are 1-based: text[p - 1] is the character at p, 0 is before
   // the first.
   const size_t length = text.size();
-  size_t p = length;
-  if (length > width) {
-    p = width;
-    while (p <= length && text[p - 1] != ' ') ++p;
-    if (p > length) p = length;
-    while (p > 0 && text[p - 1] == ' ') --p;
-    if (p > width) {
-      // The word at the width runs past it: break before it if anything
-      // but spaces precedes it, else cut it hard.
-      while (p > 0 && text[p - 1] != ' ') --p;
-      if (p == 0) {
-        p = width;
-      } else {
-        while (p > 0 && text[p - 1] == ' ') --p;
-      }
+  size_t p = width;
+  while (p <= length && text[p - 1] != ' ') ++p;
+  if (p > length) p = length;
+  while (p > 0 && text[p - 1] == ' ') --p;
+  if (p > width) {
+    // The word at the width runs past it: break before it if anything
+    // but spaces precedes it, else cut it hard.
+    while (p > 0 && text[p - 1] != ' ') --p;
+    if (p == 0) {
+      p = width;
+    } else {
+      while (p > 0 && text[p - 1] == ' ') --p;
     }
   }
   size_t rest = p;
   while (rest < length && text[rest] == ' ') ++rest;
   return {p, rest};
+}
+
+}  // namespace
+
+SplitPoints FindSplitPoints(std::string_view text, size_t width) {
+  if (text.size() <= width) return {text.size(), text.size()};
+  return SplitAtWidth(text, width);
 }
 
 SplitText SplitAtWordBoundary(std::string_view text, size_t width, bool fill_head) {
@@ -110,76 +122,105 @@ bool WriteWorkLine(const char* work, size_t size, size_t length, TextWriter& out
 
 // UTF-8 text is measured in display columns and broken between grapheme
 // clusters: the same rule as FindSplitPoints, with a cluster in the place
-// of a character and its columns in the place of 1.
-struct Cluster {
-  size_t end_byte;    // the byte after the cluster
-  size_t end_column;  // the columns up to and including it
-  bool space;         // a lone space
+// of a character and its columns in the place of 1. A lone space is a
+// cluster of its own; a space that a mark follows is not a space.
+struct ClusterFit {
+  bool fits;           // the whole text is at most the width
+  size_t columns;      // its columns, when it fits
+  SplitPoints points;  // where it breaks, when it does not
 };
 
-// The clusters of `text`, up to the first one that is not a space after
-// the first that ends past `width` columns: all that a split needs.
-void FindClusters(std::string_view text, size_t width, std::vector<Cluster>& clusters) {
-  clusters.clear();
-  utf8::GraphemeBreaker breaker;
-  utf8::ClusterWidthMeter meter;
+// Measures `text` against `width` columns and, when it is wider, finds the
+// break: after the last cluster within the width that is not a space and
+// that a space follows. A word that starts the text and is wider than the
+// width is cut after its last cluster that fits, or after its first when
+// even that does not; a text that starts with spaces and then such a word
+// has an empty head. The clusters are read up to the first one past the
+// width that is not a space. A text whose characters are all clusters of
+// one column breaks by the byte rule; in others, such characters are taken
+// eight bytes at a time and the rest a cluster at a time.
+ClusterFit FitClusters(std::string_view text, size_t width, const utf8::ClusterStepper& stepper) {
+  const utf8::ClusterStepper::OneColumnText plain = stepper.MeasureOneColumn(text, width, true);
+  if (plain.one_column) {
+    if (plain.columns <= width) return {true, plain.columns, {}};
+    return {false, 0, SplitAtWidth(text, plain.offset)};
+  }
   const char* const begin = text.data();
   const char* const end = begin + text.size();
-  size_t column = 0;        // the columns before the cluster being measured
-  bool after_ascii = true;  // the character before was ASCII (or there is none)
-  for (const char* p = begin; p != end;) {
-    const unsigned char b = static_cast<unsigned char>(*p);
-    if (b < 0x80 && after_ascii && (p + 1 == end || static_cast<unsigned char>(p[1]) < 0x80)) {
-      // An ASCII character between ASCII characters is a cluster of one
-      // column on its own.
-      if (!clusters.empty()) column = clusters.back().end_column;
-      ++p;
-      clusters.push_back({static_cast<size_t>(p - begin), column + 1, b == ' '});
-      if (column + 1 > width && b != ' ') return;
-      continue;
-    }
-    if (after_ascii) breaker = utf8::GraphemeBreaker();
-    const utf8::Char c = utf8::Decode(p, end);
-    if (breaker.Starts(c) || clusters.empty()) {
-      if (!clusters.empty()) column = clusters.back().end_column;
-      clusters.push_back({0, column, c.code == ' '});
-      meter.Start(c);
-    } else {
-      clusters.back().space = false;
-      meter.Add(c);
-    }
-    p += c.length;
-    clusters.back().end_byte = static_cast<size_t>(p - begin);
-    clusters.back().end_column = column + meter.width();
-    after_ascii = c.code < 0x80 && c.valid;
-    // A cluster goes on while its marks come, so the stop waits for the
-    // next cluster to start: one past the width that is not a space.
-    if (clusters.size() >= 2) {
-      const Cluster& before = clusters[clusters.size() - 2];
-      if (before.end_column > width && !before.space) {
-        clusters.pop_back();
-        return;
+  const char* p = begin;
+  const char* head = nullptr;       // the break found so far
+  const char* fit_end = nullptr;    // the end of the last cluster within the width
+  const char* first_end = nullptr;  // the end of the first cluster
+  bool first_space = false;
+  bool word_fits = false;  // the cluster before is within the width and not a space
+  size_t column = 0;
+  const char* limit = end;  // the end of the clusters read
+  while (p != end) {
+    if (end - p > 8 && column < width && p != begin) {
+      // The clusters of one column among the next eight bytes, if they
+      // fit within the width: a break before the last space that follows
+      // a word.
+      utf8::ClusterStepper::OneColumnRun run = stepper.OneColumnClusters(p, end);
+      size_t columns = static_cast<size_t>(((run.starts >> 7) * 0x0101010101010101ull) >> 56);
+      if (columns > width - column) {
+        // As many as fit: the run ends where the first that does not starts.
+        uint64_t past = run.starts;
+        for (size_t i = column; i < width; ++i) past &= past - 1;
+        run.bytes = static_cast<size_t>(__builtin_ctzll(past)) / 8;
+        columns = width - column;
+      }
+      if (columns >= 2) {
+        const uint64_t word = LoadLittle64(p) ^ 0x2020202020202020ull;
+        const uint64_t others = (((word & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | word) &
+                                0x8080808080808080ull;
+        const uint64_t kept = run.bytes == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * run.bytes)) - 1;
+        const uint64_t spaces = ~others & 0x8080808080808080ull & kept;
+        const uint64_t breaks = spaces & ((others << 8) | (word_fits ? 0x80u : 0u));
+        if (breaks != 0) head = p + (63 - __builtin_clzll(breaks)) / 8;
+        word_fits = ((others >> (8 * run.bytes - 1)) & 1) != 0;
+        column += columns;
+        p += run.bytes;
+        fit_end = p;
+        continue;
       }
     }
+    const unsigned char b = static_cast<unsigned char>(*p);
+    const char* next;
+    size_t columns;
+    if (b < 0x80 && (p + 1 == end || static_cast<unsigned char>(p[1]) < 0x80)) {
+      next = p + 1;
+      columns = column + 1;
+    } else {
+      const utf8::ClusterSpan span = stepper.Next(p, end);
+      next = span.end;
+      columns = column + span.width;
+    }
+    const bool space = b == ' ' && next == p + 1;
+    if (p == begin) {
+      first_end = next;
+      first_space = space;
+    }
+    if (space) {
+      if (word_fits) head = p;
+    } else if (columns > width) {
+      limit = next;
+      break;
+    }
+    if (columns <= width) fit_end = next;
+    word_fits = !space && columns <= width;
+    column = columns;
+    p = next;
   }
-}
-
-// Where a text of more than `width` columns breaks. A word that starts the
-// text and is wider than the width is cut after its last cluster that fits,
-// or after its first when even that does not.
-SplitPoints FindClusterSplit(const std::vector<Cluster>& clusters, size_t width) {
-  const size_t n = clusters.size();
-  size_t head = 0;  // clusters in the head
-  for (size_t i = 0; i < n && clusters[i].end_column <= width; ++i) {
-    if (!clusters[i].space && (i + 1 == n || clusters[i + 1].space)) head = i + 1;
+  if (p == end && column <= width) return {true, column, {}};
+  if (head == nullptr) head = first_space ? begin : fit_end != nullptr ? fit_end : first_end;
+  // The spaces after the break, among the clusters read, belong to neither
+  // part.
+  const char* rest = head;
+  while (rest != limit && *rest == ' ' &&
+         (rest + 1 == end || stepper.Next(rest, end).end == rest + 1)) {
+    ++rest;
   }
-  if (head == 0 && n != 0 && !clusters[0].space) {
-    head = 1;
-    while (head < n && clusters[head].end_column <= width) ++head;
-  }
-  size_t rest = head;
-  while (rest < n && clusters[rest].space) ++rest;
-  return {head == 0 ? 0 : clusters[head - 1].end_byte, rest == 0 ? 0 : clusters[rest - 1].end_byte};
+  return {false, 0, {static_cast<size_t>(head - begin), static_cast<size_t>(rest - begin)}};
 }
 
 void WriteHead(std::string_view head, bool chopped, TextWriter& output) {
@@ -191,21 +232,24 @@ void WriteHead(std::string_view head, bool chopped, TextWriter& output) {
 // WriteWorkLine, the 255-character bound counted in characters. Returns
 // whether a carry is pending; the carry is left in `carry`.
 bool WriteUnicodeWorkLine(std::string_view work, size_t length, TextWriter& output,
-                          std::string& carry, std::vector<Cluster>& clusters) {
+                          std::string& carry, const utf8::ClusterStepper& stepper) {
+  // More bytes than characters allowed, and more characters.
   while (work.size() > ShortString::kMaxLength &&
-         utf8::CountChars(work) > ShortString::kMaxLength) {
-    FindClusters(work, length, clusters);
-    const SplitPoints at = FindClusterSplit(clusters, length);
+         utf8::PrefixBytes(work, ShortString::kMaxLength) < work.size()) {
+    const ClusterFit fit = FitClusters(work, length, stepper);
+    SplitPoints at = fit.points;
+    if (fit.fits) {
+      // Narrow enough (marks take no columns), but too many characters:
+      // all of it is head, without the spaces at its end.
+      at = {work.find_last_not_of(' ') + 1, work.size()};
+    }
     WriteHead(work.substr(0, at.head_length), at.rest_start != work.size(), output);
     if (at.rest_start == work.size()) return false;
     work.remove_prefix(at.rest_start);
   }
-  FindClusters(work, length, clusters);
-  const size_t width = clusters.empty() ? 0 : clusters.back().end_column;
-  // Clusters stop a little past the length, so `width` is the whole
-  // width only when it fits.
-  if (width > length) {
-    const SplitPoints at = FindClusterSplit(clusters, length);
+  const ClusterFit fit = FitClusters(work, length, stepper);
+  if (!fit.fits) {
+    const SplitPoints at = fit.points;
     const bool chopped = at.rest_start != work.size();
     WriteHead(work.substr(0, at.head_length), chopped, output);
     if (chopped) carry.assign(work.substr(at.rest_start));
@@ -213,31 +257,31 @@ bool WriteUnicodeWorkLine(std::string_view work, size_t length, TextWriter& outp
   }
   char* out = output.Reserve(work.size() + length + 2);
   std::memcpy(out, work.data(), work.size());
-  std::memset(out + work.size(), ' ', length - width);
-  output.CommitLine(out, work.size() + length - width);
+  std::memset(out + work.size(), ' ', length - fit.columns);
+  output.CommitLine(out, work.size() + length - fit.columns);
   return false;
 }
 
 // The rest of a run on UTF-8 text, from `line` (just read) on.
 void ExtendChopUnicodeText(TextReader& input, TextWriter& output, size_t length,
                            std::string_view line, std::string carry, bool pending) {
-  std::vector<Cluster> clusters;
+  const utf8::ClusterStepper stepper;
   std::string work;
   for (;;) {
     if (pending) {
       work.assign(carry);
       work += ' ';
       work.append(line);
-      pending = WriteUnicodeWorkLine(work, length, output, carry, clusters);
+      pending = WriteUnicodeWorkLine(work, length, output, carry, stepper);
     } else {
-      pending = WriteUnicodeWorkLine(line, length, output, carry, clusters);
+      pending = WriteUnicodeWorkLine(line, length, output, carry, stepper);
     }
     if (input.AtEnd()) break;
     line = input.ReadLine(ShortString::kMaxLength);
   }
   while (pending) {
     work.assign(carry);
-    pending = WriteUnicodeWorkLine(work, length, output, carry, clusters);
+    pending = WriteUnicodeWorkLine(work, length, output, carry, stepper);
   }
 }
 

@@ -11,7 +11,6 @@
 #include "platform/io_error.h"
 #include "session/screen.h"
 #include "simd/dispatch.h"
-#include "toolkit/byte_order.h"
 #include "toolkit/case_map.h"
 #include "toolkit/number_text.h"
 #include "toolkit/short_string.h"
@@ -406,6 +405,11 @@ bool ScanUnicodeLineWords(std::string_view line, WordSet& words, SortTable& tabl
            static_cast<char32_t>(static_cast<unsigned char>(w))};
       return 1;
     }
+    if (b >= 0xC2 && b <= 0xDF && e - p >= 2 && (static_cast<unsigned char>(p[1]) & 0xC0) == 0x80) {
+      // Two bytes, the most common kind: straight from the table.
+      c = TwoByteWordChar(((b & 0x1Fu) << 6) | (static_cast<unsigned char>(p[1]) & 0x3Fu));
+      return 2;
+    }
     const utf8::Char decoded = utf8::Decode(p, e);
     if (!decoded.valid) {
       c = {WordRole::kNone, decoded.code};
@@ -415,6 +419,12 @@ bool ScanUnicodeLineWords(std::string_view line, WordSet& words, SortTable& tabl
     return decoded.length;
   };
   while (p != e) {
+    // ASCII between words, the common kind, without classifying.
+    const unsigned char first = static_cast<unsigned char>(*p);
+    if (first < 0x80 && (kWordChars[first] == 0 || kWordChars[first] == '\'')) {
+      ++p;
+      continue;
+    }
     WordChar c;
     size_t length = classify(c);
     if (c.role != WordRole::kLetter) {
@@ -430,6 +440,9 @@ bool ScanUnicodeLineWords(std::string_view line, WordSet& words, SortTable& tabl
       if (chars < SortTable::kEntryLength) {
         if (c.lower < 0x80) {
           word[bytes++] = static_cast<char>(c.lower);
+        } else if (c.lower < 0x800) {
+          word[bytes++] = static_cast<char>(0xC0 | (c.lower >> 6));
+          word[bytes++] = static_cast<char>(0x80 | (c.lower & 0x3F));
         } else {
           bytes += utf8::Encode(c.lower & ~kRecompose, word + bytes);
           recompose |= c.lower;
@@ -437,8 +450,23 @@ bool ScanUnicodeLineWords(std::string_view line, WordSet& words, SortTable& tabl
         ++chars;
       }
       p += length;
-      if (p == e) break;
-      const WordRole before = c.role;
+      WordRole before = c.role;
+      // ASCII letters and apostrophes, the common kind, without
+      // classifying.
+      bool ended = false;
+      for (; p != e && static_cast<unsigned char>(*p) < 0x80; ++p) {
+        const char w = kWordChars[static_cast<unsigned char>(*p)];
+        if (w == 0) {
+          ended = true;
+          break;
+        }
+        if (chars < SortTable::kEntryLength) {
+          word[bytes++] = w;
+          ++chars;
+        }
+        before = w == '\'' ? WordRole::kApostrophe : WordRole::kLetter;
+      }
+      if (ended || p == e) break;
       length = classify(c);
       // A mark belongs to the word after a letter or another mark.
       if (c.role == WordRole::kNone ||

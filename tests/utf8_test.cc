@@ -508,6 +508,153 @@ TEST(Utf8, DisplayWidthAgreesWithClusterByCluster) {
   }
 }
 
+// Text mixed from pieces of every kind a cluster step meets: ASCII, letters
+// of two bytes and three, combining marks after ASCII and after them, a
+// joiner, emoji with skin tones and VS16, flags, Hangul jamo, a prepended
+// mark, controls, the soft hyphen, ill-formed bytes.
+std::string MixedText(uint32_t& seed, int pieces) {
+  static const char* const kPieces[] = {"a",          "Z",
+                                        " ",          "\t",
+                                        "\x7F",       "\xFF",
+                                        "\xC3",       "\xE4\xB8",
+                                        "\u00E9",     "\u03B1",
+                                        "\u0416",     "\u00AD",
+                                        "\u0085",     "\u4E2D",
+                                        "\u0301",     "\u0323",
+                                        "\u05B0",     "\u0903",
+                                        "\u200D",     "\uFE0F",
+                                        "\u20E3",     "\u2764",
+                                        "\u261D",     "\u1112",
+                                        "\u1161",     "\u11AB",
+                                        "\uD55C",     "\u0600",
+                                        "\u00A9",     "\U0001F44D",
+                                        "\U0001F3FD", "\U0001F1EB",
+                                        "\U0001F468", "\uFF46",
+                                        "abcdefghij", "1",
+                                        "e\u0301",    "\u00E9t\u00E9",
+                                        "\u0E33",     "\u200B",
+                                        "\U0001F3F3"};
+  std::string text;
+  for (int i = 0; i < pieces; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    text += kPieces[(seed >> 16) % std::size(kPieces)];
+  }
+  return text;
+}
+
+// A cluster at a time, the quick step and the plain rules agree, wherever
+// a text starts and ends.
+TEST(Utf8, ClusterStepsAgreeWithTheRules) {
+  uint32_t seed = 11;
+  const ClusterStepper stepper;
+  for (int round = 0; round < 20000; ++round) {
+    const std::string text = MixedText(seed, 1 + round % 14);
+    const char* p = text.data();
+    const char* const e = p + text.size();
+    for (std::string_view rest = text; !rest.empty();) {
+      const size_t bytes = ClusterBytes(rest);
+      const unsigned width = ClusterWidth(rest.substr(0, bytes));
+      const ClusterSpan plain = NextCluster(p, e);
+      const ClusterSpan quick = stepper.Next(p, e);
+      ASSERT_EQ(plain.end - p, static_cast<ptrdiff_t>(bytes)) << text;
+      ASSERT_EQ(plain.width, width) << text;
+      ASSERT_EQ(quick.end - p, static_cast<ptrdiff_t>(bytes)) << text;
+      ASSERT_EQ(quick.width, width) << text;
+      rest.remove_prefix(bytes);
+      p += bytes;
+    }
+  }
+}
+
+// The one-column measure: true exactly when every character is ASCII or a
+// character below U+0800 of no special grapheme-break class (or a control)
+// that is one column wide, by utf8proc's own properties; then the count of
+// characters and the offset of the one asked for, by the model of the
+// encoding. Texts of every length around the eight-byte steps, with the
+// first other character anywhere.
+TEST(Utf8, OneColumnMeasureAgreesWithTheModel) {
+  const ClusterStepper stepper;
+  const char* const kOneColumn[] = {"a",      " ",      "\t",     "\u00E9", "\u03B1",
+                                    "\u0416", "\u0085", "\u00D7", "\u05D0", "xy"};
+  const char* const kOthers[] = {"\u0301", "\u00AD", "\u4E2D",     "\xFF",   "\xC3",
+                                 "\u0600", "\u00A9", "\U0001F44D", "\u200D", "\u0903"};
+  auto one_column = [](std::string_view text) {
+    uint32_t code;
+    for (size_t at = 0, n; at < text.size(); at += n) {
+      n = test::ScalarAt(text, at, code);
+      if (n == 0 || code >= 0x800) return false;
+      if (code < 0x80) continue;
+      const auto* property = utf8proc_get_property(static_cast<utf8proc_int32_t>(code));
+      const int cls = property->boundclass;
+      const bool narrow = property->category != UTF8PROC_CATEGORY_MN &&
+                          property->category != UTF8PROC_CATEGORY_MC &&
+                          property->category != UTF8PROC_CATEGORY_ME &&
+                          property->category != UTF8PROC_CATEGORY_CF &&
+                          utf8proc_charwidth(static_cast<utf8proc_int32_t>(code)) != 2;
+      if (!narrow || (cls != UTF8PROC_BOUNDCLASS_OTHER && cls != UTF8PROC_BOUNDCLASS_CONTROL)) {
+        return false;
+      }
+    }
+    return true;
+  };
+  uint32_t seed = 5;
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    const int n = static_cast<int>(next() % 30);
+    const int other_at = round % 3 == 0 ? -1 : static_cast<int>(next() % 31);
+    for (int i = 0; i < n; ++i) {
+      text += i == other_at ? kOthers[next() % std::size(kOthers)]
+                            : kOneColumn[next() % std::size(kOneColumn)];
+    }
+    const size_t at = next() % 40;
+    const ClusterStepper::OneColumnText got = stepper.MeasureOneColumn(text, at);
+    ASSERT_EQ(got.one_column, one_column(text)) << text;
+    if (!got.one_column) continue;
+    size_t chars = 0;
+    size_t offset = text.size();
+    for (size_t k = 0; k < text.size(); k += test::Utf8PieceAt(text, k), ++chars) {
+      if (chars == at) offset = k;
+    }
+    ASSERT_EQ(got.columns, chars) << text;
+    ASSERT_EQ(got.offset, offset) << text << " at " << at;
+    ASSERT_EQ(DisplayWidth(text), chars) << text;
+  }
+  // Asked to stop past the character `at`: the same, or, when it stops
+  // early, more than `at` characters, the offset of that one, and all of
+  // one column up to the first after it that is not a space.
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    const int n = static_cast<int>(next() % 40);
+    const int other_at = static_cast<int>(next() % 60);
+    for (int i = 0; i < n; ++i) {
+      text += i == other_at ? kOthers[next() % std::size(kOthers)]
+                            : kOneColumn[next() % std::size(kOneColumn)];
+    }
+    const size_t at = next() % 30;
+    const ClusterStepper::OneColumnText whole = stepper.MeasureOneColumn(text, at);
+    const ClusterStepper::OneColumnText got = stepper.MeasureOneColumn(text, at, true);
+    if (!got.one_column || got.columns <= at ||
+        (whole.one_column && got.columns == whole.columns)) {
+      ASSERT_EQ(got.one_column, whole.one_column) << text;
+      ASSERT_EQ(got.columns, whole.columns) << text;
+      ASSERT_EQ(got.offset, whole.offset) << text;
+      continue;
+    }
+    size_t chars = 0;
+    size_t k = 0;
+    size_t offset = text.size();
+    for (; k < text.size(); k += test::Utf8PieceAt(text, k), ++chars) {
+      if (chars == at) offset = k;
+      if (chars >= at && text[k] != ' ') break;
+    }
+    ASSERT_LT(k, text.size()) << text;
+    ASSERT_GT(got.columns, at) << text;
+    ASSERT_EQ(got.offset, offset) << text << " at " << at;
+    ASSERT_TRUE(one_column(text.substr(0, k + test::Utf8PieceAt(text, k)))) << text;
+  }
+}
+
 TEST(Utf8, GraphemeClusters) {
   struct Row {
     const char* name;

@@ -6,11 +6,14 @@
 #include <utf8proc.h>
 
 #include <algorithm>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "tests/models.h"
 #include "tests/test_util.h"
+#include "toolkit/utf8.h"
 
 namespace zev::test {
 namespace {
@@ -207,6 +210,194 @@ TEST(Utf8Text, ExtendChopBreaksBetweenClusters) {
     const std::string out = RunOn("E", c.input, c.keyboard);
     EXPECT_EQ(out, CrLfLines(c.lines));
     EXPECT_TRUE(IsWellFormedUtf8(out));
+  }
+}
+
+// Option E on UTF-8 text, a grapheme cluster at a time: the clusters from
+// utf8proc's grapheme breaks (an ill-formed piece a cluster of its own),
+// their columns from the plain cluster meter. A lone space is a space; a
+// space that a mark follows is not.
+struct ModelCluster {
+  size_t end;  // the byte after it
+  size_t columns;
+  bool space;
+};
+std::vector<ModelCluster> ClustersModel(std::string_view text) {
+  std::vector<ModelCluster> clusters;
+  size_t start = 0;
+  bool joinable = false;  // the character before is well-formed
+  uint32_t last = 0;
+  utf8proc_int32_t state = 0;
+  auto close = [&](size_t end) {
+    if (end == start) return;
+    const std::string_view bytes = text.substr(start, end - start);
+    clusters.push_back({end, utf8::ClusterWidth(bytes), bytes == " "});
+    start = end;
+  };
+  for (size_t at = 0; at < text.size();) {
+    uint32_t code;
+    const size_t n = ScalarAt(text, at, code);
+    if (n == 0) {
+      close(at);
+      close(at + Utf8PieceAt(text, at));
+      at = start;
+      joinable = false;
+      continue;
+    }
+    if (!joinable ||
+        utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(last),
+                                         static_cast<utf8proc_int32_t>(code), &state)) {
+      close(at);
+    }
+    if (!joinable) state = 0;
+    joinable = true;
+    last = code;
+    at += n;
+  }
+  close(text.size());
+  return clusters;
+}
+
+// Where a work line wider than `width` columns breaks, as FindSplitPoints
+// does with clusters for characters. The clusters read end with the first
+// one past the width that is not a space. The head ends after the last
+// cluster within the width that is not a space and that a space follows;
+// with none, a text that starts with a word is cut after its clusters
+// within the width, or after its first when that is wider; a text that
+// starts with spaces has an empty head. The rest starts after the spaces
+// that follow the head among the clusters read.
+std::pair<size_t, size_t> Utf8SplitModel(const std::vector<ModelCluster>& all, size_t width) {
+  std::vector<ModelCluster> read;
+  size_t column = 0;
+  std::vector<size_t> ends;  // the columns up to each cluster read
+  for (const ModelCluster& c : all) {
+    read.push_back(c);
+    column += c.columns;
+    ends.push_back(column);
+    if (!c.space && column > width) break;
+  }
+  const size_t n = read.size();
+  size_t head = 0;
+  for (size_t i = 0; i < n && ends[i] <= width; ++i) {
+    if (!read[i].space && (i + 1 == n || read[i + 1].space)) head = i + 1;
+  }
+  if (head == 0 && n != 0 && !read[0].space) {
+    head = 1;
+    while (head < n && ends[head] <= width) ++head;
+  }
+  size_t rest = head;
+  while (rest < n && read[rest].space) ++rest;
+  return {head == 0 ? 0 : read[head - 1].end, rest == 0 ? 0 : read[rest - 1].end};
+}
+
+// The lines E writes for `lines` at `length` columns, by the rules of
+// ExtendChopModel with columns for characters; the 255-character bound
+// counts characters.
+std::vector<std::string> Utf8ExtendChopModel(const std::vector<std::string>& lines, size_t length) {
+  std::vector<std::string> out;
+  std::string carry;
+  bool pending = false;
+  auto chars = [](std::string_view text) {
+    size_t count = 0;
+    for (size_t at = 0; at < text.size(); at += Utf8PieceAt(text, at)) ++count;
+    return count;
+  };
+  auto handle = [&](std::string work) {
+    pending = false;
+    while (chars(work) > 255) {
+      const std::vector<ModelCluster> clusters = ClustersModel(work);
+      const auto [head, rest] = Utf8SplitModel(clusters, length);
+      out.push_back(work.substr(0, head));
+      if (rest == work.size()) return;
+      out.push_back("");
+      work = work.substr(rest);
+    }
+    const std::vector<ModelCluster> clusters = ClustersModel(work);
+    size_t columns = 0;
+    for (const ModelCluster& c : clusters) columns += c.columns;
+    if (columns <= length) {
+      out.push_back(work + std::string(length - columns, ' '));
+      return;
+    }
+    const auto [head, rest] = Utf8SplitModel(clusters, length);
+    out.push_back(work.substr(0, head));
+    if (rest != work.size()) {
+      out.push_back("");
+      carry = work.substr(rest);
+      pending = true;
+    }
+  };
+  for (const std::string& line : lines) handle(pending ? carry + " " + line : line);
+  while (pending) handle(carry);
+  return out;
+}
+
+// Lines of words from pieces of every kind (letters of one column, wide
+// ones, marks after ASCII and after letters, emoji sequences, flags,
+// Hangul jamo, ill-formed bytes, tabs, runs of spaces), short and up to
+// 250 characters, at lengths from 1 to 254: E's output agrees with the
+// model line by line.
+TEST(Utf8Text, ExtendChopAgreesWithTheClusterModel) {
+  const char* const pieces[] = {"word",
+                                "a",
+                                "Ärger",
+                                "\u00E9t\u00E9",
+                                "\u03B1\u03B2\u03B3",
+                                "\u0416\u0416",
+                                "\u4E2D\u6587",
+                                "e\u0301",
+                                "x\u0301\u0323",
+                                "\u200D",
+                                "\U0001F44D\U0001F3FD",
+                                "\U0001F469\u200D\U0001F4BB",
+                                "\u2764\uFE0F",
+                                "\U0001F1EB\U0001F1F7",
+                                "\u1112\u1161\u11AB",
+                                "\xFF",
+                                "\t",
+                                "\uFF46\uFF55",
+                                "1\uFE0F\u20E3",
+                                "na\u00EFve",
+                                "\u00AD",
+                                " \u0301",
+                                "o'clock",
+                                "\u0600x",
+                                "abcdefghijklmnop"};
+  std::mt19937 rng(2027);
+  std::string input;
+  std::vector<std::string> lines;
+  for (int line = 0; line < 400; ++line) {
+    std::string text;
+    const size_t target = line % 5 == 0 ? 250 : rng() % 90;
+    size_t count = 0;
+    while (count < target) {
+      std::string piece = pieces[rng() % std::size(pieces)];
+      if (!text.empty()) piece = std::string(1 + rng() % 3 / 2, ' ') + piece;
+      size_t n = 0;
+      for (size_t at = 0; at < piece.size(); at += Utf8PieceAt(piece, at)) ++n;
+      if (count + n > 250) break;
+      text += piece;
+      count += n;
+    }
+    lines.push_back(text);
+    input += text + "\r\n";
+  }
+  TempDir dir;
+  dir.Write("in.txt", input);
+  for (size_t length : {1, 2, 3, 7, 40, 60, 80, 254}) {
+    SCOPED_TRACE(length);
+    RunResult r = RunZev({"E", "in.txt", "out.txt"}, dir.path(), std::to_string(length) + "\n");
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    const std::vector<std::string> expected = Utf8ExtendChopModel(lines, length);
+    const std::string out = dir.Read("out.txt");
+    std::vector<std::string> got;
+    for (size_t start = 0, end; start < out.size(); start = end + 2) {
+      end = out.find("\r\n", start);
+      ASSERT_NE(end, std::string::npos);
+      got.push_back(out.substr(start, end - start));
+    }
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], expected[i]) << "line " << i;
   }
 }
 

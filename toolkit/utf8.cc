@@ -435,9 +435,9 @@ bool IsEmojiModifier(char32_t code) { return code >= 0x1F3FB && code <= 0x1F3FF;
 // indicator), so it is a cluster of its own.
 // kExtender marks the zero-width characters that join the cluster before
 // them.
-constexpr uint8_t kAlone = 4;
-constexpr uint8_t kAloneBeforeAscii = 8;
-constexpr uint8_t kExtender = 16;
+constexpr uint8_t kAlone = ClusterStepper::kAloneInfo;
+constexpr uint8_t kAloneBeforeAscii = ClusterStepper::kAloneBeforeAsciiInfo;
+constexpr uint8_t kExtender = ClusterStepper::kExtenderInfo;
 // And what a cluster's width needs: its first character is a pictograph,
 // or a regional indicator.
 constexpr uint8_t kPictographInfo = ClusterWidthMeter::kPictographInfo;
@@ -497,6 +497,8 @@ class WidthCache {
 }  // namespace
 
 ClusterWidthMeter::ClusterWidthMeter() : below_800_(WidthCache::Get().Below800()) {}
+
+ClusterStepper::ClusterStepper() : below_800_(WidthCache::Get().Below800()) {}
 
 void ClusterWidthMeter::StartOther(const Char& c) {
   if (!c.valid) {
@@ -652,6 +654,75 @@ size_t ClusterBytes(std::string_view text) {
     p += c.length;
   }
   return static_cast<size_t>(p - text.data());
+}
+
+namespace {
+
+// True when the character at `p` (p < e, not ASCII) starts a cluster after
+// any character that is not a prepended mark: one of no special class, a
+// control or an ill-formed piece; or, with `after_plain` (the one before
+// is of no special class), also a pictograph, a Hangul jamo or syllable or
+// a regional indicator.
+bool StartsAfter(const char* p, const char* e, bool after_plain) {
+  const unsigned char b0 = static_cast<unsigned char>(p[0]);
+  uint8_t info;
+  if (b0 >= 0xC2 && b0 <= 0xDF && e - p >= 2 && (static_cast<unsigned char>(p[1]) & 0xC0) == 0x80) {
+    info = WidthCache::Get().InfoBelow800(((b0 & 0x1Fu) << 6) | (p[1] & 0x3Fu));
+  } else {
+    const Char c = Decode(p, e);
+    if (!c.valid) return true;
+    info = WidthCache::Get().Info(c.code);
+  }
+  return (info & (kAlone | kExtender)) == kAlone ||
+         (after_plain && (info & kAloneBeforeAscii) != 0);
+}
+
+}  // namespace
+
+ClusterSpan NextCluster(const char* p, const char* e) {
+  const unsigned char b0 = static_cast<unsigned char>(p[0]);
+  const char* next = p + 1;
+  unsigned width = 1;
+  bool plain = true;  // of no special class
+  if (b0 >= 0x80) {
+    Char c;
+    uint8_t info;
+    if (b0 >= 0xC2 && b0 <= 0xDF && e - p >= 2 &&
+        (static_cast<unsigned char>(p[1]) & 0xC0) == 0x80) {
+      c = {static_cast<char32_t>(((b0 & 0x1F) << 6) | (p[1] & 0x3F)), 2, true};
+      info = WidthCache::Get().InfoBelow800(c.code);
+    } else {
+      c = Decode(p, e);
+      // An ill-formed piece is a cluster of its own, one column wide.
+      if (!c.valid) return {p + c.length, 1};
+      info = WidthCache::Get().Info(c.code);
+    }
+    next = p + c.length;
+    width = info & 3u;
+    plain = (info & (kAlone | kExtender)) == kAlone && c.code >= 0xA0;
+    if ((info & (kAlone | kAloneBeforeAscii)) == 0) next = nullptr;
+  } else {
+    plain = b0 >= 0x20 && b0 != 0x7F;
+  }
+  if (next != nullptr) {
+    // A character that joins nothing after it, then ASCII or a character
+    // that starts a cluster.
+    if (next == e || static_cast<unsigned char>(*next) < 0x80 || StartsAfter(next, e, plain)) {
+      return {next, width};
+    }
+  }
+  // The rules, from this cluster's first character on.
+  GraphemeBreaker breaker;
+  ClusterWidthMeter meter;
+  Char c = Decode(p, e);
+  breaker.Starts(c);
+  meter.Start(c);
+  for (p += c.length; p != e; p += c.length) {
+    c = Decode(p, e);
+    if (breaker.Starts(c)) break;
+    meter.Add(c);
+  }
+  return {p, meter.width()};
 }
 
 }  // namespace zev::utf8

@@ -257,6 +257,230 @@ class PlainForClusters {
 // The byte length of the cluster at the start of `text` (0 for empty text).
 size_t ClusterBytes(std::string_view text);
 
+// The grapheme cluster that starts at `p` (p < e): the byte after it and
+// its display columns, as ClusterBytes and ClusterWidth give them. A
+// character that can join nothing before the ASCII after it comes straight
+// from the width tables.
+struct ClusterSpan {
+  const char* end;
+  unsigned width;
+};
+ClusterSpan NextCluster(const char* p, const char* e);
+
+// NextCluster, with the common kinds of cluster worked out inline: an
+// ASCII character or a character below U+0800 that joins nothing after it,
+// then ASCII or a two-byte character of no special class.
+class ClusterStepper {
+ public:
+  ClusterStepper();
+  ClusterSpan Next(const char* p, const char* e) const {
+    const unsigned char b0 = static_cast<unsigned char>(p[0]);
+    if (b0 < 0x80) {
+      if (p + 1 == e || static_cast<unsigned char>(p[1]) < 0x80 || StartsBelow800(p + 1, e)) {
+        return {p + 1, 1};
+      }
+    } else if (b0 >= 0xC2 && b0 <= 0xDF && e - p >= 2 &&
+               (static_cast<unsigned char>(p[1]) & 0xC0) == 0x80) {
+      const uint8_t info = below_800_[((b0 & 0x1Fu) << 6) | (p[1] & 0x3Fu)];
+      if ((info & (kAloneInfo | kAloneBeforeAsciiInfo)) != 0 &&
+          (p + 2 == e || static_cast<unsigned char>(p[2]) < 0x80 || StartsBelow800(p + 2, e))) {
+        return {p + 2, info & 3u};
+      }
+    }
+    return NextCluster(p, e);
+  }
+
+  // The longest start of the eight bytes at `p` (e - p > 8) that is
+  // clusters of one character and one column each, ASCII or characters
+  // below U+0800 of no special class, the last followed by a character
+  // that starts a cluster: its bytes, and the bytes that are not
+  // continuation bytes (its columns) as bits 7, 15, ... 63 of `starts`.
+  struct OneColumnRun {
+    size_t bytes;
+    uint64_t starts;
+  };
+  OneColumnRun OneColumnClusters(const char* p, const char* e) const {
+    const uint64_t bytes = LoadLittle64(p);
+    uint64_t high = bytes & 0x8080808080808080ull;
+    size_t taken = 8;
+    while (high != 0) {
+      const unsigned at = static_cast<unsigned>(__builtin_ctzll(high)) / 8;
+      if (at == 7 || !OneColumnBelow800(p + at)) {
+        taken = at;
+        break;
+      }
+      high &= ~(uint64_t{0x8080} << (8 * at));
+    }
+    // The character after the run must start a cluster: else the run
+    // gives up its last character.
+    const unsigned char after = static_cast<unsigned char>(p[taken]);
+    if (taken != 0 && after >= 0x80 && !(taken == 8 && e - p > 9 && OneColumnBelow800(p + 8))) {
+      taken -= (static_cast<unsigned char>(p[taken - 1]) & 0xC0) == 0x80 ? 2 : 1;
+    }
+    const uint64_t kept = taken == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * taken)) - 1;
+    // A continuation byte is 10xxxxxx: its top bit set, the next clear.
+    const uint64_t continuation = bytes & ~(bytes << 1) & 0x8080808080808080ull;
+    return {taken, ~continuation & 0x8080808080808080ull & kept};
+  }
+
+  // What MeasureOneColumn finds of a text.
+  struct OneColumnText {
+    bool one_column;  // every character is a cluster of its own, one column wide
+    size_t columns;   // then: the characters
+    size_t offset;    // and the byte offset of the character numbered `at`
+                      // (from 0), or the size when there are no more; else
+                      // the bytes before the eight where a character is not,
+                      // and `columns` their characters
+  };
+  // Whether every character of `text` is ASCII or below U+0800, of no
+  // special class and one column wide, so that its clusters are its
+  // characters and its columns their number. Eight bytes at a time; stops
+  // at the first character that is not.
+  // With `enough_past`, it may stop once it has read a character past the
+  // one numbered `at` that is not a space: `columns` is then only known to
+  // be more than `at`.
+  OneColumnText MeasureOneColumn(std::string_view text, size_t at, bool enough_past = false) const {
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* p = begin;
+    size_t count = 0;
+    // Up to the character asked for, eight bytes at a time, counted.
+    while (at < text.size() && end - p >= 8) {
+      uint64_t starts;
+      size_t taken = OneColumnStep(p, starts);
+      if (taken == 0) return {false, count, static_cast<size_t>(p - begin)};
+      const size_t n = static_cast<size_t>(((starts >> 7) * 0x0101010101010101ull) >> 56);
+      if (count + n > at) {
+        uint64_t past = starts;
+        for (size_t k = count; k < at; ++k) past &= past - 1;
+        const size_t offset =
+            static_cast<size_t>(p - begin) + static_cast<size_t>(__builtin_ctzll(past)) / 8;
+        if (enough_past) {
+          // Eight bytes at a time up to one past `at` that is not a space.
+          const char* from = begin + offset;
+          for (;;) {
+            const uint64_t x = LoadLittle64(p) ^ 0x2020202020202020ull;
+            const uint64_t others =
+                (((x & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | x) & 0x8080808080808080ull;
+            const uint64_t kept = taken == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * taken)) - 1;
+            const uint64_t past_from = ~uint64_t{0} << (8 * static_cast<size_t>(from - p));
+            count += static_cast<size_t>(((starts >> 7) * 0x0101010101010101ull) >> 56);
+            if ((others & kept & past_from) != 0) return {true, count, offset};
+            p += taken;
+            from = p;
+            if (end - p < 8) break;
+            taken = OneColumnStep(p, starts);
+            if (taken == 0) return {false, count, static_cast<size_t>(p - begin)};
+          }
+          const OneColumnText rest =
+              MeasureOneColumn(text.substr(static_cast<size_t>(p - begin)), text.size());
+          return {rest.one_column, count + rest.columns,
+                  rest.one_column ? offset : static_cast<size_t>(p - begin) + rest.offset};
+        }
+        const OneColumnText rest =
+            MeasureOneColumn(text.substr(static_cast<size_t>(p - begin)), text.size());
+        return {rest.one_column, count + rest.columns,
+                rest.one_column ? offset : static_cast<size_t>(p - begin) + rest.offset};
+      }
+      count += n;
+      p += taken;
+    }
+    // Then eight bytes at a time, the characters counted as the bytes that
+    // do not continue one: each other than ASCII takes two.
+    const char* const counted = p;
+    size_t seconds = 0;  // the continuation bytes since `counted`
+    while (end - p >= 8) {
+      const uint64_t bytes = LoadLittle64(p);
+      if ((bytes & 0x8080808080808080ull) == 0) {
+        p += 8;
+        continue;
+      }
+      uint64_t starts;
+      const size_t taken = OneColumnStep(p, starts);
+      if (taken == 0) {
+        return {false, count + static_cast<size_t>(p - counted) - seconds,
+                static_cast<size_t>(p - begin)};
+      }
+      seconds += taken - static_cast<size_t>(((starts >> 7) * 0x0101010101010101ull) >> 56);
+      p += taken;
+    }
+    count += static_cast<size_t>(p - counted) - seconds;
+    size_t offset = text.size();
+    for (; p != end; ++count) {
+      if (count == at) offset = static_cast<size_t>(p - begin);
+      const unsigned char b0 = static_cast<unsigned char>(*p);
+      if (b0 < 0x80) {
+        ++p;
+      } else {
+        if (end - p < 2 || !OneColumnBelow800(p)) {
+          return {false, count, static_cast<size_t>(p - begin)};
+        }
+        p += 2;
+      }
+    }
+    return {true, count, offset};
+  }
+
+  // What the width tables know of a character besides its width (the low
+  // two bits): it never makes a cluster wider or narrower than its
+  // characters' widths added up, being of no special grapheme-break class,
+  // a control, or a zero-width extender other than U+FE0F (kAloneInfo); it
+  // joins no ASCII after it (kAloneBeforeAsciiInfo); it is such an
+  // extender (kExtenderInfo).
+  static constexpr uint8_t kAloneInfo = 4;
+  static constexpr uint8_t kAloneBeforeAsciiInfo = 8;
+  static constexpr uint8_t kExtenderInfo = 16;
+
+ private:
+  // True when `p` holds a two-byte character of no special class or a
+  // control, which starts a cluster after any character that is not a
+  // prepended mark.
+  bool StartsBelow800(const char* p, const char* e) const {
+    const unsigned char b0 = static_cast<unsigned char>(p[0]);
+    if (b0 < 0xC2 || b0 > 0xDF || e - p < 2 || (static_cast<unsigned char>(p[1]) & 0xC0) != 0x80) {
+      return false;
+    }
+    const uint8_t info = below_800_[((b0 & 0x1Fu) << 6) | (p[1] & 0x3Fu)];
+    return (info & (kAloneInfo | kExtenderInfo)) == kAloneInfo;
+  }
+
+  // The eight bytes at `p` as characters of one column: the bytes taken
+  // (8, or 7 when the last starts a character, which goes with the next
+  // eight), with bit 7, 15, ... 63 of `starts` set for those that start a
+  // character; 0 when one of them is not of one column.
+  size_t OneColumnStep(const char* p, uint64_t& starts) const {
+    const uint64_t bytes = LoadLittle64(p);
+    uint64_t high = bytes & 0x8080808080808080ull;
+    size_t taken = 8;
+    starts = 0x8080808080808080ull;
+    if (high == 0) return taken;
+    if ((high >> 63) != 0 && (bytes >> 62) == 3) {
+      taken = 7;
+      high &= 0x0080808080808080ull;
+      starts = 0x0080808080808080ull;
+    }
+    for (uint64_t leads = high; leads != 0;) {
+      const unsigned i = static_cast<unsigned>(__builtin_ctzll(leads)) / 8;
+      if (i == 7 || !OneColumnBelow800(p + i)) return 0;
+      leads &= ~(uint64_t{0x8080} << (8 * i));
+    }
+    // A continuation byte is 10xxxxxx: its top bit set, the next clear.
+    starts &= ~(bytes & ~(bytes << 1));
+    return taken;
+  }
+
+  // True when `p` holds a two-byte character of no special class (or a
+  // control) one column wide.
+  bool OneColumnBelow800(const char* p) const {
+    const unsigned char b0 = static_cast<unsigned char>(p[0]);
+    if (b0 < 0xC2 || b0 > 0xDF || (static_cast<unsigned char>(p[1]) & 0xC0) != 0x80) return false;
+    const uint8_t info = below_800_[((b0 & 0x1Fu) << 6) | (p[1] & 0x3Fu)];
+    return (info & (3u | kAloneInfo | kExtenderInfo)) == (1u | kAloneInfo);
+  }
+
+  const uint8_t* below_800_;
+};
+
 inline Char Decode(const char* p, const char* e) {
   const unsigned char b0 = static_cast<unsigned char>(p[0]);
   if (b0 < 0x80) return {b0, 1, true};
