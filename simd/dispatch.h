@@ -1,8 +1,8 @@
 // One routine per vector level, and the one of the run's level.
 //
 // A kernel written against `V` is compiled once per level by
-// simd/per_level.inc, into the namespaces sse2 and avx2 of the file that
-// includes it; its plain form is written by hand in the namespace plain (or
+// simd/per_level.inc, into the namespaces sse2, avx2 and neon of the file
+// that includes it; its plain form is written by hand in the namespace plain (or
 // anywhere, under any name). ZEV_PER_LEVEL(plain_routine, name) makes the
 // table of the routines `name` of every level, the plain one for a level
 // this build has no code for, and calling the table calls the routine of
@@ -25,7 +25,8 @@ namespace zev {
 template <typename Routine>
 class PerLevel {
  public:
-  constexpr PerLevel(Routine plain, Routine sse2, Routine avx2) : routines_{plain, sse2, avx2} {}
+  constexpr PerLevel(Routine plain, Routine sse2, Routine avx2, Routine neon)
+      : routines_{plain, sse2, avx2, neon} {}
   // The routine of the run's level.
   Routine Chosen() const { return routines_[static_cast<int>(VectorLevel())]; }
   template <typename... Args>
@@ -47,11 +48,17 @@ class PerLevel {
 #else
 #define ZEV_SIMD_AVX2_OR(routine, otherwise) otherwise
 #endif
+#if defined(ZEV_SIMD_NEON)
+#define ZEV_SIMD_NEON_OR(routine, otherwise) routine
+#else
+#define ZEV_SIMD_NEON_OR(routine, otherwise) otherwise
+#endif
 
 #define ZEV_PER_LEVEL(plain_routine, name)                                                 \
   ::zev::PerLevel<decltype(&plain_routine)>(&plain_routine,                                \
                                             ZEV_SIMD_SSE2_OR(&sse2::name, &plain_routine), \
-                                            ZEV_SIMD_AVX2_OR(&avx2::name, &plain_routine))
+                                            ZEV_SIMD_AVX2_OR(&avx2::name, &plain_routine), \
+                                            ZEV_SIMD_NEON_OR(&neon::name, &plain_routine))
 
 // Runs `kernel(Vec16())` when the run has vectors, a kernel written as a
 // generic lambda over the 16-byte vectors that every level above the plain
@@ -59,7 +66,7 @@ class PerLevel {
 // through a table); returns whether it ran.
 template <typename Kernel>
 inline bool WithVectors16([[maybe_unused]] Kernel&& kernel) {
-#if defined(ZEV_SIMD_SSE2)
+#if defined(ZEV_SIMD_VEC16)
   if (VectorLevel() != Vectors::kPlain) {
     kernel(Vec16());
     return true;
@@ -73,7 +80,7 @@ inline bool WithVectors16([[maybe_unused]] Kernel&& kernel) {
 // nothing goes on with the plain loop itself).
 template <typename Kernel, typename Plain>
 inline auto Vectors16Or([[maybe_unused]] Kernel&& kernel, Plain&& plain) {
-#if defined(ZEV_SIMD_SSE2)
+#if defined(ZEV_SIMD_VEC16)
   if (VectorLevel() != Vectors::kPlain) return kernel(Vec16());
 #endif
   return plain();

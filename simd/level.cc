@@ -27,7 +27,32 @@ namespace zev {
 
 namespace {
 
+#ifdef ZEV_VECTOR_SEAM
+// Whether the build has code for `level`.
+constexpr bool kBuilt[kVectorLevels] = {
+    true,
+#if defined(ZEV_SIMD_SSE2)
+    true,
+#else
+    false,
+#endif
+#if defined(ZEV_SIMD_AVX2)
+    true,
+#else
+    false,
+#endif
+#if defined(ZEV_SIMD_NEON)
+    true,
+#else
+    false,
+#endif
+};
+#endif
+
 Vectors ProcessorLevel() {
+#if defined(ZEV_SIMD_NEON)
+  return Vectors::kNeon;
+#endif
 #if defined(ZEV_GLIBC_CPU_FEATURES)
   // Active: the processor has it and the system saves its registers.
   if (CPU_FEATURE_ACTIVE(AVX2)) return Vectors::kAvx2;
@@ -49,14 +74,13 @@ Vectors ChooseVectorLevel() {
   // A level that is misspelt or beyond the processor stops the run: a test
   // that asked for it would otherwise pass on another path.
   if (const char* name = std::getenv("ZEV_VECTORS")) {
-    static const char* const kNames[] = {"plain", "sse2", "avx2"};
-    for (int level = 0; level < 3; ++level) {
-      if (std::strcmp(name, kNames[level]) != 0) continue;
-      if (static_cast<Vectors>(level) <= best) return static_cast<Vectors>(level);
+    for (int level = 0; level < kVectorLevels; ++level) {
+      if (std::strcmp(name, kVectorLevelNames[level]) != 0) continue;
+      if (kBuilt[level] && static_cast<Vectors>(level) <= best) return static_cast<Vectors>(level);
       std::fprintf(stderr, "ZEV_VECTORS=%s: this processor does not have it\n", name);
       std::abort();
     }
-    std::fprintf(stderr, "ZEV_VECTORS=%s: not plain, sse2 or avx2\n", name);
+    std::fprintf(stderr, "ZEV_VECTORS=%s: not plain, sse2, avx2 or neon\n", name);
     std::abort();
   }
 #endif

@@ -1,7 +1,8 @@
 // The byte vectors that the fast paths are written in, one set of
 // operations per width with the same names, so that one kernel serves every
-// width: `Vec16` (SSE2, 16 bytes) and `Vec32` (AVX2, 32 bytes). The raw
-// instructions of the program are here and nowhere else.
+// width: `Vec16` (SSE2, 16 bytes) and `Vec32` (AVX2, 32 bytes), and on
+// 64-bit ARM `Vec16` of NEON (simd/vectors_neon.h). The raw instructions of
+// the program are here and nowhere else.
 //
 // The 32-byte set is compiled for AVX2 alone, between ZEV_AVX2_BEGIN and
 // ZEV_AVX2_END, and so must be every function that uses it. A kernel is
@@ -66,6 +67,14 @@ struct PackOrderTable {
 
 inline constexpr PackOrderTable kPackOrder;
 
+}  // namespace zev
+
+#if defined(ZEV_SIMD_NEON)
+#include "simd/vectors_neon.h"
+#endif
+
+namespace zev {
+
 #if defined(ZEV_SIMD_SSE2)
 struct Vec16 {
   using Reg = __m128i;
@@ -118,6 +127,11 @@ struct Vec16 {
   static uint32_t TopBits(Reg v) { return static_cast<uint32_t>(_mm_movemask_epi8(v)); }
   // Whether the top bit of any byte is set.
   static bool AnyTop(Reg v) { return _mm_movemask_epi8(v) != 0; }
+  // TopBits of the four vectors of 64 bytes, bit i for byte i of them.
+  static uint64_t TopBits64(const Reg (&v)[4]) {
+    return uint64_t{TopBits(v[0])} | uint64_t{TopBits(v[1])} << 16 | uint64_t{TopBits(v[2])} << 32 |
+           uint64_t{TopBits(v[3])} << 48;
+  }
   // Whether any byte of a mask (bytes all ones or all zeros) is set.
   static bool Any(Reg v) { return _mm_movemask_epi8(v) != 0; }
   // Whether any byte is set in both masks.
@@ -226,6 +240,9 @@ struct Vec32 {
            static_cast<uint64_t>(_mm_extract_epi16(halves, 4));
   }
   static uint32_t TopBits(Reg v) { return static_cast<uint32_t>(_mm256_movemask_epi8(v)); }
+  static uint64_t TopBits64(const Reg (&v)[2]) {
+    return uint64_t{TopBits(v[0])} | uint64_t{TopBits(v[1])} << 32;
+  }
   static bool AnyTop(Reg v) { return !_mm256_testz_si256(v, Splat(0x80)); }
   static bool Any(Reg v) { return !_mm256_testz_si256(v, v); }
   static bool AnyBoth(Reg a, Reg b) { return !_mm256_testz_si256(a, b); }

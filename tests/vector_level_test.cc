@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "simd/level.h"
 
@@ -15,10 +16,17 @@ TEST(VectorLevel, IsTheOneZevVectorsNames) {
   const char* name = std::getenv("ZEV_VECTORS");
   if (name == nullptr) GTEST_SKIP() << "ZEV_VECTORS is not set: the processor's best level";
   const std::string level = name;
-  const Vectors expected = level == "plain"  ? Vectors::kPlain
-                           : level == "sse2" ? Vectors::kSse2
-                                             : Vectors::kAvx2;
-  EXPECT_EQ(VectorLevel(), expected) << level;
+  const std::pair<const char*, Vectors> kLevels[] = {{"plain", Vectors::kPlain},
+                                                     {"sse2", Vectors::kSse2},
+                                                     {"avx2", Vectors::kAvx2},
+                                                     {"neon", Vectors::kNeon}};
+  bool known = false;
+  for (const auto& [known_name, expected] : kLevels) {
+    if (level != known_name) continue;
+    known = true;
+    EXPECT_EQ(VectorLevel(), expected) << level;
+  }
+  EXPECT_TRUE(known) << level;
 }
 
 }  // namespace
