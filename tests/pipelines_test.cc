@@ -4,10 +4,12 @@
 // named files. The shell runs in a session of its own, without a
 // controlling terminal, as in a script run by cron or CI.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,16 +19,41 @@
 namespace zev::test {
 namespace {
 
+// What $Z names: the zev binary, or where the tests run it under an
+// emulator, a script that runs it there (one per test process, in /tmp).
+const std::string& ZevPath() {
+#if defined(ZEV_EMULATOR)
+  static const std::string path = [] {
+    char name[] = "/tmp/zev-emulated-XXXXXX";
+    const int fd = ::mkstemp(name);
+    if (fd < 0) throw std::runtime_error("mkstemp");
+    const std::string script =
+        std::string("#!/bin/sh\nexec '") + ZEV_EMULATOR + "' '" + ZEV_BINARY + "' \"$@\"\n";
+    const bool written =
+        ::write(fd, script.data(), script.size()) == static_cast<ssize_t>(script.size());
+    if (::fchmod(fd, 0755) != 0 || ::close(fd) != 0 || !written)
+      throw std::runtime_error("writing the emulator script");
+    static const std::string kept = name;
+    std::atexit([] { ::unlink(kept.c_str()); });
+    return kept;
+  }();
+#else
+  static const std::string path = ZEV_BINARY;
+#endif
+  return path;
+}
+
 // Runs `script` with /bin/sh in `cwd`, in a new session (no controlling
 // terminal), standard input from /dev/null; $Z is the zev binary. Returns
 // the shell's exit code.
 int Shell(const std::string& script, const std::string& cwd,
           const std::vector<std::string>& env = {}) {
+  const std::string& zev = ZevPath();
   pid_t pid = ::fork();
   if (pid == 0) {
     ::setsid();
     if (::chdir(cwd.c_str()) != 0) _exit(127);
-    ::setenv("Z", ZEV_BINARY, 1);
+    ::setenv("Z", zev.c_str(), 1);
     for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
     ::execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
     _exit(127);
