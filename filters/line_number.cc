@@ -141,7 +141,7 @@ size_t NumberUtf8Line(std::string_view line, char* out, LineLoopState& state) {
   return PrefixLineNumberText(line, state.line_counter, out);
 }
 
-FusedResult NumberFused(std::string_view bytes, char* out, LineLoopState& state, LineEnd) {
+FusedResult NumberFused(std::string_view bytes, char* out, LineLoopState& state) {
   FusedResult done;
   done.taken = PrefixLineNumbersRegular(bytes, state.line_counter, out, done.written);
   return done;
@@ -150,7 +150,7 @@ FusedResult NumberFused(std::string_view bytes, char* out, LineLoopState& state,
 }  // namespace
 
 const LineRule kNumberRule = {
-    {.line = NumberLine, .fused = NumberFused, .growth = kNumberedGrowth},
+    {.line = NumberLine, .crlf = NumberFused, .growth = kNumberedGrowth},
     {.line = NumberUtf8Line},
 };
 

@@ -219,7 +219,7 @@ size_t PrefixSoundexRegular(std::string_view bytes, char* out, size_t& written) 
 
 const LineRule kSoundexRule = {
     {.line = LineFormOf<PrefixSoundex>,
-     .fused = CrLfFusedFormOf<PrefixSoundexRegular>,
+     .crlf = CountedKernelOf<PrefixSoundexRegular>,
      .growth = kSoundexGrowth},
     {.line = LineFormOf<PrefixSoundexText>},
 };

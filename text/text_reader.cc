@@ -267,6 +267,13 @@ bool TextReader::HasByteOrderMark() {
   return bom_;
 }
 
+size_t TextReader::CutLine(const char* line, size_t n, size_t max_length) {
+  if (count_cut_lines_ &&
+      (encoding_ != TextEncoding::kUtf8 || CountStartsPast(line, n, kLineLimit) > kLineLimit))
+    ++cut_lines_;
+  return CutLength(line, n, max_length);
+}
+
 size_t TextReader::CutLength(const char* line, size_t n, size_t max_length) const {
   if (encoding_ != TextEncoding::kUtf8) return n < max_length ? n : max_length;
   return utf8::PrefixBytes(std::string_view(line, n), max_length);
@@ -307,6 +314,8 @@ std::string_view TextReader::ReadLineSlow(size_t max_length) {
   Settle();
   last_stop_ = 0;
   size_t have = 0;
+  size_t line_bytes = 0;  // of the whole line, counted where CountCutLines asks
+  size_t line_starts = 0;
   bool copying = false;
   for (;;) {
     if (pos_ == end_ && !Refill()) break;  // a last line without a line end
@@ -329,8 +338,8 @@ std::string_view TextReader::ReadLineSlow(size_t max_length) {
           }
         }
       }
-      return std::string_view(
-          start, segment <= max_length ? segment : CutLength(start, segment, max_length));
+      return std::string_view(start,
+                              segment <= max_length ? segment : CutLine(start, segment, max_length));
     }
     // Characters of UTF-8 text are gathered as bytes and counted at the
     // end; the encoding may be decided by a refill in the middle of the line.
@@ -339,6 +348,13 @@ std::string_view TextReader::ReadLineSlow(size_t max_length) {
     size_t take = segment < room ? segment : room;
     std::memcpy(line_ + have, start, take);
     have += take;
+    if (count_cut_lines_) {
+      // The whole line's length as the long-line count counts it: bytes,
+      // and the bytes that start a character, up to more than 255.
+      line_bytes += segment;
+      if (line_starts <= kLineLimit)
+        line_starts += CountStartsPast(start, segment, kLineLimit - line_starts);
+    }
     copying = true;
     pos_ += segment;
     if (stop != limit) {
@@ -350,31 +366,18 @@ std::string_view TextReader::ReadLineSlow(size_t max_length) {
       break;
     }
   }
+  if (count_cut_lines_ &&
+      (encoding_ == TextEncoding::kUtf8 ? line_starts : line_bytes) > kLineLimit)
+    ++cut_lines_;
   return std::string_view(line_, CutLength(line_, have, max_length));
 }
-
-namespace {
-
-#define ZEV_KERNELS "text/line_blocks.inc"
-#define ZEV_KERNELS_2 "text/regular_lines_scan.inc"
-#include "simd/per_level.inc"
-
-// The exact length, line by line: every whole regular line up to the first
-// that is not one.
-size_t RegularLinesLengthPlain(const char* begin, size_t n) {
-  return RegularLinesPrefix(std::string_view(begin, n));
-}
-
-constexpr auto kRegularLinesLength = ZEV_PER_LEVEL(RegularLinesLengthPlain, RegularLinesLength);
-
-}  // namespace
 
 std::string_view TextReader::ReadRegularLines(size_t max_bytes) {
   if (settle_ != 0) return {};
   size_t n = end_ - pos_;
   if (n > max_bytes) n = max_bytes;
   const char* start = data_ + pos_;
-  size_t length = kRegularLinesLength(start, n);
+  size_t length = RegularRunLength(start, n);
   pos_ += length;
   return std::string_view(start, length);
 }

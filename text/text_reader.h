@@ -77,8 +77,14 @@ class TextReader {
   // reader reads is counted once, however often the input is read again.
   // Called before the first read.
   void CountLongLines();
+  // Counts, from here on, the lines longer than 255 characters that
+  // ReadLine cuts, where it cuts them: for a run that reads every line of
+  // the text once, through ReadLine or in runs of regular lines (which are
+  // never long), in order. Called before the first read.
+  void CountCutLines() { count_cut_lines_ = true; }
   // The lines longer than 255 characters so far, in the text's encoding.
   uint64_t LongLines() const {
+    if (!count_long_lines_) return cut_lines_;
     return Utf8() ? long_lines_.LongInChars() : long_lines_.LongInBytes();
   }
   // True when the input is UTF-8 text that starts with a byte-order mark
@@ -109,8 +115,8 @@ class TextReader {
         const size_t segment = static_cast<size_t>(stop - start);
         if (max_length > kMaxLineChars) max_length = kMaxLineChars;
         pos_ += segment + 1 + (stop[0] == '\r' && stop[1] == '\n');
-        return std::string_view(
-            start, segment <= max_length ? segment : CutLength(start, segment, max_length));
+        return std::string_view(start,
+                                segment <= max_length ? segment : CutLine(start, segment, max_length));
       }
     }
     return ReadLineSlow(max_length);
@@ -169,6 +175,10 @@ class TextReader {
   std::string_view ReadLineSlow(size_t max_length);
   // The bytes of the first `max_length` characters of a line of `n` bytes.
   size_t CutLength(const char* line, size_t n, size_t max_length) const;
+  // The same for a whole line of more than `max_length` (at most 255)
+  // bytes, which is counted where CountCutLines asks for it when it is
+  // longer than 255 characters in the text's encoding.
+  size_t CutLine(const char* line, size_t n, size_t max_length);
   // Called when data_[at] is the first byte of 128 or more of the text (or
   // a 26 came first): reads the window into the buffer and sets encoding_.
   void Decide(size_t at);
@@ -207,6 +217,8 @@ class TextReader {
   LineEnd first_line_end_ = LineEnd::kCrLf;
   char line_[kLineRoom];  // a line that crossed a buffer refill
   bool count_long_lines_ = false;
+  bool count_cut_lines_ = false;
+  uint64_t cut_lines_ = 0;  // the long lines ReadLine cut, with count_cut_lines_
   uint64_t counted_to_ = 0;  // the file's bytes before this one are counted
   LongLineCounter long_lines_;
 };
