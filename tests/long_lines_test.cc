@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/test_util.h"
+#include "text/text_reader.h"
+
 namespace zev {
 namespace {
 
@@ -144,6 +147,45 @@ TEST(LongLineCounter, RandomTextsInRandomPiecesMatchTheModel) {
     const Counts whole = Fed(text, {});
     EXPECT_EQ(whole.bytes, model.bytes);
     EXPECT_EQ(whole.chars, model.chars);
+  }
+}
+
+// The lines that the reader cuts, counted where it cuts them, as the rule
+// counts them: read line by line through buffers small enough that lines
+// cross refills, with byte-order marks, ill-formed UTF-8, lone CRs and 26s.
+TEST(LongLineCounter, TheReaderCountsTheLinesItCutsAsTheRuleDoes) {
+  test::TempDir dir;
+  std::mt19937 random(11);
+  const std::vector<std::string> pieces = {"a",  " ",    "\xC3\xA9", "\xE2\x82\xAC", "\r\n",
+                                           "\n", "\r",   "\x80",     "\xBF\xBF",     "\x82"};
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    if (round % 5 == 0) text = "\xEF\xBB\xBF";
+    const size_t size = random() % 5000;
+    while (text.size() < size) {
+      const unsigned pick = random() % 100;
+      if (pick < 4) {
+        // About the limit, in bytes and in characters.
+        const size_t n = 240 + random() % 40;
+        for (size_t i = 0; i < n; ++i) text += round % 3 == 0 ? "\xC3\xA9" : "L";
+      } else if (pick < 5 && round % 4 == 0) {
+        text += '\x1a';
+      } else {
+        text += pieces[random() % pieces.size()];
+      }
+    }
+    SCOPED_TRACE(round);
+    const std::string path = dir.Write("in.txt", text);
+    for (size_t buffer : {size_t{61}, size_t{300}, size_t{4096}}) {
+      TextReader reader(buffer);
+      reader.Open(path);
+      reader.CountCutLines();
+      if (!reader.AtEnd()) reader.ReadFirstLine();
+      while (!reader.AtEnd()) reader.ReadLine();
+      const Counts model = Model(text);
+      EXPECT_EQ(reader.LongLines(), reader.Utf8() ? model.chars : model.bytes) << buffer;
+      reader.Close();
+    }
   }
 }
 
