@@ -428,7 +428,9 @@ const LineRule kLowerRule = {
 };
 
 const LineRule kUpperRule = {
-    {.line = MapCaseLine<true>, .crlf = MapCaseKernel<true, false>, .lf = MapCaseKernel<true, true>},
+    {.line = MapCaseLine<true>,
+     .crlf = MapCaseKernel<true, false>,
+     .lf = MapCaseKernel<true, true>},
     {.line = LineFormOf<UpperText>,
      .crlf = KernelOf<UpperTextFused, false>,
      .lf = KernelOf<UpperTextFused, true>,

@@ -365,7 +365,8 @@ FusedResult MapCaseFused(std::string_view bytes, char* out, bool lf_ends) {
     const size_t length = WholeLineLength(rest, lf_ends);
     if (length == std::string_view::npos) return done;
     const size_t kept = CutLine(rest.substr(0, length)).size();
-    done.lines_cut += length > kLineLimit && CountStartsPast(rest.data(), length, kLineLimit) > kLineLimit;
+    done.lines_cut +=
+        length > kLineLimit && CountStartsPast(rest.data(), length, kLineLimit) > kLineLimit;
     size_t written = MapCase<Map, kFirst, kDelta>(rest.substr(0, kept), out + done.written);
     if (!lf_ends) out[done.written + written++] = '\r';
     out[done.written + written++] = '\n';

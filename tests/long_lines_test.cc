@@ -156,8 +156,8 @@ TEST(LongLineCounter, RandomTextsInRandomPiecesMatchTheModel) {
 TEST(LongLineCounter, TheReaderCountsTheLinesItCutsAsTheRuleDoes) {
   test::TempDir dir;
   std::mt19937 random(11);
-  const std::vector<std::string> pieces = {"a",  " ",    "\xC3\xA9", "\xE2\x82\xAC", "\r\n",
-                                           "\n", "\r",   "\x80",     "\xBF\xBF",     "\x82"};
+  const std::vector<std::string> pieces = {"a",  " ",  "\xC3\xA9", "\xE2\x82\xAC", "\r\n",
+                                           "\n", "\r", "\x80",     "\xBF\xBF",     "\x82"};
   for (int round = 0; round < 300; ++round) {
     std::string text;
     if (round % 5 == 0) text = "\xEF\xBB\xBF";

@@ -101,7 +101,18 @@ LinesRun RunLines(TextReader& input, TextWriter& output, const LineFormsOf<State
     // The reader has decided the encoding of every byte it holds, so the
     // forms for the lines it hands out next are chosen here.
     const LineFormsOf<State>& forms = input.Utf8() ? utf8 : code_page_437;
-    if (const auto kernel = forms.KernelFor(end)) {
+    const auto kernel = forms.KernelFor(end);
+    if (kernel == nullptr && input.encoding() != TextEncoding::kUndecided) {
+      // The forms stay what they are: line after line to the end.
+      do {
+        if (!WriteFormLine(forms, input.ReadLine(kLineLimit), output, line_room, state)) {
+          run.ended_by_rule = true;
+          return run;
+        }
+      } while (!input.AtEnd());
+      return run;
+    }
+    if (kernel != nullptr) {
       // Below a floor of room the output buffer is emptied and the whole
       // of it used.
       size_t room = output.Room();

@@ -338,8 +338,8 @@ std::string_view TextReader::ReadLineSlow(size_t max_length) {
           }
         }
       }
-      return std::string_view(start,
-                              segment <= max_length ? segment : CutLine(start, segment, max_length));
+      return std::string_view(
+          start, segment <= max_length ? segment : CutLine(start, segment, max_length));
     }
     // Characters of UTF-8 text are gathered as bytes and counted at the
     // end; the encoding may be decided by a refill in the middle of the line.

@@ -115,8 +115,8 @@ class TextReader {
         const size_t segment = static_cast<size_t>(stop - start);
         if (max_length > kMaxLineChars) max_length = kMaxLineChars;
         pos_ += segment + 1 + (stop[0] == '\r' && stop[1] == '\n');
-        return std::string_view(start,
-                                segment <= max_length ? segment : CutLine(start, segment, max_length));
+        return std::string_view(
+            start, segment <= max_length ? segment : CutLine(start, segment, max_length));
       }
     }
     return ReadLineSlow(max_length);
@@ -218,7 +218,7 @@ class TextReader {
   char line_[kLineRoom];  // a line that crossed a buffer refill
   bool count_long_lines_ = false;
   bool count_cut_lines_ = false;
-  uint64_t cut_lines_ = 0;  // the long lines ReadLine cut, with count_cut_lines_
+  uint64_t cut_lines_ = 0;   // the long lines ReadLine cut, with count_cut_lines_
   uint64_t counted_to_ = 0;  // the file's bytes before this one are counted
   LongLineCounter long_lines_;
 };
