@@ -72,10 +72,8 @@ Outcome LineLoop(Run& run, const OptionEntry& entry) {
   // it are chosen once it is read.
   if (!WriteFormLine(rule.For(input.Utf8()), first, output, kLineFormRoom, state))
     return std::move(state.stop);
-  const LinesRun lines =
-      RunLines(input, output, rule.code_page_437, rule.utf8, kLineFormRoom, state);
-  run.lines_cut += lines.lines_cut;
-  if (lines.ended_by_rule) return std::move(state.stop);
+  if (!RunLines(input, output, rule.code_page_437, rule.utf8, kLineFormRoom, state))
+    return std::move(state.stop);
   return Completed(run, entry);
 }
 
@@ -121,13 +119,7 @@ int Dispatch(Run& run, int argc, char** argv) {
   ShowProgressNotice(run, entry.progress);
   // An input that cannot be read twice is read from a copy of it.
   if (entry.reads_again && !run.input.CanReadAgain()) run.input.ReadFromCopy();
-  // The line filters read every line once, so the lines cut are counted
-  // where they are cut; the whole-file operations count every byte read.
-  if (entry.kind == OptionKind::kLineFilter) {
-    run.input.CountCutLines();
-  } else if (entry.reads_lines) {
-    run.input.CountLongLines();
-  }
+  if (entry.reads_lines) run.input.CountCutLines();
   // Knowing the mark reads the input's first block (and, at a byte of 128
   // or more, decides the encoding), so the notice comes first.
   if (entry.writes_text && run.input.HasByteOrderMark())

@@ -197,7 +197,7 @@ void CheckRules(std::string_view text) {
       zev::LineForms code_page_437 = checked.rule->code_page_437;
       zev::LineForms utf8 = checked.rule->utf8;
       if (run == kLines) code_page_437.crlf = code_page_437.lf = utf8.crlf = utf8.lf = nullptr;
-      const zev::LinesRun done =
+      const bool whole =
           zev::RunLines(reader, output, code_page_437, utf8, zev::kLineFormRoom, state);
       output.Close();
       const bool utf8_text = reader.Utf8();
@@ -225,11 +225,11 @@ void CheckRules(std::string_view text) {
         const std::string made = model(line, counter);
         if (!zap || !line.empty()) expected += made + line_end;
       }
-      ZEV_CHECK(done.ended_by_rule == stopped);
+      ZEV_CHECK(whole != stopped);
       ZEV_CHECK(file.Contents() == expected);
       if (stopped) continue;
       ZEV_CHECK(state.line_counter == counter);
-      ZEV_CHECK(done.lines_cut + reader.LongLines() == long_lines);
+      ZEV_CHECK(reader.LongLines() == long_lines);
     }
   }
 }

@@ -67,12 +67,6 @@ FusedResult RegularRunKernel(std::string_view bytes, char* out, State&) {
   return {taken, taken == 0 ? 0 : Transform(bytes.substr(0, taken), out)};
 }
 
-// How a run of the engine ended.
-struct LinesRun {
-  bool ended_by_rule = false;  // a line form returned kEndRun
-  uint64_t lines_cut = 0;      // lines the kernels cut to 255 characters
-};
-
 // The fewest input bytes worth a call of a kernel.
 inline constexpr size_t kLeastKernelInput = 4096;
 
@@ -91,11 +85,12 @@ bool WriteFormLine(const LineFormsOf<State>& forms, std::string_view line, TextW
 
 // Runs the rule (its forms for code page 437 text and for UTF-8 text) over
 // the lines of `input` up to the end of the text, into `output`, which
-// writes the run's line end.
+// writes the run's line end; false when a line form ended the run (returned
+// kEndRun). The lines that a kernel cuts are counted by the reader, as
+// those that it cuts itself.
 template <typename State>
-LinesRun RunLines(TextReader& input, TextWriter& output, const LineFormsOf<State>& code_page_437,
-                  const LineFormsOf<State>& utf8, size_t line_room, State& state) {
-  LinesRun run;
+bool RunLines(TextReader& input, TextWriter& output, const LineFormsOf<State>& code_page_437,
+              const LineFormsOf<State>& utf8, size_t line_room, State& state) {
   const LineEnd end = output.line_end();
   while (!input.AtEnd()) {
     // The reader has decided the encoding of every byte it holds, so the
@@ -105,12 +100,10 @@ LinesRun RunLines(TextReader& input, TextWriter& output, const LineFormsOf<State
     if (kernel == nullptr && input.encoding() != TextEncoding::kUndecided) {
       // The forms stay what they are: line after line to the end.
       do {
-        if (!WriteFormLine(forms, input.ReadLine(kLineLimit), output, line_room, state)) {
-          run.ended_by_rule = true;
-          return run;
-        }
+        if (!WriteFormLine(forms, input.ReadLine(kLineLimit), output, line_room, state))
+          return false;
       } while (!input.AtEnd());
-      return run;
+      return true;
     }
     if (kernel != nullptr) {
       // Below a floor of room the output buffer is emptied and the whole
@@ -122,19 +115,16 @@ LinesRun RunLines(TextReader& input, TextWriter& output, const LineFormsOf<State
         const FusedResult done = kernel(bytes, output.Reserve(bytes.size() * forms.growth), state);
         if (done.taken != 0) {
           output.Commit(done.written);
-          input.Skip(done.taken);
-          run.lines_cut += done.lines_cut;
+          input.Skip(done.taken, done.lines_cut);
           continue;
         }
       }
     }
     std::string_view line = input.ReadLine(kLineLimit);
-    if (!WriteFormLine(input.Utf8() ? utf8 : code_page_437, line, output, line_room, state)) {
-      run.ended_by_rule = true;
-      return run;
-    }
+    if (!WriteFormLine(input.Utf8() ? utf8 : code_page_437, line, output, line_room, state))
+      return false;
   }
-  return run;
+  return true;
 }
 
 }  // namespace zev

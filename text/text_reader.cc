@@ -56,21 +56,6 @@ void TextReader::Start() {
   bom_ = false;
 }
 
-void TextReader::CountLongLines() {
-  count_long_lines_ = true;
-  if (memory_) {
-    long_lines_.Feed(data_, end_);
-    long_lines_.Finish();
-    counted_to_ = end_;
-  }
-}
-
-void TextReader::NoteNewBytes(const char* data, size_t n, uint64_t offset) {
-  const size_t known = counted_to_ > offset ? static_cast<size_t>(counted_to_ - offset) : 0;
-  long_lines_.Feed(data + known, n - known);
-  counted_to_ = offset + n;
-}
-
 void TextReader::OpenMemory(std::string_view bytes) {
   memory_ = true;
   data_ = bytes.data();
@@ -87,6 +72,7 @@ void TextReader::OpenMemory(std::string_view bytes) {
 
 void TextReader::Rewind() {
   settle_ = 0;
+  cut_lines_ = 0;
   pos_ = 0;
   if (bom_) {
     bom_left_ = utf8::kByteOrderMarkBytes.size();
@@ -104,11 +90,9 @@ bool TextReader::Refill() {
   const size_t got = file_.Read(buffer_.get(), buffer_size_);
   pos_ = 0;
   end_ = got;
-  CountRead(buffer_.get(), end_, file_read_);
   file_read_ += end_;
   if (got == 0) {
     physical_end_ = true;
-    if (count_long_lines_) long_lines_.Finish();
     return false;
   }
   if (encoding_ == TextEncoding::kUndecided) {
@@ -214,12 +198,10 @@ void TextReader::CountStreamWindow(size_t at, utf8::SequenceCounter& counter) {
     const size_t got = file_.Read(buffer_.get() + end_, at + kWindow - end_);
     if (got == 0) {
       physical_end_ = true;
-      if (count_long_lines_) long_lines_.Finish();
       counter.Finish(true);
       return;
     }
     const std::string_view piece(buffer_.get() + end_, got);
-    CountRead(piece.data(), piece.size(), file_read_);
     end_ += piece.size();
     file_read_ += piece.size();
     const size_t mark = piece.find(kEndOfFileMark);
