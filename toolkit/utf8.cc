@@ -767,7 +767,6 @@ size_t DisplayWidthOf(const char* p, const char* const e, size_t) {
   return width;
 }
 
-
 }  // namespace plain
 
 #define ZEV_KERNELS "toolkit/display_width.inc"
