@@ -39,8 +39,8 @@ size_t LowerText(std::string_view text, char* out);
 // more than 255 characters cut to 255 as the line way cuts it; `out` has
 // room for kCaseMapGrowth times the bytes. Without vectors they take only
 // lines of at most 255 bytes that end in CR LF.
-FusedResult UpperTextFused(std::string_view bytes, char* out, bool lf_ends);
-FusedResult LowerTextFused(std::string_view bytes, char* out, bool lf_ends);
+RunResult UpperTextRun(std::string_view bytes, char* out, bool lf_ends);
+RunResult LowerTextRun(std::string_view bytes, char* out, bool lf_ends);
 
 // F: every character lowered, and the first letter after the start, a space
 // or a line feed upper-cased. Anything that is not a letter leaves a
@@ -57,7 +57,7 @@ size_t ReverseClusters(std::string_view line, char* out);
 // of room at `out` are enough. Returns the bytes taken and written. It may
 // leave such lines to the next call: those that end in the last 64 bytes
 // it looks at, and with 32-byte vectors all after the first 64 KiB.
-FusedResult ReverseClustersFused(std::string_view bytes, char* out, bool lone_lf);
+RunResult ReverseClustersRun(std::string_view bytes, char* out, bool lone_lf);
 
 // S: for a line of 0 or 1 characters five spaces; otherwise the Soundex code
 // of the first word (delimited by space ! , . ; ?, cut to 15 characters), a

@@ -148,8 +148,8 @@ TEST(UnicodeTransforms, EveryCharacterThroughTheFusedCaseForms) {
       size_t fused = 0;
       for (size_t at = 0; at < text.size();) {
         const std::string_view rest = std::string_view(text).substr(at);
-        const FusedResult done =
-            upper ? UpperTextFused(rest, out.data(), lf) : LowerTextFused(rest, out.data(), lf);
+        const RunResult done =
+            upper ? UpperTextRun(rest, out.data(), lf) : LowerTextRun(rest, out.data(), lf);
         if (done.taken != 0) {
           got.append(out.data(), done.written);
           at += done.taken;
