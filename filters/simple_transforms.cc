@@ -447,7 +447,10 @@ const LineRule kUpperRule = {
 
 const LineRule kCapitaliseRule = {
     {.line = LineFormOf<CapitaliseWords>, .fused = CrLfFusedFormOf<CapitaliseWordsFused>},
-    {.line = LineFormOf<CapitaliseText>, .block = CapitaliseText, .growth = kCaseMapGrowth},
+    {.line = LineFormOf<CapitaliseText>,
+     .fused = FusedFormOf<CapitaliseTextFused>,
+     .fused_lf = true,
+     .growth = kCaseMapGrowth},
 };
 
 const LineRule kReverseRule = {

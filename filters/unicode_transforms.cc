@@ -245,10 +245,10 @@ char* CapitaliseChar(const char*& p, const char* e, char* o, bool& pending) {
   return o;
 }
 
-#define ZEV_KERNELS "filters/capitalise_text.inc"
-#define ZEV_KERNELS_2 "filters/map_case.inc"
 // The judgement of the runs of lines, for these kernels and R's below.
-#define ZEV_KERNELS_3 "text/line_blocks.inc"
+#define ZEV_KERNELS "text/line_blocks.inc"
+#define ZEV_KERNELS_2 "filters/capitalise_text.inc"
+#define ZEV_KERNELS_3 "filters/map_case.inc"
 #define ZEV_KERNELS_4 "filters/map_case_lines.inc"
 #include "simd/per_level.inc"
 
@@ -264,8 +264,39 @@ size_t CapitaliseNoVectors(const CapitaliseForms&, const char*, const char*, cha
   return 0;
 }
 
+size_t ShortLinesInBlocksNone(const char*, size_t, bool& long_line) {
+  long_line = false;
+  return 0;
+}
+
 constexpr auto kMapCaseVectors = ZEV_PER_LEVEL(MapCaseNoVectors, MapCaseVectors);
 constexpr auto kCapitaliseVectors = ZEV_PER_LEVEL(CapitaliseNoVectors, CapitaliseVectors);
+constexpr auto kShortCrLfLinesInBlocks =
+    ZEV_PER_LEVEL(ShortLinesInBlocksNone, ShortLinesInBlocks<false>);
+constexpr auto kShortLfLinesInBlocks =
+    ZEV_PER_LEVEL(ShortLinesInBlocksNone, ShortLinesInBlocks<true>);
+
+// The bytes of the whole lines at the start of `bytes` that end in CR LF
+// (`lf_ends`: in a lone LF, and hold no CR) and hold no 26 and at most 255
+// bytes before their line end: a vector form over the 64-byte blocks, then,
+// unless it stopped at a longer line, the rule a byte at a time from the
+// last line it took.
+size_t ShortRegularLines(std::string_view bytes, bool lf_ends) {
+  const char* const in = bytes.data();
+  const size_t n = bytes.size();
+  bool long_line = false;
+  const size_t blocks =
+      lf_ends ? kShortLfLinesInBlocks(in, n, long_line) : kShortCrLfLinesInBlocks(in, n, long_line);
+  if (long_line) return blocks;
+  if (!lf_ends) return blocks + RegularLinesPrefix(bytes.substr(blocks));
+  size_t whole = blocks;
+  for (size_t at = blocks; at < n; ++at) {
+    const char c = in[at];
+    if (c == kEndOfFileMark || c == '\r' || at - whole > kLineLimit) break;
+    if (c == '\n') whole = at + 1;
+  }
+  return whole;
+}
 
 template <char32_t (*Map)(char32_t), char kFirst, int kDelta>
 size_t MapCase(std::string_view text, char* out) {
@@ -657,6 +688,30 @@ size_t CapitaliseText(std::string_view text, char* out) {
     o = CapitaliseChar(p, e, o, pending);
   }
   return static_cast<size_t>(o - out);
+}
+
+FusedResult CapitaliseTextFused(std::string_view bytes, char* out, bool lf_ends) {
+  FusedResult done;
+  for (;;) {
+    std::string_view rest = bytes.substr(done.taken);
+    // Lines of at most 255 bytes are at most 255 characters: none is cut,
+    // and every line end starts a word as a line start does.
+    const size_t lines = ShortRegularLines(rest, lf_ends);
+    if (lines != 0) {
+      done.written += CapitaliseText(rest.substr(0, lines), out + done.written);
+      done.taken += lines;
+      rest.remove_prefix(lines);
+    }
+    // A longer line: as the line way takes it, its first 255 characters,
+    // and its line end.
+    const size_t length = WholeLineLength(rest, lf_ends);
+    if (length == std::string_view::npos) return done;
+    size_t written = CapitaliseText(CutLine(rest.substr(0, length)), out + done.written);
+    if (!lf_ends) out[done.written + written++] = '\r';
+    out[done.written + written++] = '\n';
+    done.taken += length + (lf_ends ? 1 : 2);
+    done.written += written;
+  }
 }
 
 size_t ReverseClusters(std::string_view line, char* out) {

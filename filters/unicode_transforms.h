@@ -46,6 +46,12 @@ FusedResult LowerTextFused(std::string_view bytes, char* out, bool lf_ends);
 // or a line feed upper-cased. Anything that is not a letter leaves a
 // pending word start pending. Any length of text, room as for UpperText.
 size_t CapitaliseText(std::string_view text, char* out);
+// F fused (see filters/regular_lines.h): the whole lines at the start of
+// `bytes` that end in CR LF (`lf_ends`: in a lone LF) and hold no 26 and no
+// other CR or LF, each capitalised as CapitaliseText capitalises it, a line
+// of more than 255 characters cut to 255 as the line way cuts it; `out` has
+// room for kCaseMapGrowth times the bytes.
+FusedResult CapitaliseTextFused(std::string_view bytes, char* out, bool lf_ends);
 
 // R: the line's extended grapheme clusters in reverse order, so that a
 // letter keeps its combining marks and an emoji sequence stays whole.
