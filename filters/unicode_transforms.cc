@@ -181,8 +181,66 @@ struct TwoByteCases {
   uint8_t letter = 0;  // 1 for a letter
 };
 
+// The same for the three-byte characters, built a block of 64 code points
+// (one lead and second byte) at a time as the text brings them.
+struct ThreeByteCases {
+  // Its lower and title case, three bytes each, when both take three
+  // bytes (`same_size`).
+  char lower[3];
+  char title[3];
+  uint8_t letter;
+  uint8_t same_size;
+};
+
+class ThreeByteCaseTable {
+ public:
+  static ThreeByteCaseTable& Get() {
+    // Static storage starts as zeros: of its 512 KiB only the blocks the
+    // text holds are ever touched.
+    static ThreeByteCaseTable table;
+    return table;
+  }
+  // The cases of the character U+0800-U+FFFF (no surrogate) `code`.
+  const ThreeByteCases& Of(char32_t code) {
+    const unsigned block = static_cast<unsigned>(code >> 6);
+    if (!built_[block]) [[unlikely]]
+      Build(block);
+    return blocks_[block][code & 0x3F];
+  }
+
+ private:
+  void Build(unsigned block);
+
+  std::array<std::array<ThreeByteCases, 64>, 1024> blocks_;
+  std::array<bool, 1024> built_;
+};
+
+void ThreeByteCaseTable::Build(unsigned block) {
+  for (unsigned k = 0; k < 64; ++k) {
+    const char32_t c = (char32_t{block} << 6) | k;
+    ThreeByteCases& cases = blocks_[block][k];
+    cases.same_size = utf8::Encode(MapCached<utf8::SimpleLower>(c), cases.lower) == 3 &&
+                      utf8::Encode(MapCached<utf8::SimpleTitle>(c), cases.title) == 3;
+    cases.letter = utf8::IsLetter(c) ? 1 : 0;
+  }
+  built_[block] = true;
+}
+
+// The code of the well-formed three-byte character at `p` (three bytes
+// readable), or 0 when the bytes there are not one.
+inline char32_t ThreeByteCode(const char* p) {
+  const unsigned a = static_cast<unsigned char>(p[0]);
+  const unsigned b = static_cast<unsigned char>(p[1]);
+  const unsigned c = static_cast<unsigned char>(p[2]);
+  if ((a & 0xF0) != 0xE0 || (b & 0xC0) != 0x80 || (c & 0xC0) != 0x80) return 0;
+  const char32_t code = ((a & 0x0F) << 12) | ((b & 0x3F) << 6) | (c & 0x3F);
+  if (code < 0x800 || (code >= 0xD800 && code < 0xE000)) return 0;
+  return code;
+}
+
 struct CapitaliseForms {
   const TwoByteCases* two;  // kTwoByteCount of them
+  ThreeByteCaseTable* three;
   // Lowers the character at `p` (p < e) over its bytes at `o` when its
   // lower case, and for a letter its title case, take as many bytes as it
   // does, and returns that number, plus 256 for a letter; an ill-formed
@@ -656,7 +714,8 @@ size_t CapitaliseText(std::string_view text, char* out) {
   const char* const e = p + text.size();
   char* o = out;
   bool pending = true;
-  const CapitaliseForms forms{TwoByteCaseTable().data(), LowerOtherInPlace, TitleOtherInPlace};
+  const CapitaliseForms forms{TwoByteCaseTable().data(), &ThreeByteCaseTable::Get(),
+                              LowerOtherInPlace, TitleOtherInPlace};
   // The vector forms take 64 bytes at a time: a shorter text is left to
   // the byte loop at once.
   for (bool resized = true; resized && e - p >= 64;) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "simd/level.h"
+#include "tests/models.h"
 
 namespace zev {
 namespace {
@@ -287,6 +288,123 @@ TEST(UnicodeTransforms, CapitaliseTextsOfWords) {
     }
     SCOPED_TRACE("round " + std::to_string(round));
     ASSERT_EQ(CapitaliseText(Join(pieces)), CapitaliseModel(pieces));
+  }
+}
+
+TEST(UnicodeTransforms, CapitaliseFusedAsTheLineLoopDrivesIt) {
+  // Lines ended by CR LF or a lone LF, through F's fused form as the line
+  // loop drives it (a line it leaves goes the line way), against the rules
+  // a line at a time, each line first cut at 255 characters. The lines mix
+  // ASCII words with letters of two, three and four bytes, letters whose
+  // cases differ in size (ı İ ⱥ Ⱥ), a titlecase letter (ǅ), marks after
+  // ASCII letters, a ZWJ sequence, ill-formed pieces, and lines of more
+  // than 255 bytes (some of more than 255 characters), so that characters
+  // meet every place of the 64-byte blocks and their ends.
+  const std::vector<char32_t> letters = {'a',    'Q',    'z',    0xE9,    0x3A9, 0x434,
+                                         0x1EBF, 0x4E2D, 0x3042, 0x10428, 0x131, 0x130,
+                                         0x2C65, 0x23A,  0x1C5,  0xDF,    0x1F00};
+  const std::vector<char32_t> others = {' ', ' ', ' ', '.', '7', 0x2019, 0x301, 0xA0, 0x3000};
+  std::mt19937 random(26);
+  for (const std::string line_end : {"\r\n", "\n"}) {
+    const bool lf = line_end == "\n";
+    std::vector<std::vector<Piece>> lines;
+    for (int l = 0; l < 3000; ++l) {
+      std::vector<Piece> line;
+      const size_t length = l % 50 == 0 ? 200 + random() % 200 : random() % 90;
+      for (size_t i = 0; i < length; ++i) {
+        const unsigned pick = random() % 100;
+        if (pick < 20) {
+          line.push_back(Scalar(others[random() % others.size()]));
+        } else if (pick < 22) {
+          AppendBad(line, random());
+        } else if (pick < 23) {
+          // A woman technologist: a ZWJ sequence of two emoji.
+          for (char32_t c : {0x1F469, 0x200D, 0x1F4BB}) line.push_back(Scalar(c));
+        } else {
+          const size_t k = random() % 64;
+          line.push_back(Scalar(letters[k < 48 ? k % 3 : 3 + k % (letters.size() - 3)]));
+        }
+      }
+      lines.push_back(line);
+    }
+    std::string text;
+    std::string expected;
+    for (std::vector<Piece> line : lines) {
+      text += Join(line) + line_end;
+      if (line.size() > 255) line.resize(255);
+      expected += CapitaliseModel(line) + line_end;
+    }
+    SCOPED_TRACE(lf ? "LF" : "CR LF");
+    std::string got;
+    std::vector<char> out(2 * text.size() + kUnicodeLineRoom);
+    size_t fused = 0;
+    for (size_t at = 0; at < text.size();) {
+      const std::string_view rest = std::string_view(text).substr(at);
+      const FusedResult done = CapitaliseTextFused(rest, out.data(), lf);
+      if (done.taken != 0) {
+        ASSERT_EQ(rest[done.taken - 1], '\n');
+        got.append(out.data(), done.written);
+        at += done.taken;
+        fused += done.taken;
+        continue;
+      }
+      const size_t end = rest.find('\n') + 1;
+      got += CapitaliseText(test::Utf8Cut255(rest.substr(0, end - line_end.size())));
+      got += line_end;
+      at += end;
+    }
+    EXPECT_GT(fused, text.size() / 10 * 9);
+    ASSERT_EQ(got.size(), expected.size());
+    if (got != expected) {
+      size_t at = 0;
+      while (got[at] == expected[at]) ++at;
+      FAIL() << "first difference at byte " << at;
+    }
+  }
+}
+
+TEST(UnicodeTransforms, CapitaliseFusedStopsWhereTheRunBreaks) {
+  // What breaks a run of whole lines (a 26, a lone CR, the other line end),
+  // at every place of the first blocks: the fused form takes whole lines
+  // only, none past the break, every one that ends before it, each as the
+  // rules capitalise it.
+  for (const std::string line_end : {"\r\n", "\n"}) {
+    const bool lf = line_end == "\n";
+    for (const std::string cut : {"\x1A", "\r", lf ? "\r\n" : "\n"}) {
+      for (size_t pos = 0; pos < 200; ++pos) {
+        std::string text;
+        std::vector<std::vector<Piece>> lines;
+        for (int l = 0; l < 6; ++l) {
+          std::vector<Piece> line;
+          for (size_t i = 0; i < 5 + 7 * static_cast<size_t>(l); ++i) {
+            line.push_back(Scalar((i + l) % 4 == 0 ? ' ' : (i + pos) % 3 == 0 ? 0x3B1 : 'x'));
+          }
+          lines.push_back(line);
+          text += Join(line) + line_end;
+        }
+        const size_t at = std::min(pos, text.size());
+        text.insert(at, cut);
+        SCOPED_TRACE(testing::Message() << (lf ? "LF" : "CR LF") << ", break "
+                                        << static_cast<int>(cut[0]) << " at " << at);
+        std::vector<char> out(2 * text.size() + 16);
+        const FusedResult done = CapitaliseTextFused(text, out.data(), lf);
+        ASSERT_LE(done.taken, at + 1);
+        ASSERT_TRUE(done.taken == 0 || text[done.taken - 1] == '\n');
+        size_t before = 0;  // the end of the lines that end before the break
+        for (size_t end = text.find('\n'); end != std::string::npos && end + 1 < at;
+             end = text.find('\n', end + 1)) {
+          before = end + 1;
+        }
+        EXPECT_GE(done.taken, before);
+        // The lines taken are the text's own (a CR LF that the break
+        // completes holds the line's own CR).
+        std::string expected;
+        for (size_t k = 0, l = 0; k < done.taken; k = text.find('\n', k) + 1, ++l) {
+          expected += CapitaliseModel(lines[l]) + line_end;
+        }
+        EXPECT_EQ(std::string(out.data(), done.written), expected);
+      }
+    }
   }
 }
 
