@@ -42,6 +42,10 @@ class InputFile {
   bool IsOpen() const { return fd_ >= 0; }
   // A regular file: it can be read again, and read at any offset.
   bool seekable() const { return seekable_; }
+  // A regular file's size when it was opened (0 for other files): what a
+  // reader may size its buffers by. A file that grows meanwhile still reads
+  // to its end.
+  uint64_t size_at_open() const { return size_at_open_; }
   const std::string& name() const { return name_; }
   // The open descriptor, -1 for none.
   int fd() const { return fd_; }
@@ -52,6 +56,7 @@ class InputFile {
 
   int fd_ = -1;
   bool seekable_ = false;
+  uint64_t size_at_open_ = 0;
   std::string name_;
 };
 

@@ -19,6 +19,7 @@ void InputFile::Take(int fd) {
   fd_ = fd;
   struct stat info;
   seekable_ = ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
+  size_at_open_ = seekable_ && info.st_size > 0 ? static_cast<uint64_t>(info.st_size) : 0;
 }
 
 void InputFile::Open(std::string_view name) {

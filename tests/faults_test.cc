@@ -153,12 +153,20 @@ TEST(OutOfMemory, EveryOptionStopsWithError203) {
 #elif defined(ZEV_EMULATOR)
   GTEST_SKIP() << "an address space limit applies to the emulator, not to the program";
 #else
+  // Inputs large enough that every option takes its full-sized buffers: a
+  // small file's run needs so little more than the help screen that no
+  // limit may lie between them. Q sorts no more than 625 lines and C takes
+  // none longer than 80 characters: those two read the shorter one, whose
+  // output is still longer than the writer's first buffer; the others read
+  // one longer than a read.
   std::string input;
-  for (int i = 0; i < 300; ++i) {
-    input += "word" + std::to_string(i) + " Other" + std::to_string(i) + "  and\ttext\r\n";
+  for (int i = 0; i < 600; ++i) {
+    input += "word" + std::to_string(i) + " Other" + std::to_string(i) +
+             "  and\ttext, and more Text to fill the line\r\n";
   }
   TempDir dir;
-  dir.Write("in.txt", input);
+  dir.Write("short.txt", input);
+  dir.Write("long.txt", input + input + input + input);
   constexpr long kStepKib = 64;
   // Where the program starts at all: the least limit at which the help
   // screen comes up. Below it the loader fails in its own ways, with 127 or,
@@ -169,7 +177,9 @@ TEST(OutOfMemory, EveryOptionStopsWithError203) {
     start += kStepKib;
   }
   for (const OptionRun& option : kEveryOption) {
-    RunResult clean = RunZev({option.letter, "in.txt", "out.txt"}, dir.path(), option.keyboard);
+    const std::string letter = option.letter;
+    const char* in = letter == "C" || letter == "Q" ? "short.txt" : "long.txt";
+    RunResult clean = RunZev({option.letter, in, "out.txt"}, dir.path(), option.keyboard);
     ASSERT_EQ(clean.exit_code, 0);
     const std::string expected = dir.Read("out.txt");
     int stops = 0;
@@ -177,8 +187,8 @@ TEST(OutOfMemory, EveryOptionStopsWithError203) {
     for (;; limit += kStepKib) {
       ASSERT_LT(limit, 64 * 1024) << option.letter << " never went through";
       SCOPED_TRACE(std::string(option.letter) + " at " + std::to_string(limit) + " KiB");
-      RunResult r = RunZevWithMemoryLimit({option.letter, "in.txt", "out.txt"}, dir.path(),
-                                          option.keyboard, limit);
+      RunResult r =
+          RunZevWithMemoryLimit({option.letter, in, "out.txt"}, dir.path(), option.keyboard, limit);
       if (r.exit_code == 127 && r.output.empty()) continue;  // the loader could not start it
       if (r.exit_code == 0) {
         EXPECT_EQ(r.output, clean.output);

@@ -16,6 +16,12 @@ constexpr size_t kWindow = 1024 * 1024;
 // reading, for DecideEncoding.
 constexpr size_t kLookAheadBlock = 256 * 1024;
 
+// `n` rounded up to whole pages, one page at least.
+uint64_t PageRounded(uint64_t n) {
+  return n == 0 ? IoBuffer::kAlignment
+                : (n + IoBuffer::kAlignment - 1) / IoBuffer::kAlignment * IoBuffer::kAlignment;
+}
+
 }  // namespace
 
 TextReader::TextReader(size_t buffer_size) : buffer_size_(buffer_size == 0 ? 1 : buffer_size) {}
@@ -43,14 +49,24 @@ void TextReader::ReadFromCopy() {
 }
 
 void TextReader::Start() {
-  if (!buffer_) {
-    buffer_.AllocateOrFail(buffer_size_);
-    capacity_ = buffer_size_;
+  // A regular file shorter than a read is read into a buffer of its size
+  // (and a page more, so that its first read comes back short, and the
+  // encoding window is known to end there): a small file maps and touches
+  // no more memory than it needs.
+  read_size_ = buffer_size_;
+  if (file_.seekable() && file_.size_at_open() < read_size_) {
+    const uint64_t rounded = PageRounded(file_.size_at_open() + 1);
+    if (rounded < read_size_) read_size_ = static_cast<size_t>(rounded);
+  }
+  if (!buffer_ || capacity_ < read_size_) {
+    buffer_.AllocateOrFail(read_size_);
+    capacity_ = read_size_;
   }
   data_ = buffer_.get();
   pos_ = end_ = 0;
   file_read_ = 0;
   physical_end_ = false;
+  short_read_ = false;
   settle_ = 0;
   encoding_ = TextEncoding::kUndecided;
   bom_ = false;
@@ -97,13 +113,15 @@ void TextReader::Rewind() {
   end_ = 0;
   file_read_ = 0;
   physical_end_ = false;
+  short_read_ = false;
 }
 
 bool TextReader::Refill() {
   if (physical_end_) return false;
-  const size_t got = file_.Read(buffer_.get(), buffer_size_);
+  const size_t got = file_.Read(buffer_.get(), read_size_);
   pos_ = 0;
   end_ = got;
+  short_read_ = got < read_size_;
   CountRead(buffer_.get(), end_, file_read_);
   file_read_ += end_;
   if (got == 0) {
@@ -172,18 +190,31 @@ void TextReader::CountWindow(size_t at, utf8::SequenceCounter& counter) {
     counter.Finish(true);
   } else if (file_.seekable()) {
     // A file: the rest of the window with reads of their own, so the
-    // buffer keeps its size; the line reading reads it again.
-    CountFileWindow(file_read_, at + kWindow - end_, counter);
+    // buffer keeps its size; the line reading reads it again. A read that
+    // came back short and reached the size the file had ended at its end:
+    // there is no more of it.
+    if (!AtFileEnd()) {
+      CountFileWindow(file_read_, at + kWindow - end_, counter);
+    } else {
+      counter.Finish(true);
+    }
   } else {
     CountStreamWindow(at, counter);
   }
 }
 
+size_t TextReader::LookAheadBlock(uint64_t offset) const {
+  const uint64_t size = file_.size_at_open();
+  const uint64_t rounded = PageRounded(size > offset ? size - offset : 0);
+  return rounded < kLookAheadBlock ? static_cast<size_t>(rounded) : kLookAheadBlock;
+}
+
 void TextReader::CountFileWindow(uint64_t offset, uint64_t left, utf8::SequenceCounter& counter) {
+  const size_t block_size = LookAheadBlock(offset);
   IoBuffer block;
-  block.AllocateOrFail(kLookAheadBlock);
+  block.AllocateOrFail(block_size);
   while (left != 0) {
-    const size_t want = left < kLookAheadBlock ? static_cast<size_t>(left) : kLookAheadBlock;
+    const size_t want = left < block_size ? static_cast<size_t>(left) : block_size;
     const size_t got = file_.ReadAt(block.get(), want, offset);
     if (got == 0) break;  // the end of the file, wherever it now is
     const std::string_view piece(block.get(), got);
@@ -241,11 +272,15 @@ void TextReader::DecideEncoding() {
   // deciding it once keeps this from looking again.
   encoding_ = TextEncoding::kCodePage437;
   // The buffer holds no byte of 128 or more; a 26 in it ends the text.
-  if (memory_ || physical_end_ || std::memchr(data_, kEndOfFileMark, end_) != nullptr) return;
+  if (memory_ || physical_end_ || AtFileEnd() ||
+      std::memchr(data_, kEndOfFileMark, end_) != nullptr) {
+    return;
+  }
+  const size_t block_size = LookAheadBlock(file_read_);
   IoBuffer block;
-  block.AllocateOrFail(kLookAheadBlock);
+  block.AllocateOrFail(block_size);
   for (uint64_t offset = file_read_;;) {
-    const size_t got = file_.ReadAt(block.get(), kLookAheadBlock, offset);
+    const size_t got = file_.ReadAt(block.get(), block_size, offset);
     if (got == 0) return;
     const std::string_view piece(block.get(), got);
     const size_t mark = piece.find(kEndOfFileMark);

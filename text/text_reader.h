@@ -164,6 +164,10 @@ class TextReader {
   }
   void NoteNewBytes(const char* data, size_t n, uint64_t offset);
   bool Refill();
+  // True when the last read came back short at or past the size the file
+  // had when it was opened: it ended at the end, and a read ahead from there
+  // would find nothing.
+  bool AtFileEnd() const { return short_read_ && file_read_ >= file_.size_at_open(); }
   void Settle();
   bool AtEndSlow();
   std::string_view ReadLineSlow(size_t max_length);
@@ -177,6 +181,9 @@ class TextReader {
   // most), or from a pipe into the buffer.
   void CountWindow(size_t at, utf8::SequenceCounter& counter);
   void CountFileWindow(uint64_t offset, uint64_t left, utf8::SequenceCounter& counter);
+  // The size of a block for reads ahead from `offset` on: no more than
+  // what the file held from there on when it was opened, in whole pages.
+  size_t LookAheadBlock(uint64_t offset) const;
   void CountStreamWindow(size_t at, utf8::SequenceCounter& counter);
   // True when the input starts with a byte-order mark (the buffer holds
   // its start).
@@ -184,6 +191,7 @@ class TextReader {
   static TextEncoding EncodingOf(const utf8::SequenceCounter& counter, bool byte_order_mark);
 
   size_t buffer_size_;
+  size_t read_size_ = 0;  // what one read asks for: buffer_size_, or less for a short file
   InputFile file_;
   bool memory_ = false;
   IoBuffer buffer_;
@@ -191,6 +199,7 @@ class TextReader {
   size_t pos_ = 0;
   size_t end_ = 0;
   bool physical_end_ = false;
+  bool short_read_ = false;  // the last read of a file got less than it asked for
   // What the next read must settle first: any of these bits. The inline
   // paths take the slow way while it is not zero.
   enum : uint8_t {
@@ -200,7 +209,7 @@ class TextReader {
   uint8_t settle_ = 0;
   size_t bom_left_ = 0;
   uint64_t file_read_ = 0;  // bytes of the file read into the buffer so far
-  size_t capacity_ = 0;     // the buffer's size; more than buffer_size_ once it held a window
+  size_t capacity_ = 0;     // the buffer's size; more than read_size_ once it held a window
   TextEncoding encoding_ = TextEncoding::kUndecided;
   bool bom_ = false;
   char last_stop_ = 0;  // what ended the line ReadLineSlow read: CR, LF, or 0 for none

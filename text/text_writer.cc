@@ -1,8 +1,13 @@
 #include "text/text_writer.h"
 
+#include <cstring>
+
 namespace zev {
 
-TextWriter::TextWriter() { buffer_.AllocateOrFail(kBufferSize); }
+TextWriter::TextWriter() {
+  buffer_.AllocateOrFail(kStartSize);
+  capacity_ = kStartSize;
+}
 
 TextWriter::~TextWriter() = default;
 
@@ -24,6 +29,18 @@ void TextWriter::Drain() {
   size_t n = used_;
   used_ = 0;
   file_.Write(std::string_view(buffer_.get(), n));
+}
+
+void TextWriter::MakeRoom(size_t n) {
+  if (capacity_ < kBufferSize) {
+    IoBuffer full;
+    full.AllocateOrFail(kBufferSize);
+    if (used_ != 0) std::memcpy(full.get(), buffer_.get(), used_);
+    buffer_ = std::move(full);
+    capacity_ = kBufferSize;
+    if (n <= kBufferSize - used_) return;
+  }
+  Drain();
 }
 
 void TextWriter::Close() {

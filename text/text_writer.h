@@ -23,6 +23,10 @@ class TextWriter {
   // writes of 64 KiB into a new file (measured on ext4); see the reader
   // for the sizes.
   static constexpr size_t kBufferSize = 512 * 1024;
+  // The buffer starts this small, which holds the whole output of a small
+  // input, and grows to kBufferSize the first time it is full; the writes
+  // are the same as with the full buffer from the start.
+  static constexpr size_t kStartSize = 16 * 1024;
 
   TextWriter();
   ~TextWriter();
@@ -64,7 +68,7 @@ class TextWriter {
   }
 
   void WriteLine(std::string_view line) {
-    if (line.size() + 2 > kBufferSize - used_) Drain();
+    if (line.size() + 2 > capacity_ - used_) MakeRoom(line.size() + 2);
     if (line.size() + 2 > kBufferSize) {
       file_.Write(line);
       Write(line_end_ == kLfEnd ? "\n" : "\r\n");
@@ -75,7 +79,7 @@ class TextWriter {
     CommitLine(out, line.size());
   }
   void Write(std::string_view bytes) {
-    if (bytes.size() > kBufferSize - used_) Drain();
+    if (bytes.size() > capacity_ - used_) MakeRoom(bytes.size());
     if (bytes.size() > kBufferSize) {
       file_.Write(bytes);
       return;
@@ -84,11 +88,11 @@ class TextWriter {
     used_ += bytes.size();
   }
   // The bytes that can be filled before the buffer must be written out.
-  size_t Room() const { return kBufferSize - used_; }
+  size_t Room() const { return capacity_ - used_; }
   // Room for `n` bytes (n <= kBufferSize) to be filled in place; Commit says
   // how many were used.
   char* Reserve(size_t n) {
-    if (n > kBufferSize - used_) Drain();
+    if (n > capacity_ - used_) MakeRoom(n);
     return buffer_.get() + used_;
   }
   void Commit(size_t n) { used_ += n; }
@@ -118,6 +122,9 @@ class TextWriter {
   // Writes out everything the buffer holds, a lead-in too: the writes that
   // need room call it, as bytes follow.
   void Drain();
+  // Room for `n` more bytes: the buffer grows to its full size first, and
+  // is written out when that is not room enough (or `n` more than it holds).
+  void MakeRoom(size_t n);
 
   // A line end as its two bytes and, above them, how many of them count.
   static constexpr uint32_t kCrLfEnd = '\r' | '\n' << 8 | 2u << 16;
@@ -126,6 +133,7 @@ class TextWriter {
   OutputFile file_;
   uint32_t line_end_ = kCrLfEnd;
   IoBuffer buffer_;
+  size_t capacity_ = 0;  // the buffer's size: kStartSize, then kBufferSize
   size_t used_ = 0;
   size_t lead_in_ = 0;  // bytes of a lead-in at the start of the buffer, not yet written
 };
