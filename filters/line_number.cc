@@ -147,11 +147,15 @@ FusedResult NumberFused(std::string_view bytes, char* out, LineLoopState& state,
   return done;
 }
 
+FusedResult NumberUtf8Fused(std::string_view bytes, char* out, LineLoopState& state, LineEnd end) {
+  return PrefixLineNumbersTextFused(bytes, state.line_counter, out, end == LineEnd::kLf);
+}
+
 }  // namespace
 
 const LineRule kNumberRule = {
     {.line = NumberLine, .fused = NumberFused, .growth = kNumberedGrowth},
-    {.line = NumberUtf8Line},
+    {.line = NumberUtf8Line, .fused = NumberUtf8Fused, .fused_lf = true, .growth = kNumberedGrowth},
 };
 
 }  // namespace zev

@@ -885,6 +885,51 @@ size_t PrefixLineNumberText(std::string_view line, int64_t& line_counter, char* 
   return n + kept.size();
 }
 
+FusedResult PrefixLineNumbersTextFused(std::string_view bytes, int64_t& line_counter, char* out,
+                                       bool lf_ends) {
+  // Up to twelve digits the output stays within eight times the input (a
+  // line of one character and its LF).
+  constexpr int64_t kMostNumbered = 999'999'999'999;
+  const char* p = bytes.data();
+  const char* const e = p + ShortRegularLines(bytes, lf_ends);
+  char* o = out;
+  // The next line's number as text, counted on as the lines go.
+  char next[20];
+  size_t digits = FormatNumber(line_counter + 1, next);
+  while (p != e && line_counter < kMostNumbered) {
+    const char* const lf =
+        static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(e - p)));
+    const std::string_view line(p, static_cast<size_t>(lf - p) - (lf_ends ? 0 : 1));
+    if (!line.empty()) {
+      ++line_counter;
+      std::memcpy(o, next, digits);
+      size_t n = digits;
+      const size_t filler = line_counter < 10 ? 3 : line_counter < 100 ? 2 : 1;
+      std::memset(o + n, ' ', filler);
+      n += filler;
+      // A line of at most 255 bytes is cut only where the number leaves
+      // fewer characters than it has bytes.
+      const size_t kept = line.size() + n <= kMaxLineChars
+                              ? line.size()
+                              : utf8::PrefixBytes(line, kMaxLineChars - n);
+      std::memcpy(o + n, line.data(), kept);
+      o += n + kept;
+      size_t i = digits;
+      while (i != 0 && next[i - 1] == '9') next[--i] = '0';
+      if (i != 0) {
+        ++next[i - 1];
+      } else {
+        std::memmove(next + 1, next, digits++);
+        next[0] = '1';
+      }
+    }
+    if (!lf_ends) *o++ = '\r';
+    *o++ = '\n';
+    p = lf + 1;
+  }
+  return {static_cast<size_t>(p - bytes.data()), static_cast<size_t>(o - out)};
+}
+
 std::string UpperText(std::string_view text) { return AsString<UpperText, kCaseMapGrowth>(text); }
 std::string LowerText(std::string_view text) { return AsString<LowerText, kCaseMapGrowth>(text); }
 std::string CapitaliseText(std::string_view text) {

@@ -74,6 +74,14 @@ size_t PrefixSoundexText(std::string_view line, char* out);
 
 // N: as PrefixLineNumber, with the line cut at 255 characters.
 size_t PrefixLineNumberText(std::string_view line, int64_t& line_counter, char* out);
+// N fused (see filters/regular_lines.h): the whole lines of at most 255
+// bytes at the start of `bytes` that end in CR LF (`lf_ends`: in a lone LF)
+// and hold no 26 and no other CR or LF, each numbered as
+// PrefixLineNumberText numbers it, its line end after it; `out` has room
+// for kNumberedGrowth (8) times the bytes. Stops at the line that would be
+// numbered 10^12.
+FusedResult PrefixLineNumbersTextFused(std::string_view bytes, int64_t& line_counter, char* out,
+                                       bool lf_ends);
 
 // The same, as strings (tests and tools).
 std::string UpperText(std::string_view text);

@@ -408,6 +408,82 @@ TEST(UnicodeTransforms, CapitaliseFusedStopsWhereTheRunBreaks) {
   }
 }
 
+// N on a line of well-formed UTF-8 by the rules: a non-empty line gets the
+// next number and a filler of three spaces below 10, two below 100 and one
+// from then on, all cut at 255 characters; an empty line stays empty and is
+// not counted.
+std::string NumberTextModel(std::string_view line, int64_t& counter) {
+  if (line.empty()) return "";
+  ++counter;
+  std::string text = std::to_string(counter);
+  text.append(counter < 10 ? 3 : counter < 100 ? 2 : 1, ' ');
+  size_t chars = text.size();
+  for (size_t at = 0; at < line.size(); ++at) {
+    const bool starts = (static_cast<unsigned char>(line[at]) & 0xC0) != 0x80;
+    if (starts && ++chars > 255) break;
+    text += line[at];
+  }
+  return text;
+}
+
+TEST(UnicodeTransforms, NumberFusedAsTheLineLoopDrivesIt) {
+  // Lines of every length up to 300 bytes, some of two-, three- and
+  // four-byte characters, empty ones between, numbered from where the
+  // number gains a digit or loses a filler space, and from just below
+  // where the fused form stops.
+  const std::vector<std::string> chars = {"a", "\xc3\xa9", "\xe4\xb8\xad", "\xf0\x9f\x98\x80", " "};
+  for (const std::string line_end : {"\r\n", "\n"}) {
+    const bool lf = line_end == "\n";
+    for (const int64_t first :
+         {int64_t{0}, int64_t{8}, int64_t{97}, int64_t{995}, int64_t{999'999'999'990}}) {
+      std::string text;
+      std::vector<std::string> lines;
+      for (size_t l = 0; l < 400; ++l) {
+        std::string line;
+        const size_t bytes = l % 7 == 3 ? 0 : (l * 37) % 301;
+        while (line.size() < bytes) line += chars[(l + line.size()) % (l % 3 == 0 ? 1 : 5)];
+        lines.push_back(line);
+        text += line + line_end;
+      }
+      SCOPED_TRACE(testing::Message() << (lf ? "LF" : "CR LF") << ", from " << first);
+      std::string expected;
+      int64_t model_counter = first;
+      for (const std::string& line : lines) {
+        expected += NumberTextModel(line, model_counter) + line_end;
+      }
+      std::string got;
+      std::vector<char> out(8 * text.size());
+      int64_t counter = first;
+      size_t fused = 0;
+      for (size_t at = 0; at < text.size();) {
+        const std::string_view rest = std::string_view(text).substr(at);
+        const FusedResult done = PrefixLineNumbersTextFused(rest, counter, out.data(), lf);
+        ASSERT_LE(done.written, 8 * done.taken);
+        if (done.taken != 0) {
+          ASSERT_EQ(rest[done.taken - 1], '\n');
+          got.append(out.data(), done.written);
+          at += done.taken;
+          fused += done.taken;
+          continue;
+        }
+        const size_t end = rest.find('\n') + 1;
+        const std::string line = test::Utf8Cut255(rest.substr(0, end - line_end.size()));
+        got.append(out.data(), PrefixLineNumberText(line, counter, out.data()));
+        got += line_end;
+        at += end;
+      }
+      EXPECT_EQ(counter, model_counter);
+      if (first < 1000) {
+        EXPECT_GT(fused, text.size() / 2);
+      } else {
+        EXPECT_LT(fused, text.size() / 10);
+      }
+      ASSERT_EQ(got.size(), expected.size());
+      EXPECT_EQ(got, expected);
+    }
+  }
+}
+
 // The clusters of a line by utf8proc's rules, an ill-formed piece being
 // one of its own, in reverse order; the line first cut at 255 characters.
 std::string ReverseModel(std::vector<Piece> pieces) {
