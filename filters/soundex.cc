@@ -217,11 +217,23 @@ size_t PrefixSoundexRegular(std::string_view bytes, char* out, size_t& written) 
   return kSoundexFused(coding, p, e, out, written);
 }
 
+namespace {
+
+FusedResult PrefixSoundexTextFusedForm(std::string_view bytes, char* out, LineLoopState&,
+                                       LineEnd end) {
+  return PrefixSoundexTextFused(bytes, out, end == LineEnd::kLf);
+}
+
+}  // namespace
+
 const LineRule kSoundexRule = {
     {.line = LineFormOf<PrefixSoundex>,
      .fused = CrLfFusedFormOf<PrefixSoundexRegular>,
      .growth = kSoundexGrowth},
-    {.line = LineFormOf<PrefixSoundexText>},
+    {.line = LineFormOf<PrefixSoundexText>,
+     .fused = PrefixSoundexTextFusedForm,
+     .fused_lf = true,
+     .growth = kSoundexTextGrowth},
 };
 
 }  // namespace zev

@@ -866,11 +866,29 @@ size_t PrefixSoundexText(std::string_view line, char* out) {
   }
   if (code == 0) return 5;
   char* o = out + code;
-  // The code and its space take five of the 255 characters.
-  const std::string_view kept = line.substr(0, utf8::PrefixBytes(line, kMaxLineChars - 5));
+  // The code and its space take five of the 255 characters (no more bytes
+  // than that is no more characters either).
+  const std::string_view kept = line.size() <= kMaxLineChars - 5
+                                    ? line
+                                    : line.substr(0, utf8::PrefixBytes(line, kMaxLineChars - 5));
   std::memcpy(o, kept.data(), kept.size());
   o += kept.size();
   return static_cast<size_t>(o - out);
+}
+
+FusedResult PrefixSoundexTextFused(std::string_view bytes, char* out, bool lf_ends) {
+  const char* p = bytes.data();
+  const char* const e = p + ShortRegularLines(bytes, lf_ends);
+  char* o = out;
+  while (p != e) {
+    const char* const lf =
+        static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(e - p)));
+    o += PrefixSoundexText(std::string_view(p, static_cast<size_t>(lf - p) - (lf_ends ? 0 : 1)), o);
+    if (!lf_ends) *o++ = '\r';
+    *o++ = '\n';
+    p = lf + 1;
+  }
+  return {static_cast<size_t>(p - bytes.data()), static_cast<size_t>(o - out)};
 }
 
 size_t PrefixLineNumberText(std::string_view line, int64_t& line_counter, char* out) {

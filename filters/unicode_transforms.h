@@ -71,6 +71,13 @@ FusedResult ReverseClustersFused(std::string_view bytes, char* out, bool lone_lf
 // the word's first character upper-cased; a letter with diacritics is coded
 // as its base letter.
 size_t PrefixSoundexText(std::string_view line, char* out);
+// S fused (see filters/regular_lines.h): the whole lines of at most 255
+// bytes at the start of `bytes` that end in CR LF (`lf_ends`: in a lone LF)
+// and hold no 26 and no other CR or LF, each as PrefixSoundexText writes
+// it, its line end after it; `out` has room for kSoundexTextGrowth times
+// the bytes (an empty line and its LF).
+inline constexpr size_t kSoundexTextGrowth = 6;
+FusedResult PrefixSoundexTextFused(std::string_view bytes, char* out, bool lf_ends);
 
 // N: as PrefixLineNumber, with the line cut at 255 characters.
 size_t PrefixLineNumberText(std::string_view line, int64_t& line_counter, char* out);
