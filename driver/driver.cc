@@ -58,21 +58,6 @@ Outcome StartOperation(Run& run, const OptionEntry& entry, std::string_view firs
   return entry.operation(run, args);
 }
 
-// Writes what `forms` make of `line`, and the run's line end; false when
-// the rule ended the run (its end in state.stop).
-bool WriteLine(const LineForms& forms, std::string_view line, TextWriter& output,
-               LineLoopState& state) {
-  char* out = output.Reserve(kLineFormRoom + 2);
-  const size_t n = forms.line(line, out, state);
-  if (n == kNoLine) return true;
-  if (n == kEndRun) return false;
-  output.CommitLine(out, n);
-  return true;
-}
-
-// The fewest input bytes worth a call of a fused form.
-constexpr size_t kLeastFusedInput = 4096;
-
 Outcome LineLoop(Run& run, const OptionEntry& entry) {
   TextReader& input = run.input;
   TextWriter& output = run.output;
@@ -85,42 +70,10 @@ Outcome LineLoop(Run& run, const OptionEntry& entry) {
   LineLoopState state;
   // Reading a line may bring the first byte of 128 or more: the forms for
   // it are chosen once it is read.
-  if (!WriteLine(rule.For(input.Utf8()), first, output, state)) return std::move(state.stop);
-  // Runs of regular lines keep their CR LF in the block forms, so those
-  // serve only a run that writes CR LF; a fused form says whether it takes
-  // runs that write a lone LF.
-  const LineEnd end = output.line_end();
-  const bool crlf = end == LineEnd::kCrLf;
-  while (!input.AtEnd()) {
-    // The reader has decided the encoding of every byte it holds, so the
-    // forms for the lines it hands out next are chosen here.
-    const LineForms& forms = rule.For(input.Utf8());
-    if (forms.fused != nullptr && (crlf || forms.fused_lf)) {
-      // Only as much as the output buffer has room for, so that a form
-      // whose output grows does not empty the buffer at every call; below
-      // a floor of input the buffer is emptied and the whole of it used.
-      size_t room = output.Room();
-      if (room / forms.growth < kLeastFusedInput) room = TextWriter::kBufferSize;
-      std::string_view bytes = input.Buffered(room / forms.growth);
-      if (!bytes.empty()) {
-        const FusedResult done =
-            forms.fused(bytes, output.Reserve(bytes.size() * forms.growth), state, end);
-        if (done.taken != 0) {
-          output.Commit(done.written);
-          input.Skip(done.taken);
-          continue;
-        }
-      }
-    } else if (forms.block != nullptr && crlf) {
-      std::string_view lines = input.ReadRegularLines(TextWriter::kBufferSize / forms.growth);
-      if (!lines.empty()) {
-        output.Commit(forms.block(lines, output.Reserve(lines.size() * forms.growth)));
-        continue;
-      }
-    }
-    std::string_view line = input.ReadLine(ShortString::kMaxLength);
-    if (!WriteLine(rule.For(input.Utf8()), line, output, state)) return std::move(state.stop);
-  }
+  if (!WriteFormLine(rule.For(input.Utf8()), first, output, kLineFormRoom, state))
+    return std::move(state.stop);
+  if (!RunLines(input, output, rule.code_page_437, rule.utf8, kLineFormRoom, state))
+    return std::move(state.stop);
   return Completed(run, entry);
 }
 
@@ -166,7 +119,7 @@ int Dispatch(Run& run, int argc, char** argv) {
   ShowProgressNotice(run, entry.progress);
   // An input that cannot be read twice is read from a copy of it.
   if (entry.reads_again && !run.input.CanReadAgain()) run.input.ReadFromCopy();
-  if (entry.reads_lines) run.input.CountLongLines();
+  if (entry.reads_lines) run.input.CountCutLines();
   // Knowing the mark reads the input's first block (and, at a byte of 128
   // or more, decides the encoding), so the notice comes first.
   if (entry.writes_text && run.input.HasByteOrderMark())

@@ -64,8 +64,9 @@ struct OptionEntry {
   // input that cannot be read twice is copied to a file first.
   bool reads_again = false;
   // The option reads lines, and so cuts those longer than 255 characters,
-  // which the reader counts for the note at the end of the run. Not for B,
-  // D and G, which work on bytes, nor for I, which counts its own.
+  // which the reader counts where they are cut, for the note at the end of
+  // the run: every line once after the input's last rewind. Not for B, D
+  // and G, which work on bytes, nor for I, which counts its own.
   bool reads_lines = true;
 };
 

@@ -88,7 +88,7 @@ size_t CenterUtf8Line(std::string_view line, char* out, LineLoopState& state) {
 const LineRule kCenterRule = {
     // The fused form takes no line longer than 80 characters: such a line
     // goes to the line form, which stops the run.
-    {.line = CenterLine, .fused = CrLfFusedFormOf<CenterRegularLines>, .growth = kCenterGrowth},
+    {.line = CenterLine, .crlf = CountedKernelOf<CenterRegularLines>, .growth = kCenterGrowth},
     {.line = CenterUtf8Line},
 };
 

@@ -121,14 +121,14 @@ ShortString PrefixLineNumber(std::string_view line, int64_t& line_counter) {
   return result;
 }
 
-size_t PrefixLineNumbersRegular(std::string_view bytes, int64_t& line_counter, char* out,
-                                size_t& written) {
+FusedResult PrefixLineNumbersRegular(std::string_view bytes, int64_t& line_counter, char* out) {
   NumberPrefix number(line_counter + 1);
   const char* p = bytes.data();
   const char* e = p + bytes.size();
-  const size_t taken = kNumberFused(number, p, e, out, written);
+  FusedResult done;
+  done.taken = kNumberFused(number, p, e, out, done.written, done.lines_cut);
   line_counter = number.next() - 1;
-  return taken;
+  return done;
 }
 
 namespace {
@@ -141,21 +141,23 @@ size_t NumberUtf8Line(std::string_view line, char* out, LineLoopState& state) {
   return PrefixLineNumberText(line, state.line_counter, out);
 }
 
-FusedResult NumberFused(std::string_view bytes, char* out, LineLoopState& state, LineEnd) {
-  FusedResult done;
-  done.taken = PrefixLineNumbersRegular(bytes, state.line_counter, out, done.written);
-  return done;
+FusedResult NumberFused(std::string_view bytes, char* out, LineLoopState& state) {
+  return PrefixLineNumbersRegular(bytes, state.line_counter, out);
 }
 
-FusedResult NumberUtf8Fused(std::string_view bytes, char* out, LineLoopState& state, LineEnd end) {
-  return PrefixLineNumbersTextFused(bytes, state.line_counter, out, end == LineEnd::kLf);
+template <bool kLfEnds>
+FusedResult NumberUtf8Kernel(std::string_view bytes, char* out, LineLoopState& state) {
+  return PrefixLineNumbersTextFused(bytes, state.line_counter, out, kLfEnds);
 }
 
 }  // namespace
 
 const LineRule kNumberRule = {
-    {.line = NumberLine, .fused = NumberFused, .growth = kNumberedGrowth},
-    {.line = NumberUtf8Line, .fused = NumberUtf8Fused, .fused_lf = true, .growth = kNumberedGrowth},
+    {.line = NumberLine, .crlf = NumberFused, .growth = kNumberedGrowth},
+    {.line = NumberUtf8Line,
+     .crlf = NumberUtf8Kernel<false>,
+     .lf = NumberUtf8Kernel<true>,
+     .growth = kNumberedGrowth},
 };
 
 }  // namespace zev

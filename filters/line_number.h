@@ -25,11 +25,10 @@ inline constexpr size_t kNumberedGrowth = 8;
 
 // The same for the whole lines at the start of `bytes` that end in CR LF
 // and hold no LF and no 26 (see PrefixSoundexRegular), up to the first line
-// that is not one, `line_counter` counting those lines only: returns their
-// input bytes and sets `written` to the bytes written, at most
-// kNumberedGrowth times `bytes.size()`.
-size_t PrefixLineNumbersRegular(std::string_view bytes, int64_t& line_counter, char* out,
-                                size_t& written);
+// that is not one, `line_counter` counting those lines only: says how many
+// input bytes it took, how many it wrote (at most kNumberedGrowth times
+// `bytes.size()`) and how many of the lines were longer than 255.
+FusedResult PrefixLineNumbersRegular(std::string_view bytes, int64_t& line_counter, char* out);
 
 // N's rule for the line loop.
 extern const LineRule kNumberRule;

@@ -381,27 +381,15 @@ size_t MapCaseLine(std::string_view line, char* out, LineLoopState&) {
   return line.size();
 }
 
-template <bool kUpper>
-FusedResult MapCaseFusedForm(std::string_view bytes, char* out, LineLoopState&, LineEnd end) {
+template <bool kUpper, bool kLfEnds>
+FusedResult MapCaseKernel(std::string_view bytes, char* out, LineLoopState&) {
   return MapCaseFused(kUpper ? UpperNationalMap() : LowerNationalMap(), kUpper ? 'a' : 'A',
-                      kUpper ? -32 : 32, bytes, out, end == LineEnd::kLf);
+                      kUpper ? -32 : 32, bytes, out, kLfEnds);
 }
 
-template <FusedResult (*Fused)(std::string_view bytes, char* out, bool lf_ends)>
-FusedResult FusedFormOf(std::string_view bytes, char* out, LineLoopState&, LineEnd end) {
-  return Fused(bytes, out, end == LineEnd::kLf);
-}
-
-// The fused forms that take CR LF runs alone.
-template <FusedResult (*Fused)(std::string_view bytes, char* out)>
-FusedResult CrLfFusedFormOf(std::string_view bytes, char* out, LineLoopState&, LineEnd) {
-  return Fused(bytes, out);
-}
-
-template <bool kCutLongLines>
-FusedResult DropEmptyLinesFusedForm(std::string_view bytes, char* out, LineLoopState&,
-                                    LineEnd end) {
-  return DropEmptyLinesFused(bytes, out, kCutLongLines, end == LineEnd::kLf);
+template <bool kCutLongLines, bool kLfEnds>
+FusedResult DropEmptyLinesKernel(std::string_view bytes, char* out, LineLoopState&) {
+  return DropEmptyLinesFused(bytes, out, kCutLongLines, kLfEnds);
 }
 
 size_t TrimLine(std::string_view line, char* out, LineLoopState&) {
@@ -430,50 +418,58 @@ size_t ZapBlankLine(std::string_view line, char* out, LineLoopState&) {
 }  // namespace
 
 const LineRule kLowerRule = {
-    {.line = MapCaseLine<false>, .fused = MapCaseFusedForm<false>, .fused_lf = true},
+    {.line = MapCaseLine<false>,
+     .crlf = MapCaseKernel<false, false>,
+     .lf = MapCaseKernel<false, true>},
     {.line = LineFormOf<LowerText>,
-     .fused = FusedFormOf<LowerTextFused>,
-     .fused_lf = true,
+     .crlf = KernelOf<LowerTextFused, false>,
+     .lf = KernelOf<LowerTextFused, true>,
      .growth = kCaseMapGrowth},
 };
 
 const LineRule kUpperRule = {
-    {.line = MapCaseLine<true>, .fused = MapCaseFusedForm<true>, .fused_lf = true},
+    {.line = MapCaseLine<true>,
+     .crlf = MapCaseKernel<true, false>,
+     .lf = MapCaseKernel<true, true>},
     {.line = LineFormOf<UpperText>,
-     .fused = FusedFormOf<UpperTextFused>,
-     .fused_lf = true,
+     .crlf = KernelOf<UpperTextFused, false>,
+     .lf = KernelOf<UpperTextFused, true>,
      .growth = kCaseMapGrowth},
 };
 
 const LineRule kCapitaliseRule = {
-    {.line = LineFormOf<CapitaliseWords>, .fused = CrLfFusedFormOf<CapitaliseWordsFused>},
+    {.line = LineFormOf<CapitaliseWords>, .crlf = CrLfKernelOf<CapitaliseWordsFused>},
     {.line = LineFormOf<CapitaliseText>,
-     .fused = FusedFormOf<CapitaliseTextFused>,
-     .fused_lf = true,
+     .crlf = KernelOf<CapitaliseTextFused, false>,
+     .lf = KernelOf<CapitaliseTextFused, true>,
      .growth = kCaseMapGrowth},
 };
 
 const LineRule kReverseRule = {
-    {.line = LineFormOf<ReverseText>, .fused = CrLfFusedFormOf<ReverseTextFused>},
+    {.line = LineFormOf<ReverseText>, .crlf = CrLfKernelOf<ReverseTextFused>},
     {.line = LineFormOf<ReverseClusters>,
-     .fused = FusedFormOf<ReverseClustersFused>,
-     .fused_lf = true},
+     .crlf = KernelOf<ReverseClustersFused, false>,
+     .lf = KernelOf<ReverseClustersFused, true>},
 };
 
 const LineRule kTrimRule = {
-    {.line = TrimLine, .fused = CrLfFusedFormOf<TrimTrailingFused>},
-    {.line = TrimUtf8Line, .block = TrimTrailingInBlock},
+    {.line = TrimLine, .crlf = CrLfKernelOf<TrimTrailingFused>},
+    {.line = TrimUtf8Line, .crlf = kRegularRunKernel<TrimTrailingInBlock>},
 };
 
 const LineRule kCollapseRule = {
-    {.line = LineFormOf<CollapseSpaces>, .fused = CrLfFusedFormOf<CollapseSpacesFused>},
-    {.line = LineFormOf<CollapseSpacesInBlock>, .block = CollapseSpacesInBlock},
+    {.line = LineFormOf<CollapseSpaces>, .crlf = CrLfKernelOf<CollapseSpacesFused>},
+    {.line = LineFormOf<CollapseSpacesInBlock>, .crlf = kRegularRunKernel<CollapseSpacesInBlock>},
 };
 
 const LineRule kZapBlankRule = {
-    {.line = ZapBlankLine, .fused = DropEmptyLinesFusedForm<true>, .fused_lf = true},
+    {.line = ZapBlankLine,
+     .crlf = DropEmptyLinesKernel<true, false>,
+     .lf = DropEmptyLinesKernel<true, true>},
     // UTF-8 text: its long lines are cut in characters, so regular lines only.
-    {.line = ZapBlankLine, .fused = DropEmptyLinesFusedForm<false>, .fused_lf = true},
+    {.line = ZapBlankLine,
+     .crlf = DropEmptyLinesKernel<false, false>,
+     .lf = DropEmptyLinesKernel<false, true>},
 };
 
 }  // namespace zev

@@ -210,29 +210,22 @@ ShortString PrefixSoundex(std::string_view line) {
   return result;
 }
 
-size_t PrefixSoundexRegular(std::string_view bytes, char* out, size_t& written) {
+FusedResult PrefixSoundexRegular(std::string_view bytes, char* out) {
   const SoundexCoding coding = Coding();
   const char* p = bytes.data();
   const char* e = p + bytes.size();
-  return kSoundexFused(coding, p, e, out, written);
+  FusedResult done;
+  done.taken = kSoundexFused(coding, p, e, out, done.written, done.lines_cut);
+  return done;
 }
-
-namespace {
-
-FusedResult PrefixSoundexTextFusedForm(std::string_view bytes, char* out, LineLoopState&,
-                                       LineEnd end) {
-  return PrefixSoundexTextFused(bytes, out, end == LineEnd::kLf);
-}
-
-}  // namespace
 
 const LineRule kSoundexRule = {
     {.line = LineFormOf<PrefixSoundex>,
-     .fused = CrLfFusedFormOf<PrefixSoundexRegular>,
+     .crlf = CrLfKernelOf<PrefixSoundexRegular>,
      .growth = kSoundexGrowth},
     {.line = LineFormOf<PrefixSoundexText>,
-     .fused = PrefixSoundexTextFusedForm,
-     .fused_lf = true,
+     .crlf = KernelOf<PrefixSoundexTextFused, false>,
+     .lf = KernelOf<PrefixSoundexTextFused, true>,
      .growth = kSoundexTextGrowth},
 };
 

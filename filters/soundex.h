@@ -47,10 +47,10 @@ inline constexpr size_t kSoundexGrowth = 4;
 // The same for the whole lines at the start of `bytes`, which may hold
 // anything, that end in CR LF and hold no LF and no 26, up to the first
 // line that is not one; a longer line than 255 characters is written as
-// the reader's cut of it to 255 would be. Returns the input bytes of those
-// lines and sets `written` to the bytes written, at most kSoundexGrowth
-// times `bytes.size()`.
-size_t PrefixSoundexRegular(std::string_view bytes, char* out, size_t& written);
+// the reader's cut of it to 255 would be. Says how many input bytes it
+// took, how many it wrote (at most kSoundexGrowth times `bytes.size()`)
+// and how many of the lines were longer than 255.
+FusedResult PrefixSoundexRegular(std::string_view bytes, char* out);
 
 // S's rule for the line loop (UTF-8 text: Unicode letters, a letter with
 // diacritics coded as its base letter).

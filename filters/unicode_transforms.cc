@@ -454,6 +454,8 @@ FusedResult MapCaseFused(std::string_view bytes, char* out, bool lf_ends) {
     const size_t length = WholeLineLength(rest, lf_ends);
     if (length == std::string_view::npos) return done;
     const size_t kept = CutLine(rest.substr(0, length)).size();
+    done.lines_cut +=
+        length > kLineLimit && CountStartsPast(rest.data(), length, kLineLimit) > kLineLimit;
     size_t written = MapCase<Map, kFirst, kDelta>(rest.substr(0, kept), out + done.written);
     if (!lf_ends) out[done.written + written++] = '\r';
     out[done.written + written++] = '\n';
@@ -632,17 +634,20 @@ template <bool kLf>
 FusedResult ReverseClusterLinesPlain(const char* in, size_t n, char* out) {
   size_t taken = 0;
   size_t written = 0;
+  size_t lines_cut = 0;
   for (;;) {
     size_t stop = taken;
     while (stop != n && in[stop] != '\r' && in[stop] != '\n' && in[stop] != '\x1A') ++stop;
     if (stop == n || in[stop] == '\x1A') break;
     if (kLf ? in[stop] != '\n' : in[stop] != '\r' || stop + 1 == n || in[stop + 1] != '\n') break;
+    lines_cut += stop - taken > kLineLimit &&
+                 CountStartsPast(in + taken, stop - taken, kLineLimit) > kLineLimit;
     written += ReverseClusters(std::string_view(in + taken, stop - taken), out + written);
     if (!kLf) out[written++] = '\r';
     out[written++] = '\n';
     taken = stop + (kLf ? 1 : 2);
   }
-  return {taken, written};
+  return {taken, written, lines_cut};
 }
 
 // Without vectors no line goes the way of plain characters.
@@ -765,6 +770,8 @@ FusedResult CapitaliseTextFused(std::string_view bytes, char* out, bool lf_ends)
     // and its line end.
     const size_t length = WholeLineLength(rest, lf_ends);
     if (length == std::string_view::npos) return done;
+    done.lines_cut +=
+        length > kLineLimit && CountStartsPast(rest.data(), length, kLineLimit) > kLineLimit;
     size_t written = CapitaliseText(CutLine(rest.substr(0, length)), out + done.written);
     if (!lf_ends) out[done.written + written++] = '\r';
     out[done.written + written++] = '\n';

@@ -137,9 +137,9 @@ void CheckPureTransforms(std::string_view line, FuzzedDataProvider& in) {
   CheckSoundex(line);
 }
 
-// The rules of the option table, each form as the line loop takes it,
-// writing through the real output buffer: what reaches the file must be the
-// model of every line. A rule is checked on UTF-8 text where it has a model
+// The rules of the option table through the line engine, writing through
+// the real output buffer: what reaches the file must be the model of every
+// line, and the lines cut are counted. A rule is checked on UTF-8 text where it has a model
 // for it.
 void CheckRules(std::string_view text) {
   static zev::fuzz::MemoryFile file;
@@ -180,92 +180,56 @@ void CheckRules(std::string_view text) {
        nullptr},
       {&zev::kZapBlankRule, unchanged, unchanged},
   };
-  // The forms a run takes: line by line only, or with the fused and block
-  // forms, in a run that writes CR LF or a lone LF.
+  // The forms a run takes: line by line only, or with the kernels too, in a
+  // run that writes CR LF or a lone LF.
   enum Run { kLines, kCrLfRun, kLfRun };
   for (const Checked& checked : kRules) {
     for (Run run : {kLines, kCrLfRun, kLfRun}) {
       const bool lf_run = run == kLfRun;
-      const zev::LineEnd end = lf_run ? zev::LineEnd::kLf : zev::LineEnd::kCrLf;
       const std::string line_end = lf_run ? "\n" : "\r\n";
       zev::TextWriter output;
       zev::LineLoopState state;
       output.Create(file.name());
-      output.SetLineEnd(end);
+      output.SetLineEnd(lf_run ? zev::LineEnd::kLf : zev::LineEnd::kCrLf);
       zev::TextReader reader;
       reader.OpenMemory(text);
+      reader.CountCutLines();
+      zev::LineForms code_page_437 = checked.rule->code_page_437;
+      zev::LineForms utf8 = checked.rule->utf8;
+      if (run == kLines) code_page_437.crlf = code_page_437.lf = utf8.crlf = utf8.lf = nullptr;
+      const bool whole =
+          zev::RunLines(reader, output, code_page_437, utf8, zev::kLineFormRoom, state);
+      output.Close();
+      const bool utf8_text = reader.Utf8();
+      const Model model = utf8_text ? checked.utf8_model : checked.model;
+      if (model == nullptr) continue;
+      // Every line of the text, cut to 255 characters, through the model;
+      // C stops at the first line longer than 80.
       std::string expected;
       int64_t counter = 0;
-      bool checked_all = true;
+      uint64_t long_lines = 0;
+      bool stopped = false;
       const bool zap = checked.rule == &zev::kZapBlankRule;
-      auto expect_line = [&](std::string_view line) {
-        const Model model = reader.Utf8() ? checked.utf8_model : checked.model;
-        if (model == nullptr) {
-          checked_all = false;
-          return;
+      const bool center = checked.rule == &zev::kCenterRule;
+      std::string_view body = text;
+      if (utf8_text && body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
+      for (const std::string& whole : zev::test::LinesModel(body, SIZE_MAX)) {
+        size_t chars = 0;
+        for (unsigned char c : whole) chars += !utf8_text || (c & 0xC0) != 0x80;
+        long_lines += chars > 255;
+        const std::string line = utf8_text ? zev::test::Utf8Cut255(whole) : Cut(whole);
+        if (center && line.size() > 80) {
+          stopped = true;
+          break;
         }
         const std::string made = model(line, counter);
         if (!zap || !line.empty()) expected += made + line_end;
-      };
-      // The model of a run of lines that each end in CR LF (in an LF run:
-      // a lone LF) and hold no other CR or LF and no 26, as the line loop
-      // hands them out: cut to 255 characters.
-      auto expect_lines = [&](std::string_view lines, bool block) {
-        for (size_t at = 0; at < lines.size();) {
-          const size_t cr = lines.find(line_end, at);
-          ZEV_CHECK(cr != std::string_view::npos);
-          std::string_view line = lines.substr(at, cr - at);
-          ZEV_CHECK(line.find_first_of("\r\n\x1A") == std::string_view::npos);
-          // The block forms take only lines of at most 255 bytes.
-          ZEV_CHECK(!block || line.size() <= 255);
-          expect_line(line.substr(0, reader.Utf8() ? zev::utf8::PrefixBytes(line, 255)
-                                                   : std::min<size_t>(255, line.size())));
-          at = cr + line_end.size();
-        }
-      };
-      while (!reader.AtEnd() && checked_all) {
-        const zev::LineForms& forms = checked.rule->For(reader.Utf8());
-        if (run != kLines && forms.fused != nullptr && (!lf_run || forms.fused_lf)) {
-          // As the line loop does: what the reader holds to the fused form,
-          // which takes the regular lines at its start.
-          std::string_view bytes = reader.Buffered(zev::TextWriter::kBufferSize / forms.growth);
-          if (!bytes.empty()) {
-            const zev::FusedResult done =
-                forms.fused(bytes, output.Reserve(bytes.size() * forms.growth), state, end);
-            if (done.taken != 0) {
-              ZEV_CHECK(done.taken <= bytes.size() && done.written <= done.taken * forms.growth);
-              output.Commit(done.written);
-              reader.Skip(done.taken);
-              expect_lines(bytes.substr(0, done.taken), false);
-              continue;
-            }
-          }
-        } else if (run == kCrLfRun && forms.block != nullptr) {
-          // As the line loop does: runs of regular lines to the block form.
-          std::string_view lines =
-              reader.ReadRegularLines(zev::TextWriter::kBufferSize / forms.growth);
-          if (!lines.empty()) {
-            output.Commit(forms.block(lines, output.Reserve(lines.size() * forms.growth)));
-            expect_lines(lines, true);
-            continue;
-          }
-        }
-        std::string_view line = reader.ReadLine(255);
-        char* out = output.Reserve(zev::kLineFormRoom + 2);
-        const size_t n = checked.rule->For(reader.Utf8()).line(line, out, state);
-        // C stops the run at a long line with a message on the screen.
-        if (n == zev::kEndRun) {
-          ZEV_CHECK(checked.rule == &zev::kCenterRule);
-          break;
-        }
-        if (n != zev::kNoLine) output.CommitLine(out, n);
-        ZEV_CHECK((n == zev::kNoLine) == (zap && line.empty()));
-        expect_line(line);
       }
-      if (!checked_all) continue;
-      ZEV_CHECK(state.line_counter == counter);
-      output.Close();
+      ZEV_CHECK(whole != stopped);
       ZEV_CHECK(file.Contents() == expected);
+      if (stopped) continue;
+      ZEV_CHECK(state.line_counter == counter);
+      ZEV_CHECK(reader.LongLines() == long_lines);
     }
   }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "session/screen.h"
+#include "simd/dispatch.h"
 #include "toolkit/byte_order.h"
 #include "toolkit/case_map.h"
 #include "toolkit/number_text.h"
@@ -150,6 +151,75 @@ class ByteCounts {
   size_t total_ = 0;    // and before it
 };
 
+// The counts of the characters of 128 and above in UTF-8 text, by code
+// point: those of two bytes, U+0080 to U+07FF, in a table of their own; the
+// longer ones, rare in most texts, in a map.
+struct HighCharTally {
+  static constexpr char32_t kTwoByteEnd = 0x800;
+  uint64_t* const two_byte;
+  std::unordered_map<char32_t, uint64_t>* const longer;
+};
+
+// Counts the character of 128 or more at `p` that is not a well-formed one
+// of two bytes (or an ill-formed piece); returns its bytes. Kept out of the
+// loops, which it would slow for the usual two-byte characters.
+[[gnu::noinline]] size_t TakeOtherChar(const char* p, const char* e, const HighCharTally& tally) {
+  const utf8::Char c = utf8::Decode(p, e);
+  if (c.valid) {  // an ill-formed piece is no character to list
+    if (c.code < HighCharTally::kTwoByteEnd) {
+      ++tally.two_byte[c.code];
+    } else {
+      ++(*tally.longer)[c.code];
+    }
+  }
+  return c.length;
+}
+
+// Counts the character of 128 or more at `p`, adds to `past_first` the
+// bytes it takes past its first (the text's characters are its bytes less
+// these), and returns its bytes.
+inline size_t TakeHighChar(const char* p, const char* e, const HighCharTally& tally,
+                           uint64_t& past_first) {
+  const unsigned b0 = static_cast<unsigned char>(p[0]);
+  if (b0 - 0xC2u <= 0xDFu - 0xC2u && e - p >= 2 &&
+      (static_cast<unsigned char>(p[1]) & 0xC0) == 0x80) {
+    // Two bytes, the most common kind, decoded in place.
+    ++past_first;
+    ++tally.two_byte[((b0 & 0x1Fu) << 6) | (static_cast<unsigned char>(p[1]) & 0x3Fu)];
+    return 2;
+  }
+  const size_t length = TakeOtherChar(p, e, tally);
+  past_first += length - 1;
+  return length;
+}
+
+// The plain level's stand-in for a vector type: eight bytes in a word.
+struct Words8 {
+  static constexpr int kWidth = 8;
+  using Reg = uint64_t;
+  static Reg Load(const char* p) { return LoadLittle64(p); }
+  // Bit i set when the top bit of byte i of the 64 is.
+  static uint64_t TopBits64(const Reg (&words)[8]) {
+    uint64_t bits = 0;
+    for (int k = 0; k < 8; ++k) {
+      // The top bit of each byte, gathered into the top byte: byte i of
+      // the word gives bit 56 + i.
+      bits |= (((words[k] & 0x8080808080808080) >> 7) * 0x0102040810204080 >> 56) << (8 * k);
+    }
+    return bits;
+  }
+};
+
+namespace plain {
+using V = Words8;
+#include "operations/high_chars.inc"
+}  // namespace plain
+
+#define ZEV_KERNELS "operations/high_chars.inc"
+#include "simd/per_level.inc"
+
+constexpr auto kTallyHighChars = ZEV_PER_LEVEL(plain::TallyHighChars, TallyHighChars);
+
 // The characters of UTF-8 text: those below 128 in the byte tables, the
 // printable others by code point, letters under their upper case. A
 // character split between two chunks is held until the next one. The
@@ -212,9 +282,7 @@ class UnicodeCounter {
   }
 
  private:
-  // The characters of two bytes, U+0080 to U+07FF, have a table of their
-  // own; the longer ones, rare in most texts, a map.
-  static constexpr char32_t kTwoByteEnd = 0x800;
+  static constexpr char32_t kTwoByteEnd = HighCharTally::kTwoByteEnd;
 
   // The ASCII bytes go to the byte tables with the others, which are
   // never listed from there (an ill-formed piece takes no byte below 128);
@@ -223,62 +291,16 @@ class UnicodeCounter {
   void CountBytes(const char* p, const char* e, ByteCounts& bytes, uint64_t& total) {
     bytes.Count(std::string_view(p, static_cast<size_t>(e - p)));
     total += static_cast<size_t>(e - p);
-    // Bytes at the start of the next 64 that the last piece decoded took.
-    size_t taken = 0;
-    for (; e - p >= 64; p += 64) {
-      uint64_t high = HighBytes(p) & (~uint64_t{0} << taken);
-      taken = 0;
-      while (high != 0) {
-        const size_t at = static_cast<size_t>(__builtin_ctzll(high));
-        const size_t next = at + Take(p + at, e, total);
-        if (next >= 64) {
-          taken = next - 64;
-          break;
-        }
-        high &= ~uint64_t{0} << next;
-      }
-    }
-    for (p += taken; p < e;) {
+    const HighCharTally tally{two_byte_.data(), &longer_};
+    uint64_t past_first = 0;
+    for (p = kTallyHighChars(p, e, tally, past_first); p < e;) {
       if (static_cast<unsigned char>(*p) < 0x80) {
         ++p;
         continue;
       }
-      p += Take(p, e, total);
+      p += TakeHighChar(p, e, tally, past_first);
     }
-  }
-
-  // Bit i set when p[i] is 128 or more, for the 64 bytes at `p`.
-  static uint64_t HighBytes(const char* p) {
-    uint64_t bits = 0;
-    for (int k = 0; k < 8; ++k) {
-      // The top bit of each byte, gathered into the top byte: byte i of
-      // the word (p[8 k + i]) gives bit 56 + i.
-      const uint64_t w = LoadLittle64(p + 8 * k);
-      bits |= (((w & 0x8080808080808080) >> 7) * 0x0102040810204080 >> 56) << (8 * k);
-    }
-    return bits;
-  }
-
-  // Counts the character of 128 or more at `p`; returns its bytes.
-  size_t Take(const char* p, const char* e, uint64_t& total) {
-    const unsigned char b0 = static_cast<unsigned char>(p[0]);
-    if (b0 >= 0xC2 && b0 <= 0xDF && e - p >= 2 &&
-        (static_cast<unsigned char>(p[1]) & 0xC0) == 0x80) {
-      // Two bytes, the most common kind, decoded in place.
-      --total;
-      ++two_byte_[((b0 & 0x1Fu) << 6) | (static_cast<unsigned char>(p[1]) & 0x3Fu)];
-      return 2;
-    }
-    const utf8::Char c = utf8::Decode(p, e);
-    total -= c.length - 1u;  // one character, not its bytes
-    if (c.valid) {           // an ill-formed piece is no character to list
-      if (c.code < kTwoByteEnd) {
-        ++two_byte_[c.code];
-      } else {
-        ++longer_[c.code];
-      }
-    }
-    return c.length;
+    total -= past_first;
   }
 
   std::vector<uint64_t> two_byte_;

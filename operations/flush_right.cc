@@ -36,14 +36,16 @@ namespace {
 #define ZEV_KERNELS_3 "operations/flush_right_lines.inc"
 #include "simd/per_level.inc"
 
-size_t NoFlushRightBlock(std::string_view, size_t, TextWriter&) { return 0; }
+size_t NoFlushRightBlock(std::string_view, size_t, TextWriter&, size_t&) { return 0; }
 
 constexpr auto kFlushRightBlock = ZEV_PER_LEVEL(NoFlushRightBlock, FlushRightBlock);
 
-// The bytes of `bytes` used for whole lines padded to `width` and written;
-// 0 when the next line is not a whole CR LF line (or the level is plain).
-size_t FlushRightBlock(std::string_view bytes, size_t width, TextWriter& output) {
-  return kFlushRightBlock(bytes, width, output);
+// The bytes of `bytes` used for whole lines padded to `width` and written,
+// `lines_cut` of them longer than 255; 0 when the next line is not a whole
+// CR LF line (or the level is plain).
+size_t FlushRightBlock(std::string_view bytes, size_t width, TextWriter& output,
+                       size_t& lines_cut) {
+  return kFlushRightBlock(bytes, width, output, lines_cut);
 }
 
 }  // namespace
@@ -55,9 +57,11 @@ Outcome FlushRightLines(Run& run, const OperationArgs& args) {
   input.Rewind();
   while (!input.AtEnd()) {
     if (!input.Utf8()) {
-      const size_t used = FlushRightBlock(input.Buffered(TextReader::kBufferSize), width, output);
+      size_t lines_cut = 0;
+      const size_t used =
+          FlushRightBlock(input.Buffered(TextReader::kBufferSize), width, output, lines_cut);
       if (used != 0) {
-        input.Skip(used);
+        input.Skip(used, lines_cut);
         continue;
       }
     }

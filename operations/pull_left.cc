@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "filters/block_edits.h"
+#include "filters/line_rule.h"
 #include "toolkit/short_string.h"
 
 namespace zev {
@@ -13,35 +14,29 @@ std::string_view TrimLeading(std::string_view text) {
   return text.substr(i);
 }
 
+namespace {
+
+size_t PullLeftLine(std::string_view line, char* out, LineLoopState&) {
+  const std::string_view kept = TrimLeading(line);
+  std::memcpy(out, kept.data(), kept.size());
+  return kept.size();
+}
+
+// Runs of lines in one pass when the run writes CR LF, as they end; the
+// other lines one by one. In UTF-8 text a long line is cut at a
+// character, so only the regular lines go in one pass there.
+const LineRule kPullLeftRule = {
+    {.line = PullLeftLine, .crlf = CrLfKernelOf<TrimLeadingFused>},
+    {.line = PullLeftLine, .crlf = kRegularRunKernel<TrimLeadingInBlock>},
+};
+
+}  // namespace
+
 Outcome PullLeftLines(Run& run, const OperationArgs&) {
-  TextReader& input = run.input;
-  TextWriter& output = run.output;
-  input.Rewind();
-  // Runs of lines in one pass when the run writes CR LF, as they end; the
-  // other lines one by one. The reader has decided the encoding of every
-  // byte it holds: in UTF-8 text a long line is cut at a character, so
-  // only the regular lines go in one pass there.
-  const bool blocks = output.line_end() == LineEnd::kCrLf;
-  while (!input.AtEnd()) {
-    if (blocks && input.Utf8()) {
-      std::string_view lines = input.ReadRegularLines(TextWriter::kBufferSize);
-      if (!lines.empty()) {
-        output.Commit(TrimLeadingInBlock(lines, output.Reserve(lines.size())));
-        continue;
-      }
-    } else if (blocks) {
-      std::string_view bytes = input.Buffered(TextWriter::kBufferSize);
-      if (!bytes.empty()) {
-        const FusedResult done = TrimLeadingFused(bytes, output.Reserve(bytes.size()));
-        if (done.taken != 0) {
-          output.Commit(done.written);
-          input.Skip(done.taken);
-          continue;
-        }
-      }
-    }
-    output.WriteLine(TrimLeading(input.ReadLine(ShortString::kMaxLength)));
-  }
+  run.input.Rewind();
+  LineLoopState state;
+  RunLines(run.input, run.output, kPullLeftRule.code_page_437, kPullLeftRule.utf8,
+           ShortString::kMaxLength, state);
   return Finished(" Text pulled flush with left margin.", "Done. Text pulled flush left.");
 }
 

@@ -32,6 +32,12 @@ using test::MixedText;
 using test::ReferenceLines;
 using test::SameBytes;
 
+// The input bytes a kernel took; `written` gets the bytes it wrote.
+size_t Taken(FusedResult done, size_t& written) {
+  written = done.written;
+  return done.taken;
+}
+
 // Splits a run of regular lines; fails the test where a line is not one.
 std::vector<std::string> SplitRegular(std::string_view block) {
   std::vector<std::string> lines;
@@ -956,14 +962,14 @@ TEST(FusedForms, ProgramReversesUtf8LinesByClusters) {
 std::string NumberAll(std::string_view block, int64_t& counter) {
   std::string out(block.size() * kNumberedGrowth, '\0');
   size_t written = 0;
-  EXPECT_EQ(PrefixLineNumbersRegular(block, counter, out.data(), written), block.size());
+  EXPECT_EQ(Taken(PrefixLineNumbersRegular(block, counter, out.data()), written), block.size());
   out.resize(written);
   return out;
 }
 std::string SoundexAll(std::string_view block) {
   std::string out(block.size() * kSoundexGrowth, '\0');
   size_t written = 0;
-  EXPECT_EQ(PrefixSoundexRegular(block, out.data(), written), block.size());
+  EXPECT_EQ(Taken(PrefixSoundexRegular(block, out.data()), written), block.size());
   out.resize(written);
   return out;
 }
@@ -1113,11 +1119,11 @@ TEST(BlockForms, LinesAreTakenUpToTheFirstBreak) {
       }
       std::string out(bytes.size() * kSoundexGrowth, '\0');
       size_t written = 0;
-      EXPECT_EQ(PrefixSoundexRegular(bytes, out.data(), written), taken);
+      EXPECT_EQ(Taken(PrefixSoundexRegular(bytes, out.data()), written), taken);
       EXPECT_EQ(out.substr(0, written), coded);
       out.assign(bytes.size() * kNumberedGrowth, '\0');
       int64_t counter = 97;
-      EXPECT_EQ(PrefixLineNumbersRegular(bytes, counter, out.data(), written), taken);
+      EXPECT_EQ(Taken(PrefixLineNumbersRegular(bytes, counter, out.data()), written), taken);
       EXPECT_EQ(out.substr(0, written), numbered);
       EXPECT_EQ(counter, count);
       out.assign(bytes.size() * kCenterGrowth, '\0');
@@ -1166,7 +1172,7 @@ TEST(FusedForms, PrefixesTakeLongInputsWindowByWindow) {
     for (const std::string& line : lines) coded += test::SoundexModel(line) + "\r\n";
     std::string out(bytes.size() * kSoundexGrowth, '\0');
     size_t written = 0;
-    ASSERT_EQ(PrefixSoundexRegular(bytes, out.data(), written), taken);
+    ASSERT_EQ(Taken(PrefixSoundexRegular(bytes, out.data()), written), taken);
     ASSERT_TRUE(out.substr(0, written) == coded);
     for (int64_t start : starts) {
       SCOPED_TRACE(start);
@@ -1175,7 +1181,7 @@ TEST(FusedForms, PrefixesTakeLongInputsWindowByWindow) {
       for (const std::string& line : lines) numbered += test::NumberModel(line, count) + "\r\n";
       out.assign(bytes.size() * kNumberedGrowth, '\0');
       int64_t counter = start;
-      ASSERT_EQ(PrefixLineNumbersRegular(bytes, counter, out.data(), written), taken);
+      ASSERT_EQ(Taken(PrefixLineNumbersRegular(bytes, counter, out.data()), written), taken);
       ASSERT_TRUE(out.substr(0, written) == numbered);
       EXPECT_EQ(counter, count);
     }

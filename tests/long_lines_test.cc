@@ -1,11 +1,14 @@
-#include "text/long_lines.h"
-
+// The count of the lines longer than 255 characters that the reader cuts,
+// for the note at the end of a run.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "tests/test_util.h"
+#include "text/text_reader.h"
 
 namespace zev {
 namespace {
@@ -36,21 +39,26 @@ Counts Model(const std::string& text) {
   return counts;
 }
 
-Counts Fed(const std::string& text, const std::vector<size_t>& cuts) {
-  LongLineCounter counter;
-  size_t at = 0;
-  for (size_t cut : cuts) {
-    if (cut > text.size()) cut = text.size();
-    if (cut < at) continue;
-    counter.Feed(text.data() + at, cut - at);
-    at = cut;
-  }
-  counter.Feed(text.data() + at, text.size() - at);
-  counter.Finish();
-  return {counter.LongInBytes(), counter.LongInChars()};
+// The lines that a reader with reads of `buffer` bytes cuts, reading every
+// line of `text`, and whether it read the text as UTF-8.
+struct Cut {
+  uint64_t lines;
+  bool utf8;
+};
+Cut CutLines(const test::TempDir& dir, const std::string& text, size_t buffer) {
+  const std::string path = dir.Write("in.txt", text);
+  TextReader reader(buffer);
+  reader.Open(path);
+  reader.CountCutLines();
+  if (!reader.AtEnd()) reader.ReadFirstLine();
+  while (!reader.AtEnd()) reader.ReadLine();
+  const Cut cut{reader.LongLines(), reader.Utf8()};
+  reader.Close();
+  return cut;
 }
 
-TEST(LongLineCounter, CountsInBytesAndCharacters) {
+TEST(LinesCutByTheReader, CountInBytesAndCharacters) {
+  test::TempDir dir;
   const std::string e = "\xC3\xA9";  // é, two bytes
   auto repeat = [](const std::string& s, int n) {
     std::string out;
@@ -77,19 +85,21 @@ TEST(LongLineCounter, CountsInBytesAndCharacters) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Counts whole = Fed(c.text, {});
-    EXPECT_EQ(whole.bytes, c.bytes);
-    EXPECT_EQ(whole.chars, c.chars);
+    for (size_t buffer : {size_t{100}, TextReader::kBufferSize}) {
+      const Cut cut = CutLines(dir, c.text, buffer);
+      EXPECT_EQ(cut.lines, cut.utf8 ? c.chars : c.bytes) << buffer;
+    }
     const Counts model = Model(c.text);
     EXPECT_EQ(model.bytes, c.bytes);
     EXPECT_EQ(model.chars, c.chars);
   }
 }
 
-// A line that goes on from one block to the next, in blocks whose other
+// A line that goes on from one read to the next, in reads whose other
 // lines are short: 255 characters are whole, 256 are cut, at every place
-// the blocks may meet.
-TEST(LongLineCounter, ALineAcrossTwoBlocksOfShortLines) {
+// the reads may meet.
+TEST(LinesCutByTheReader, ALineAcrossTwoReadsOfShortLines) {
+  test::TempDir dir;
   std::string shorts;
   while (shorts.size() < 600) shorts += "a short line\r\n";
   for (const std::string& unit : {std::string("x"), std::string("\xC3\xA9")}) {
@@ -99,51 +109,46 @@ TEST(LongLineCounter, ALineAcrossTwoBlocksOfShortLines) {
       const std::string text = shorts + line + "\r\n" + shorts;
       const uint64_t chars = length > 255;
       const uint64_t bytes = line.size() > 255;
-      for (size_t cut = shorts.size() - 3; cut <= shorts.size() + line.size() + 3; ++cut) {
+      for (size_t read = shorts.size() - 3; read <= shorts.size() + line.size() + 3; ++read) {
         SCOPED_TRACE(::testing::Message()
-                     << unit.size() << "-byte characters, " << length << ", cut at " << cut);
-        const Counts fed = Fed(text, {cut});
-        EXPECT_EQ(fed.bytes, bytes);
-        EXPECT_EQ(fed.chars, chars);
+                     << unit.size() << "-byte characters, " << length << ", reads of " << read);
+        const Cut cut = CutLines(dir, text, read);
+        EXPECT_EQ(cut.lines, cut.utf8 ? chars : bytes);
       }
     }
   }
 }
 
-// Random texts, fed in random pieces, against the model: lines of every
-// length around 255 and 64-byte blocks, multi-byte characters, 26s.
-TEST(LongLineCounter, RandomTextsInRandomPiecesMatchTheModel) {
-  std::mt19937 random(5);
-  const std::vector<std::string> pieces = {
-      "a", " ", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\r\n", "\n", "\r", "\x80", "\t"};
-  for (int round = 0; round < 400; ++round) {
+// The lines that the reader cuts, counted where it cuts them, as the rule
+// counts them: read line by line through buffers small enough that lines
+// cross refills, with byte-order marks, ill-formed UTF-8, lone CRs and 26s.
+TEST(LinesCutByTheReader, RandomTextsMatchTheRule) {
+  test::TempDir dir;
+  std::mt19937 random(11);
+  const std::vector<std::string> pieces = {"a",  " ",  "\xC3\xA9", "\xE2\x82\xAC", "\r\n",
+                                           "\n", "\r", "\x80",     "\xBF\xBF",     "\x82"};
+  for (int round = 0; round < 300; ++round) {
     std::string text;
     if (round % 5 == 0) text = "\xEF\xBB\xBF";
-    const size_t size = random() % 4000;
+    const size_t size = random() % 5000;
     while (text.size() < size) {
       const unsigned pick = random() % 100;
-      if (pick < (round % 4 < 2 ? 3u : 1u)) {
-        text.append(200 + random() % 120, 'L');
-      } else if (pick < 4 && round % 3 == 0) {
+      if (pick < 4) {
+        // About the limit, in bytes and in characters.
+        const size_t n = 240 + random() % 40;
+        for (size_t i = 0; i < n; ++i) text += round % 3 == 0 ? "\xC3\xA9" : "L";
+      } else if (pick < 5 && round % 4 == 0) {
         text += '\x1a';
       } else {
         text += pieces[random() % pieces.size()];
       }
     }
-    // Small pieces, and pieces of a few hundred bytes and more, which a
-    // long line may cross while every other line in them is short.
-    const size_t most = round % 2 == 0 ? 300 : 2000;
-    const size_t least = round % 2 == 0 ? 1 : 256;
-    std::vector<size_t> cuts;
-    for (size_t at = 0; at < text.size(); at += least + random() % most) cuts.push_back(at);
     SCOPED_TRACE(round);
     const Counts model = Model(text);
-    const Counts fed = Fed(text, cuts);
-    EXPECT_EQ(fed.bytes, model.bytes);
-    EXPECT_EQ(fed.chars, model.chars);
-    const Counts whole = Fed(text, {});
-    EXPECT_EQ(whole.bytes, model.bytes);
-    EXPECT_EQ(whole.chars, model.chars);
+    for (size_t buffer : {size_t{61}, size_t{300}, size_t{4096}}) {
+      const Cut cut = CutLines(dir, text, buffer);
+      EXPECT_EQ(cut.lines, cut.utf8 ? model.chars : model.bytes) << buffer;
+    }
   }
 }
 

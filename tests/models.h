@@ -426,16 +426,16 @@ inline size_t WordCountModel(std::string_view line) {
 }
 
 // The reading rules byte by byte: the lines before the first 26, each cut
-// to 255; a line ends at CR LF, a lone CR or a lone LF, and a last line
-// needs no line end.
-inline std::vector<std::string> LinesModel(std::string_view bytes) {
+// to `limit` bytes; a line ends at CR LF, a lone CR or a lone LF, and a
+// last line needs no line end.
+inline std::vector<std::string> LinesModel(std::string_view bytes, size_t limit = 255) {
   bytes = bytes.substr(0, bytes.find('\x1a'));
   std::vector<std::string> lines;
   size_t i = 0;
   while (i < bytes.size()) {
     std::string line;
     while (i < bytes.size() && bytes[i] != '\r' && bytes[i] != '\n') {
-      if (line.size() < 255) line += bytes[i];
+      if (line.size() < limit) line += bytes[i];
       ++i;
     }
     if (i < bytes.size()) {

@@ -79,6 +79,18 @@ inline size_t RegularLinesPrefix(std::string_view bytes) {
   return regular;
 }
 
+// Length of the longest prefix of [begin, begin + n) made of whole regular
+// lines, or a little less (never a line that is not one): by blocks of 64
+// bytes at the run's vector level (text/regular_lines_scan.inc), exactly by
+// RegularLinesPrefix at the plain level.
+size_t RegularRunLength(const char* begin, size_t n);
+
+// How many of the `n` bytes at `p` start a character (are no UTF-8
+// continuation bytes), counted until there are more than `limit`: the
+// long-line count of UTF-8 text counts those, so that counting need not
+// decode.
+size_t CountStartsPast(const char* p, size_t n, size_t limit);
+
 }  // namespace zev
 
 #endif  // ZEV_TEXT_LINE_SCAN_H_

@@ -32,12 +32,14 @@ enum class TextEncoding {
   kCodePage437,  // every other input
 };
 
-// What a pass over a run of whole regular lines did (the fused forms of the
-// line filters): the input bytes of the whole lines it took from the start
-// of what it was given, and the output bytes it made of them.
+// What a pass over a run of whole regular lines did (the run kernels of the
+// line rules, text/line_engine.h): the input bytes of the whole lines it
+// took from the start of what it was given, the output bytes it made of
+// them, and how many of those lines it cut to 255 characters.
 struct FusedResult {
   size_t taken = 0;
   size_t written = 0;
+  size_t lines_cut = 0;
 };
 
 }  // namespace zev

@@ -72,21 +72,6 @@ void TextReader::Start() {
   bom_ = false;
 }
 
-void TextReader::CountLongLines() {
-  count_long_lines_ = true;
-  if (memory_) {
-    long_lines_.Feed(data_, end_);
-    long_lines_.Finish();
-    counted_to_ = end_;
-  }
-}
-
-void TextReader::NoteNewBytes(const char* data, size_t n, uint64_t offset) {
-  const size_t known = counted_to_ > offset ? static_cast<size_t>(counted_to_ - offset) : 0;
-  long_lines_.Feed(data + known, n - known);
-  counted_to_ = offset + n;
-}
-
 void TextReader::OpenMemory(std::string_view bytes) {
   memory_ = true;
   data_ = bytes.data();
@@ -103,6 +88,7 @@ void TextReader::OpenMemory(std::string_view bytes) {
 
 void TextReader::Rewind() {
   settle_ = 0;
+  cut_lines_ = 0;
   pos_ = 0;
   if (bom_) {
     bom_left_ = utf8::kByteOrderMarkBytes.size();
@@ -122,11 +108,9 @@ bool TextReader::Refill() {
   pos_ = 0;
   end_ = got;
   short_read_ = got < read_size_;
-  CountRead(buffer_.get(), end_, file_read_);
   file_read_ += end_;
   if (got == 0) {
     physical_end_ = true;
-    if (count_long_lines_) long_lines_.Finish();
     return false;
   }
   if (encoding_ == TextEncoding::kUndecided) {
@@ -245,12 +229,10 @@ void TextReader::CountStreamWindow(size_t at, utf8::SequenceCounter& counter) {
     const size_t got = file_.Read(buffer_.get() + end_, at + kWindow - end_);
     if (got == 0) {
       physical_end_ = true;
-      if (count_long_lines_) long_lines_.Finish();
       counter.Finish(true);
       return;
     }
     const std::string_view piece(buffer_.get() + end_, got);
-    CountRead(piece.data(), piece.size(), file_read_);
     end_ += piece.size();
     file_read_ += piece.size();
     const size_t mark = piece.find(kEndOfFileMark);
@@ -302,6 +284,13 @@ bool TextReader::HasByteOrderMark() {
   return bom_;
 }
 
+size_t TextReader::CutLine(const char* line, size_t n, size_t max_length) {
+  if (count_cut_lines_ &&
+      (encoding_ != TextEncoding::kUtf8 || CountStartsPast(line, n, kLineLimit) > kLineLimit))
+    ++cut_lines_;
+  return CutLength(line, n, max_length);
+}
+
 size_t TextReader::CutLength(const char* line, size_t n, size_t max_length) const {
   if (encoding_ != TextEncoding::kUtf8) return n < max_length ? n : max_length;
   return utf8::PrefixBytes(std::string_view(line, n), max_length);
@@ -342,6 +331,8 @@ std::string_view TextReader::ReadLineSlow(size_t max_length) {
   Settle();
   last_stop_ = 0;
   size_t have = 0;
+  size_t line_bytes = 0;  // of the whole line, counted where CountCutLines asks
+  size_t line_starts = 0;
   bool copying = false;
   for (;;) {
     if (pos_ == end_ && !Refill()) break;  // a last line without a line end
@@ -365,7 +356,7 @@ std::string_view TextReader::ReadLineSlow(size_t max_length) {
         }
       }
       return std::string_view(
-          start, segment <= max_length ? segment : CutLength(start, segment, max_length));
+          start, segment <= max_length ? segment : CutLine(start, segment, max_length));
     }
     // Characters of UTF-8 text are gathered as bytes and counted at the
     // end; the encoding may be decided by a refill in the middle of the line.
@@ -374,6 +365,13 @@ std::string_view TextReader::ReadLineSlow(size_t max_length) {
     size_t take = segment < room ? segment : room;
     std::memcpy(line_ + have, start, take);
     have += take;
+    if (count_cut_lines_) {
+      // The whole line's length as the long-line count counts it: bytes,
+      // and the bytes that start a character, up to more than 255.
+      line_bytes += segment;
+      if (line_starts <= kLineLimit)
+        line_starts += CountStartsPast(start, segment, kLineLimit - line_starts);
+    }
     copying = true;
     pos_ += segment;
     if (stop != limit) {
@@ -385,31 +383,18 @@ std::string_view TextReader::ReadLineSlow(size_t max_length) {
       break;
     }
   }
+  if (count_cut_lines_ &&
+      (encoding_ == TextEncoding::kUtf8 ? line_starts : line_bytes) > kLineLimit)
+    ++cut_lines_;
   return std::string_view(line_, CutLength(line_, have, max_length));
 }
-
-namespace {
-
-#define ZEV_KERNELS "text/line_blocks.inc"
-#define ZEV_KERNELS_2 "text/regular_lines_scan.inc"
-#include "simd/per_level.inc"
-
-// The exact length, line by line: every whole regular line up to the first
-// that is not one.
-size_t RegularLinesLengthPlain(const char* begin, size_t n) {
-  return RegularLinesPrefix(std::string_view(begin, n));
-}
-
-constexpr auto kRegularLinesLength = ZEV_PER_LEVEL(RegularLinesLengthPlain, RegularLinesLength);
-
-}  // namespace
 
 std::string_view TextReader::ReadRegularLines(size_t max_bytes) {
   if (settle_ != 0) return {};
   size_t n = end_ - pos_;
   if (n > max_bytes) n = max_bytes;
   const char* start = data_ + pos_;
-  size_t length = kRegularLinesLength(start, n);
+  size_t length = RegularRunLength(start, n);
   pos_ += length;
   return std::string_view(start, length);
 }

@@ -26,7 +26,6 @@
 #include "platform/files.h"
 #include "platform/io_buffer.h"
 #include "text/line_scan.h"
-#include "text/long_lines.h"
 #include "text/text_format.h"
 #include "toolkit/utf8.h"
 
@@ -72,15 +71,16 @@ class TextReader {
   void DecideEncoding();
   // True when the input can be read again from its start (a regular file).
   bool CanReadAgain() const { return file_.seekable() && file_.IsOpen(); }
-  // Counts, from here on, the lines of the text longer than 255 characters
-  // (bytes in code page 437 text), which ReadLine cuts: every byte that the
-  // reader reads is counted once, however often the input is read again.
-  // Called before the first read.
-  void CountLongLines();
-  // The lines longer than 255 characters so far, in the text's encoding.
-  uint64_t LongLines() const {
-    return Utf8() ? long_lines_.LongInChars() : long_lines_.LongInBytes();
-  }
+  // Counts, from here on, the lines longer than 255 characters (bytes in
+  // code page 437 text, characters in UTF-8 text: the bytes that are no
+  // continuation bytes) that the reading cuts, where they are cut: ReadLine
+  // counts those it cuts, and a pass that cuts lines of the bytes that
+  // Buffered handed out says how many with Skip. For a run that reads every
+  // line of the text once after its last Rewind, which starts the count
+  // again. Called before the first read.
+  void CountCutLines() { count_cut_lines_ = true; }
+  // The lines longer than 255 characters cut since the last Rewind.
+  uint64_t LongLines() const { return cut_lines_; }
   // True when the input is UTF-8 text that starts with a byte-order mark
   // (which the reader then skips). Reads the first block to know.
   bool HasByteOrderMark();
@@ -110,7 +110,7 @@ class TextReader {
         if (max_length > kMaxLineChars) max_length = kMaxLineChars;
         pos_ += segment + 1 + (stop[0] == '\r' && stop[1] == '\n');
         return std::string_view(
-            start, segment <= max_length ? segment : CutLength(start, segment, max_length));
+            start, segment <= max_length ? segment : CutLine(start, segment, max_length));
       }
     }
     return ReadLineSlow(max_length);
@@ -138,8 +138,11 @@ class TextReader {
     return std::string_view(data_ + pos_, n < max_bytes ? n : max_bytes);
   }
   // Consumes the first `n` bytes that Buffered handed out: whole lines, with
-  // their line ends.
-  void Skip(size_t n) { pos_ += n; }
+  // their line ends, `lines_cut` of them longer than 255 characters and cut.
+  void Skip(size_t n, size_t lines_cut = 0) {
+    pos_ += n;
+    if (count_cut_lines_) cut_lines_ += lines_cut;
+  }
   // The next run of raw bytes (line ends included) before the end of the
   // input; empty at the end. Valid until the next call on this reader.
   std::string_view ReadChunk();
@@ -157,12 +160,6 @@ class TextReader {
  private:
   // Sets the reader at the start of the open descriptor.
   void Start();
-  // Counts the `n` bytes just read at `data`, the file's bytes from
-  // `offset` on, if CountLongLines asked for it and they are new.
-  void CountRead(const char* data, size_t n, uint64_t offset) {
-    if (count_long_lines_ && offset + n > counted_to_) NoteNewBytes(data, n, offset);
-  }
-  void NoteNewBytes(const char* data, size_t n, uint64_t offset);
   bool Refill();
   // True when the last read came back short at or past the size the file
   // had when it was opened: it ended at the end, and a read ahead from there
@@ -173,6 +170,10 @@ class TextReader {
   std::string_view ReadLineSlow(size_t max_length);
   // The bytes of the first `max_length` characters of a line of `n` bytes.
   size_t CutLength(const char* line, size_t n, size_t max_length) const;
+  // The same for a whole line of more than `max_length` (at most 255)
+  // bytes, which is counted where CountCutLines asks for it when it is
+  // longer than 255 characters in the text's encoding.
+  size_t CutLine(const char* line, size_t n, size_t max_length);
   // Called when data_[at] is the first byte of 128 or more of the text (or
   // a 26 came first): reads the window into the buffer and sets encoding_.
   void Decide(size_t at);
@@ -215,9 +216,8 @@ class TextReader {
   char last_stop_ = 0;  // what ended the line ReadLineSlow read: CR, LF, or 0 for none
   LineEnd first_line_end_ = LineEnd::kCrLf;
   char line_[kLineRoom];  // a line that crossed a buffer refill
-  bool count_long_lines_ = false;
-  uint64_t counted_to_ = 0;  // the file's bytes before this one are counted
-  LongLineCounter long_lines_;
+  bool count_cut_lines_ = false;
+  uint64_t cut_lines_ = 0;  // the long lines cut since the last Rewind, with count_cut_lines_
 };
 
 }  // namespace zev
