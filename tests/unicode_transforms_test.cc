@@ -54,6 +54,16 @@ std::string Join(const std::vector<Piece>& pieces) {
   return s;
 }
 
+// `got` against `expected`, a long text: where they first differ.
+void ExpectSameText(const std::string& got, const std::string& expected) {
+  ASSERT_EQ(got.size(), expected.size());
+  if (got != expected) {
+    size_t at = 0;
+    while (got[at] == expected[at]) ++at;
+    FAIL() << "first difference at byte " << at;
+  }
+}
+
 // The simple case mappings as utf8proc gives them; ß has no one-character
 // capital, so upper case keeps it.
 char32_t UpperModel(char32_t c) {
@@ -108,12 +118,7 @@ TEST(UnicodeTransforms, EveryCharacterThroughTheCaseMappings) {
     SCOPED_TRACE(upper ? "upper" : "lower");
     const std::string expected = MapModel(pieces, upper);
     const std::string got = upper ? UpperText(text) : LowerText(text);
-    ASSERT_EQ(got.size(), expected.size());
-    if (got != expected) {
-      size_t at = 0;
-      while (got[at] == expected[at]) ++at;
-      FAIL() << "first difference at byte " << at;
-    }
+    ExpectSameText(got, expected);
   }
 }
 
@@ -168,12 +173,7 @@ TEST(UnicodeTransforms, EveryCharacterThroughTheFusedCaseForms) {
         EXPECT_GT(fused, text.size() / 10 * 9);
       }
       const std::string expected = MapModel(pieces, upper);
-      ASSERT_EQ(got.size(), expected.size());
-      if (got != expected) {
-        size_t at = 0;
-        while (got[at] == expected[at]) ++at;
-        FAIL() << "first difference at byte " << at;
-      }
+      ExpectSameText(got, expected);
     }
   }
 }
@@ -257,12 +257,7 @@ TEST(UnicodeTransforms, CapitaliseEveryCharacterAtAWordStartAndInside) {
   const std::vector<Piece> expected_pieces = pieces;
   const std::string got = CapitaliseText(Join(pieces));
   const std::string expected = CapitaliseModel(expected_pieces);
-  ASSERT_EQ(got.size(), expected.size());
-  if (got != expected) {
-    size_t at = 0;
-    while (got[at] == expected[at]) ++at;
-    FAIL() << "first difference at byte " << at;
-  }
+  ExpectSameText(got, expected);
 }
 
 TEST(UnicodeTransforms, CapitaliseTextsOfWords) {
@@ -354,12 +349,7 @@ TEST(UnicodeTransforms, CapitaliseFusedAsTheLineLoopDrivesIt) {
       at += end;
     }
     EXPECT_GT(fused, text.size() / 10 * 9);
-    ASSERT_EQ(got.size(), expected.size());
-    if (got != expected) {
-      size_t at = 0;
-      while (got[at] == expected[at]) ++at;
-      FAIL() << "first difference at byte " << at;
-    }
+    ExpectSameText(got, expected);
   }
 }
 
