@@ -73,13 +73,21 @@ size_t CenterLine(std::string_view line, char* out, LineLoopState& state) {
 
 // A line of UTF-8 text is as long as the display columns it takes.
 size_t CenterUtf8Line(std::string_view line, char* out, LineLoopState& state) {
-  const size_t columns = utf8::DisplayWidth(line);
+  const size_t columns = utf8::DisplayWidth(line, kCenterWidth);
   if (columns > kCenterWidth) return StopAtLongLine(state);
   const size_t left = (kCenterWidth - columns) / 2;
   const size_t right = kCenterWidth - columns - left;
-  std::memset(out, ' ', left);
-  std::memcpy(out + left, line.data(), line.size());
-  std::memset(out + left + line.size(), ' ', right);
+  if (line.size() <= kLineFormRoom - kCenterWidth - kCenterWidth / 2) {
+    // Where the room allows, the spaces go in as 80 each side, the same
+    // stores for every line, the line over them.
+    std::memset(out, ' ', kCenterWidth);
+    std::memcpy(out + left, line.data(), line.size());
+    std::memset(out + left + line.size(), ' ', kCenterWidth);
+  } else {
+    std::memset(out, ' ', left);
+    std::memcpy(out + left, line.data(), line.size());
+    std::memset(out + left + line.size(), ' ', right);
+  }
   return left + line.size() + right;
 }
 

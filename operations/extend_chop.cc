@@ -140,6 +140,12 @@ struct ClusterFit {
 // one column breaks by the byte rule; in others, such characters are taken
 // eight bytes at a time and the rest a cluster at a time.
 ClusterFit FitClusters(std::string_view text, size_t width, const utf8::ClusterStepper& stepper) {
+  // A text not much longer in bytes than the width (most of those that
+  // fit): its columns by blocks, counted only up to the width.
+  if (text.size() <= width + width / 4) {
+    const size_t columns = utf8::DisplayWidth(text, width);
+    if (columns <= width) return {true, columns, {}};
+  }
   const utf8::ClusterStepper::OneColumnText plain = stepper.MeasureOneColumn(text, width, true);
   if (plain.one_column) {
     if (plain.columns <= width) return {true, plain.columns, {}};

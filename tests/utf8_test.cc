@@ -566,6 +566,94 @@ TEST(Utf8, ClusterStepsAgreeWithTheRules) {
   }
 }
 
+// The columns of a text by the rules: its clusters one at a time.
+size_t ClusterByCluster(std::string_view text) {
+  size_t width = 0;
+  while (!text.empty()) {
+    const size_t bytes = ClusterBytes(text);
+    width += ClusterWidth(text.substr(0, bytes));
+    text.remove_prefix(bytes);
+  }
+  return width;
+}
+
+// Widths worked out by hand where the count goes by blocks of 16 and 32
+// bytes: characters of two and three bytes across a block's edge, a mark
+// or a joiner as the first byte of a block (joining the character before
+// it), the soft hyphen and the pictographs of the two-byte range, a CR,
+// ill-formed bytes and the overlong and surrogate forms of three bytes.
+TEST(Utf8, DisplayWidthAcrossBlockEdges) {
+  const std::string a15(15, 'a');
+  const std::string a31(31, 'a');
+  const std::string a63(63, 'a');
+  struct Row {
+    std::string text;
+    size_t width;
+  } rows[] = {
+      {"", 0},
+      {a15 + "\u00E9", 16},                                  // é across the first edge
+      {a31 + "\u00E9" + a31, 63},                            // and the second
+      {a15 + "\u4E2D", 17},                                  // a wide letter across it
+      {std::string(14, 'a') + "\u4E2D" + a15, 31},           // its last byte past it
+      {a15 + "e\u0301", 16},                                 // the mark opens the next block
+      {a31 + "\u0301" + "b", 32},                            // a mark after the block's last letter
+      {a15 + "\u00AD" + a15, 30},                            // the soft hyphen takes no column
+      {a31 + "\u00A9\uFE0F", 33},                            // © with VS16 is wide
+      {a15 + "\u00A9" + a15, 31},                            // © alone is one column
+      {a15 + "\r" + a15, 31},                                // a CR alone is one
+      {a15 + "\xFF" + a15, 31},                              // an ill-formed byte is one
+      {a15 + "\xC3", 16},                                    // a lead byte cut short
+      {a15 + "\xE0\x80\x80" + a15, 33},                      // overlong: three pieces
+      {a15 + "\xED\xA0\x80" + a15, 33},                      // a surrogate: three pieces
+      {a15 + "\xE4\xB8" + a15, 31},                          // a cut sequence is one piece
+      {a63 + "\U0001F44D\U0001F3FD" + "z", 66},              // thumbs up, skin tone, at 64
+      {"x\u200D" + a31 + "\U0001F468\u200D\U0001F469", 34},  // joiners, a family
+      {std::string(40, ' ') + "\u0416\u03B1\u00E9\u4E2D", 45},
+      {"\u0301" + a31, 31},  // a mark that starts the text
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    EXPECT_EQ(DisplayWidth(row.text), row.width);
+    EXPECT_EQ(ClusterByCluster(row.text), row.width);
+  }
+}
+
+// The count by blocks agrees with the rules, a cluster at a time, on texts
+// long enough for several blocks, with characters of every kind at every
+// place of a block and at its end; the count asked to stop at a limit
+// gives the width when it is within the limit and more when it is not.
+TEST(Utf8, DisplayWidthByBlocksAgreesWithTheRules) {
+  static const char* const kLetters[] = {"a",      " ",      "\u00E9", "\u0416", "\u03B1", "\u05D0",
+                                         "\u4E2D", "\u3042", "\u2019", "\u00BF", "\u1EBF"};
+  uint32_t seed = 13;
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  for (int round = 0; round < 30000; ++round) {
+    // Mostly letters that stand alone, a run of ASCII now and then, and a
+    // few pieces of any kind among them.
+    std::string text;
+    const size_t size = next() % 140;
+    while (text.size() < size) {
+      const unsigned pick = next() % 16;
+      if (pick < 10) {
+        text += kLetters[next() % std::size(kLetters)];
+      } else if (pick < 12) {
+        text += std::string(next() % 40, 'a' + static_cast<char>(next() % 26));
+      } else {
+        text += MixedText(seed, 1);
+      }
+    }
+    const size_t expected = ClusterByCluster(text);
+    ASSERT_EQ(DisplayWidth(text), expected) << text;
+    const size_t limit = next() % 120;
+    const size_t limited = DisplayWidth(text, limit);
+    if (expected <= limit) {
+      ASSERT_EQ(limited, expected) << text << " limit " << limit;
+    } else {
+      ASSERT_GT(limited, limit) << text << " limit " << limit;
+    }
+  }
+}
+
 // The one-column measure: true exactly when every character is ASCII or a
 // character below U+0800 of no special grapheme-break class (or a control)
 // that is one column wide, by utf8proc's own properties; then the count of

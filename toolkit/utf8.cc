@@ -3,6 +3,7 @@
 #include <utf8proc.h>
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "simd/dispatch.h"
@@ -465,19 +466,29 @@ class WidthCache {
  public:
   WidthCache() {
     for (char32_t code = 0; code < 0x800; ++code) below_800_[code] = WidthInfo(code);
+    // The lead bytes C2-DF whose 64 characters are all of no special class
+    // (or controls) and one column wide: bit 0 for Cx and bit 1 for Dx in
+    // the table by low nibble, which the table by high nibble selects.
+    for (unsigned lead = 0xC2; lead <= 0xDF; ++lead) {
+      bool all = true;
+      for (unsigned k = 0; k < 64; ++k) {
+        const uint8_t info = below_800_[((lead & 0x1Fu) << 6) | k];
+        if ((info & (3u | kAlone | kExtender)) != (1u | kAlone)) all = false;
+      }
+      if (all) one_column_leads_[lead & 15] |= static_cast<uint8_t>(lead < 0xD0 ? 1 : 2);
+    }
+    one_column_leads_[16 + 0xC] = 1;
+    one_column_leads_[16 + 0xD] = 2;
   }
+  // The two tables of those lead bytes, 16 bytes each: by low nibble, then
+  // by high nibble.
+  const uint8_t* OneColumnLeads() const { return one_column_leads_.data(); }
   uint8_t Info(char32_t code) {
     if (code < 0x800) return below_800_[code];
-    uint8_t& block = blocks_[code >> 6];
-    if (block == kUnknown) {
-      const char32_t first = code & ~char32_t{0x3F};
-      const uint8_t info = WidthInfo(first);
-      block = static_cast<uint8_t>(info + 1);
-      for (char32_t k = first + 1; k < first + 64; ++k) {
-        if (WidthInfo(k) != info) block = kMixed;
-      }
-    }
-    return block == kMixed ? WidthInfo(code) : static_cast<uint8_t>(block - 1u);
+    const uint8_t block = blocks_[code >> 6];
+    if (block >= kFirstDetail && block != kMixed) return details_[block - kFirstDetail][code & 63];
+    if (block != kUnknown && block != kMixed) return static_cast<uint8_t>(block - 1u);
+    return block == kMixed ? WidthInfo(code) : Learn(code);
   }
   uint8_t InfoBelow800(char32_t code) const { return below_800_[code]; }
   const uint8_t* Below800() const { return below_800_.data(); }
@@ -488,10 +499,38 @@ class WidthCache {
   }
 
  private:
-  static constexpr uint8_t kUnknown = 0;  // else the block's info + 1
+  // A block's entry: unknown; its characters' info + 1 when they are all
+  // alike; kFirstDetail + k when they are not and details_[k] holds each
+  // one's; kMixed when they are not and the details ran out of room.
+  static constexpr uint8_t kUnknown = 0;
+  static constexpr uint8_t kFirstDetail = 0x81;  // above every info + 1
   static constexpr uint8_t kMixed = 0xFF;
+
+  // Looks up the block of `code` and keeps what it found.
+  uint8_t Learn(char32_t code) {
+    const char32_t first = code & ~char32_t{0x3F};
+    std::array<uint8_t, 64> infos;
+    bool alike = true;
+    for (char32_t k = 0; k < 64; ++k) {
+      infos[k] = WidthInfo(first + k);
+      if (infos[k] != infos[0]) alike = false;
+    }
+    uint8_t& block = blocks_[code >> 6];
+    if (alike) {
+      block = static_cast<uint8_t>(infos[0] + 1u);
+    } else if (details_.size() < kMixed - kFirstDetail) {
+      block = static_cast<uint8_t>(kFirstDetail + details_.size());
+      details_.push_back(infos);
+    } else {
+      block = kMixed;
+    }
+    return infos[code & 63];
+  }
+
   std::array<uint8_t, 0x800> below_800_{};
+  std::array<uint8_t, 32> one_column_leads_{};
   std::array<uint8_t, (0x10FFFF >> 6) + 1> blocks_{};
+  std::vector<std::array<uint8_t, 64>> details_;
 };
 
 }  // namespace
@@ -544,68 +583,6 @@ unsigned ClusterWidth(std::string_view cluster) {
     meter.Add(c);
   }
   return meter.width();
-}
-
-size_t DisplayWidth(std::string_view text) {
-  // Where every character stands alone (letters, ideographs, combining
-  // marks, ill-formed pieces, an emoji before a space) a cluster is as wide
-  // as its characters added up. A character that does not is measured
-  // with its cluster, which starts at the last character that began one.
-  const char* p = text.data();
-  const char* const e = p + text.size();
-  size_t width = 0;
-  const char* start = p;  // where the cluster of the last character began
-  size_t before = 0;      // the width before it
-  // Plain ASCII (the program's own texts) never builds the tables.
-  const size_t leading = FirstNonAscii(p, e);
-  if (leading == text.size()) return leading;
-  WidthCache& cache = WidthCache::Get();
-  for (;;) {
-    const size_t ascii = FirstNonAscii(p, e);
-    if (ascii != 0) {
-      p += ascii;
-      width += ascii;
-      start = p - 1;
-      before = width - 1;
-    }
-    if (p == e) break;
-    Char c;
-    uint8_t info;
-    const unsigned char b0 = static_cast<unsigned char>(p[0]);
-    if (b0 >= 0xC2 && b0 <= 0xDF && e - p >= 2 &&
-        (static_cast<unsigned char>(p[1]) & 0xC0) == 0x80) {
-      // Two bytes, the most common kind: straight from the table.
-      c = {static_cast<char32_t>(((b0 & 0x1F) << 6) | (p[1] & 0x3F)), 2, true};
-      info = cache.InfoBelow800(c.code);
-    } else {
-      c = Decode(p, e);
-      info = c.valid ? cache.Info(c.code) : 1 | kAlone;  // ill-formed: a cluster of one column
-    }
-    const bool alone = (info & kAlone) != 0 ||
-                       ((info & kAloneBeforeAscii) != 0 &&
-                        (e - p == c.length || static_cast<unsigned char>(p[c.length]) < 0x80));
-    if (alone) {
-      if ((info & kExtender) == 0) {
-        start = p;
-        before = width;
-      }
-      width += info & 3u;
-      p += c.length;
-      continue;
-    }
-    // The clusters from the last start on, up to the one that holds this
-    // character; the next character starts a cluster again.
-    const char* q = start;
-    width = before;
-    while (q <= p) {
-      const size_t n = ClusterBytes(std::string_view(q, static_cast<size_t>(e - q)));
-      width += ClusterWidth(std::string_view(q, n));
-      q += n;
-    }
-    p = start = q;
-    before = width;
-  }
-  return width;
 }
 
 bool IsPlainForClusters(char32_t code) {
@@ -724,5 +701,85 @@ ClusterSpan NextCluster(const char* p, const char* e) {
   }
   return {p, meter.width()};
 }
+
+namespace {
+
+namespace plain {
+
+// The display columns of [p, e) a character at a time: where every
+// character stands alone (letters, ideographs, combining marks, ill-formed
+// pieces, an emoji before a space) a cluster is as wide as its characters
+// added up. A character that does not is measured with its cluster, which
+// starts at the last character that began one.
+size_t DisplayWidthOf(const char* p, const char* const e, size_t) {
+  size_t width = 0;
+  const char* start = p;  // where the cluster of the last character began
+  size_t before = 0;      // the width before it
+  // Plain ASCII (the program's own texts) never builds the tables.
+  const size_t leading = FirstNonAscii(p, e);
+  if (leading == static_cast<size_t>(e - p)) return leading;
+  WidthCache& cache = WidthCache::Get();
+  for (;;) {
+    const size_t ascii = FirstNonAscii(p, e);
+    if (ascii != 0) {
+      p += ascii;
+      width += ascii;
+      start = p - 1;
+      before = width - 1;
+    }
+    if (p == e) break;
+    Char c;
+    uint8_t info;
+    const unsigned char b0 = static_cast<unsigned char>(p[0]);
+    if (b0 >= 0xC2 && b0 <= 0xDF && e - p >= 2 &&
+        (static_cast<unsigned char>(p[1]) & 0xC0) == 0x80) {
+      // Two bytes, the most common kind: straight from the table.
+      c = {static_cast<char32_t>(((b0 & 0x1F) << 6) | (p[1] & 0x3F)), 2, true};
+      info = cache.InfoBelow800(c.code);
+    } else {
+      c = Decode(p, e);
+      info = c.valid ? cache.Info(c.code) : 1 | kAlone;  // ill-formed: a cluster of one column
+    }
+    const bool alone = (info & kAlone) != 0 ||
+                       ((info & kAloneBeforeAscii) != 0 &&
+                        (e - p == c.length || static_cast<unsigned char>(p[c.length]) < 0x80));
+    if (alone) {
+      if ((info & kExtender) == 0) {
+        start = p;
+        before = width;
+      }
+      width += info & 3u;
+      p += c.length;
+      continue;
+    }
+    // The clusters from the last start on, up to the one that holds this
+    // character; the next character starts a cluster again.
+    const char* q = start;
+    width = before;
+    while (q <= p) {
+      const size_t n = ClusterBytes(std::string_view(q, static_cast<size_t>(e - q)));
+      width += ClusterWidth(std::string_view(q, n));
+      q += n;
+    }
+    p = start = q;
+    before = width;
+  }
+  return width;
+}
+
+}  // namespace plain
+
+#define ZEV_KERNELS "toolkit/display_width.inc"
+#include "simd/per_level.inc"
+
+constexpr auto kDisplayWidth = ZEV_PER_LEVEL(plain::DisplayWidthOf, DisplayWidthOf);
+
+}  // namespace
+
+size_t DisplayWidth(std::string_view text, size_t limit) {
+  return kDisplayWidth(text.data(), text.data() + text.size(), limit);
+}
+
+size_t DisplayWidth(std::string_view text) { return DisplayWidth(text, SIZE_MAX); }
 
 }  // namespace zev::utf8

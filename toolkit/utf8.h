@@ -203,6 +203,9 @@ class ClusterWidthMeter {
 unsigned ClusterWidth(std::string_view cluster);
 // The display columns of `text`: the sum of its clusters' widths.
 size_t DisplayWidth(std::string_view text);
+// The same when it is at most `limit`; otherwise some number above `limit`
+// (the count may stop early).
+size_t DisplayWidth(std::string_view text, size_t limit);
 
 // True when `text` is surely in its composed form (NFC): every character a
 // starter that stays as it is and that none before it combines with. False
