@@ -421,30 +421,30 @@ size_t WholeLineLength(std::string_view bytes, bool lf_ends) {
 }
 
 // Without vectors, lines that end in a lone LF go the line way, the others
-// through the block form.
+// through the run transform.
 template <char32_t (*Map)(char32_t), char kFirst, int kDelta, bool kLf>
-FusedResult MapCaseLinesPlain(const CaseForms&, int, int, const char* in, size_t n, char* out,
-                              bool& line_left) {
+RunResult MapCaseLinesPlain(const CaseForms&, int, int, const char* in, size_t n, char* out,
+                            bool& line_left) {
   line_left = false;
   if (kLf) return {};
-  return FuseBlockForm(std::string_view(in, n), out, MapCase<Map, kFirst, kDelta>);
+  return RunOfTransform(std::string_view(in, n), out, MapCase<Map, kFirst, kDelta>);
 }
 
 template <char32_t (*Map)(char32_t), char kFirst, int kDelta>
-FusedResult MapCaseFused(std::string_view bytes, char* out, bool lf_ends) {
+RunResult MapCaseRun(std::string_view bytes, char* out, bool lf_ends) {
   static constexpr auto kCrLfLines =
       ZEV_PER_LEVEL((MapCaseLinesPlain<Map, kFirst, kDelta, false>), MapCaseLines<false>);
   static constexpr auto kLfLines =
       ZEV_PER_LEVEL((MapCaseLinesPlain<Map, kFirst, kDelta, true>), MapCaseLines<true>);
   const CaseForms forms{CaseTable<Map>::Get().pairs.data(), MapOtherInPlace<Map>};
-  FusedResult done;
+  RunResult done;
   for (;;) {
     const char* const in = bytes.data() + done.taken;
     const size_t n = bytes.size() - done.taken;
     char* const o = out + done.written;
     bool line_left = false;
-    const FusedResult run = lf_ends ? kLfLines(forms, kFirst, kDelta, in, n, o, line_left)
-                                    : kCrLfLines(forms, kFirst, kDelta, in, n, o, line_left);
+    const RunResult run = lf_ends ? kLfLines(forms, kFirst, kDelta, in, n, o, line_left)
+                                  : kCrLfLines(forms, kFirst, kDelta, in, n, o, line_left);
     done.taken += run.taken;
     done.written += run.written;
     if (!line_left) return done;
@@ -631,7 +631,7 @@ void ReverseClustersOfLine(const char* const in, const size_t n, char* out) {
 
 // R fused without vectors: the lines found one at a time.
 template <bool kLf>
-FusedResult ReverseClusterLinesPlain(const char* in, size_t n, char* out) {
+RunResult ReverseClusterLinesPlain(const char* in, size_t n, char* out) {
   size_t taken = 0;
   size_t written = 0;
   size_t lines_cut = 0;
@@ -706,12 +706,12 @@ size_t LowerText(std::string_view text, char* out) {
   return MapCase<utf8::SimpleLower, 'A', 32>(text, out);
 }
 
-FusedResult UpperTextFused(std::string_view bytes, char* out, bool lf_ends) {
-  return MapCaseFused<utf8::SimpleUpper, 'a', -32>(bytes, out, lf_ends);
+RunResult UpperTextRun(std::string_view bytes, char* out, bool lf_ends) {
+  return MapCaseRun<utf8::SimpleUpper, 'a', -32>(bytes, out, lf_ends);
 }
 
-FusedResult LowerTextFused(std::string_view bytes, char* out, bool lf_ends) {
-  return MapCaseFused<utf8::SimpleLower, 'A', 32>(bytes, out, lf_ends);
+RunResult LowerTextRun(std::string_view bytes, char* out, bool lf_ends) {
+  return MapCaseRun<utf8::SimpleLower, 'A', 32>(bytes, out, lf_ends);
 }
 
 size_t CapitaliseText(std::string_view text, char* out) {
@@ -754,8 +754,8 @@ size_t CapitaliseText(std::string_view text, char* out) {
   return static_cast<size_t>(o - out);
 }
 
-FusedResult CapitaliseTextFused(std::string_view bytes, char* out, bool lf_ends) {
-  FusedResult done;
+RunResult CapitaliseTextRun(std::string_view bytes, char* out, bool lf_ends) {
+  RunResult done;
   for (;;) {
     std::string_view rest = bytes.substr(done.taken);
     // Lines of at most 255 bytes are at most 255 characters: none is cut,
@@ -799,7 +799,7 @@ size_t ReverseClusters(std::string_view line, char* out) {
   return n;
 }
 
-FusedResult ReverseClustersFused(std::string_view bytes, char* out, bool lone_lf) {
+RunResult ReverseClustersRun(std::string_view bytes, char* out, bool lone_lf) {
   return lone_lf ? kReverseLfLines(bytes.data(), bytes.size(), out)
                  : kReverseLines(bytes.data(), bytes.size(), out);
 }
@@ -883,7 +883,7 @@ size_t PrefixSoundexText(std::string_view line, char* out) {
   return static_cast<size_t>(o - out);
 }
 
-FusedResult PrefixSoundexTextFused(std::string_view bytes, char* out, bool lf_ends) {
+RunResult PrefixSoundexTextRun(std::string_view bytes, char* out, bool lf_ends) {
   const char* p = bytes.data();
   const char* const e = p + ShortRegularLines(bytes, lf_ends);
   char* o = out;
@@ -910,8 +910,8 @@ size_t PrefixLineNumberText(std::string_view line, int64_t& line_counter, char* 
   return n + kept.size();
 }
 
-FusedResult PrefixLineNumbersTextFused(std::string_view bytes, int64_t& line_counter, char* out,
-                                       bool lf_ends) {
+RunResult PrefixLineNumbersTextRun(std::string_view bytes, int64_t& line_counter, char* out,
+                                   bool lf_ends) {
   // Up to twelve digits the output stays within eight times the input (a
   // line of one character and its LF).
   constexpr int64_t kMostNumbered = 999'999'999'999;

@@ -154,8 +154,8 @@ TEST(UnicodeTransforms, EveryCharacterThroughTheFusedCaseForms) {
       size_t fused = 0;
       for (size_t at = 0; at < text.size();) {
         const std::string_view rest = std::string_view(text).substr(at);
-        const FusedResult done =
-            upper ? UpperTextFused(rest, out.data(), lf) : LowerTextFused(rest, out.data(), lf);
+        const RunResult done =
+            upper ? UpperTextRun(rest, out.data(), lf) : LowerTextRun(rest, out.data(), lf);
         if (done.taken != 0) {
           got.append(out.data(), done.written);
           at += done.taken;
@@ -335,7 +335,7 @@ TEST(UnicodeTransforms, CapitaliseFusedAsTheLineLoopDrivesIt) {
     size_t fused = 0;
     for (size_t at = 0; at < text.size();) {
       const std::string_view rest = std::string_view(text).substr(at);
-      const FusedResult done = CapitaliseTextFused(rest, out.data(), lf);
+      const RunResult done = CapitaliseTextRun(rest, out.data(), lf);
       if (done.taken != 0) {
         ASSERT_EQ(rest[done.taken - 1], '\n');
         got.append(out.data(), done.written);
@@ -377,7 +377,7 @@ TEST(UnicodeTransforms, CapitaliseFusedStopsWhereTheRunBreaks) {
         SCOPED_TRACE(testing::Message() << (lf ? "LF" : "CR LF") << ", break "
                                         << static_cast<int>(cut[0]) << " at " << at);
         std::vector<char> out(2 * text.size() + 16);
-        const FusedResult done = CapitaliseTextFused(text, out.data(), lf);
+        const RunResult done = CapitaliseTextRun(text, out.data(), lf);
         ASSERT_LE(done.taken, at + 1);
         ASSERT_TRUE(done.taken == 0 || text[done.taken - 1] == '\n');
         size_t before = 0;  // the end of the lines that end before the break
@@ -447,7 +447,7 @@ TEST(UnicodeTransforms, NumberFusedAsTheLineLoopDrivesIt) {
       size_t fused = 0;
       for (size_t at = 0; at < text.size();) {
         const std::string_view rest = std::string_view(text).substr(at);
-        const FusedResult done = PrefixLineNumbersTextFused(rest, counter, out.data(), lf);
+        const RunResult done = PrefixLineNumbersTextRun(rest, counter, out.data(), lf);
         ASSERT_LE(done.written, 8 * done.taken);
         if (done.taken != 0) {
           ASSERT_EQ(rest[done.taken - 1], '\n');
