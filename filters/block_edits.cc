@@ -8,7 +8,7 @@
 
 namespace zev {
 
-size_t TrimLeadingInBlock(std::string_view lines, char* out) {
+size_t TrimLeadingInRun(std::string_view lines, char* out) {
   const char* p = lines.data();
   const char* e = p + lines.size();
   size_t n = 0;
@@ -32,57 +32,57 @@ namespace {
 #define ZEV_KERNELS_2 "filters/block_edits.inc"
 #include "simd/per_level.inc"
 
-// The plain level: the lines found byte by byte, then the block form.
-size_t ReverseLinesInBlock(std::string_view lines, char* out) {
-  return ForEachRegularLine(lines, out,
-                            [](std::string_view line, char* to) { return ReverseText(line, to); });
+// The plain level: the lines found byte by byte, then the run transform.
+size_t ReverseTextInRun(std::string_view lines, char* out) {
+  return ForEachLineOfRun(lines, out,
+                          [](std::string_view line, char* to) { return ReverseText(line, to); });
 }
 
-// The plain level: the regular lines at the start, then the block form.
-FusedResult CapitaliseLinesPlain(const char* in, size_t n, char* out) {
-  return FuseBlockForm(std::string_view(in, n), out, [](std::string_view lines, char* to) {
-    CapitaliseWordsInBlock(lines, to);
+// The plain level: the regular lines at the start, then the run transform.
+RunResult CapitaliseWordsRunPlain(const char* in, size_t n, char* out) {
+  return RunOfTransform(std::string_view(in, n), out, [](std::string_view lines, char* to) {
+    CapitaliseWordsInRun(lines, to);
     return lines.size();
   });
 }
-FusedResult ReverseLinesPlain(const char* in, size_t n, char* out) {
-  return FuseBlockForm(std::string_view(in, n), out, ReverseLinesInBlock);
+RunResult ReverseTextRunPlain(const char* in, size_t n, char* out) {
+  return RunOfTransform(std::string_view(in, n), out, ReverseTextInRun);
 }
-FusedResult TrimTrailingPlain(const char* in, size_t n, char* out) {
-  return FuseBlockForm(std::string_view(in, n), out, TrimTrailingInBlock);
+RunResult TrimTrailingRunPlain(const char* in, size_t n, char* out) {
+  return RunOfTransform(std::string_view(in, n), out, TrimTrailingInRun);
 }
-FusedResult CollapseSpacesPlain(const char* in, size_t n, char* out) {
-  return FuseBlockForm(std::string_view(in, n), out, CollapseSpacesInBlock);
+RunResult CollapseSpacesRunPlain(const char* in, size_t n, char* out) {
+  return RunOfTransform(std::string_view(in, n), out, CollapseSpacesInRun);
 }
-FusedResult TrimLeadingPlain(const char* in, size_t n, char* out) {
-  return FuseBlockForm(std::string_view(in, n), out, TrimLeadingInBlock);
+RunResult TrimLeadingRunPlain(const char* in, size_t n, char* out) {
+  return RunOfTransform(std::string_view(in, n), out, TrimLeadingInRun);
 }
 
-constexpr auto kCapitalise = ZEV_PER_LEVEL(CapitaliseLinesPlain, CapitaliseRegular);
-constexpr auto kReverse = ZEV_PER_LEVEL(ReverseLinesPlain, ReverseRegular);
-constexpr auto kTrimTrailing = ZEV_PER_LEVEL(TrimTrailingPlain, TrimTrailingRegular);
-constexpr auto kCollapseSpaces = ZEV_PER_LEVEL(CollapseSpacesPlain, CollapseSpacesRegular);
-constexpr auto kTrimLeading = ZEV_PER_LEVEL(TrimLeadingPlain, TrimLeadingRegular);
+constexpr auto kCapitalise = ZEV_PER_LEVEL(CapitaliseWordsRunPlain, CapitaliseWordsRun);
+constexpr auto kReverse = ZEV_PER_LEVEL(ReverseTextRunPlain, ReverseTextRun);
+constexpr auto kTrimTrailing = ZEV_PER_LEVEL(TrimTrailingRunPlain, TrimTrailingRun);
+constexpr auto kCollapseSpaces = ZEV_PER_LEVEL(CollapseSpacesRunPlain, CollapseSpacesRun);
+constexpr auto kTrimLeading = ZEV_PER_LEVEL(TrimLeadingRunPlain, TrimLeadingRun);
 
 }  // namespace
 
-FusedResult CapitaliseWordsFused(std::string_view bytes, char* out) {
+RunResult CapitaliseWordsRun(std::string_view bytes, char* out) {
   return kCapitalise(bytes.data(), bytes.size(), out);
 }
 
-FusedResult ReverseTextFused(std::string_view bytes, char* out) {
+RunResult ReverseTextRun(std::string_view bytes, char* out) {
   return kReverse(bytes.data(), bytes.size(), out);
 }
 
-FusedResult TrimTrailingFused(std::string_view bytes, char* out) {
+RunResult TrimTrailingRun(std::string_view bytes, char* out) {
   return kTrimTrailing(bytes.data(), bytes.size(), out);
 }
 
-FusedResult CollapseSpacesFused(std::string_view bytes, char* out) {
+RunResult CollapseSpacesRun(std::string_view bytes, char* out) {
   return kCollapseSpaces(bytes.data(), bytes.size(), out);
 }
 
-FusedResult TrimLeadingFused(std::string_view bytes, char* out) {
+RunResult TrimLeadingRun(std::string_view bytes, char* out) {
   return kTrimLeading(bytes.data(), bytes.size(), out);
 }
 

@@ -1,4 +1,4 @@
-// The fused forms (see filters/regular_lines.h) of capitalising words (F),
+// The run kernels (see filters/regular_lines.h) of capitalising words (F),
 // reversing (R), trimming the end (H) and collapsing runs of spaces (J),
 // and the vector form of trimming the start (P): each takes the regular
 // lines at the start of `bytes` in the pass that finds them and writes for
@@ -16,15 +16,15 @@
 
 namespace zev {
 
-FusedResult CapitaliseWordsFused(std::string_view bytes, char* out);
-FusedResult ReverseTextFused(std::string_view bytes, char* out);
-FusedResult TrimTrailingFused(std::string_view bytes, char* out);
-FusedResult CollapseSpacesFused(std::string_view bytes, char* out);
+RunResult CapitaliseWordsRun(std::string_view bytes, char* out);
+RunResult ReverseTextRun(std::string_view bytes, char* out);
+RunResult TrimTrailingRun(std::string_view bytes, char* out);
+RunResult CollapseSpacesRun(std::string_view bytes, char* out);
 // P's rule (every line without the codes 0 to 32 that start it) for every
 // line of a block of regular lines, each followed by CR LF; returns the
 // bytes written, at most `lines.size()`.
-size_t TrimLeadingInBlock(std::string_view lines, char* out);
-FusedResult TrimLeadingFused(std::string_view bytes, char* out);
+size_t TrimLeadingInRun(std::string_view lines, char* out);
+RunResult TrimLeadingRun(std::string_view bytes, char* out);
 
 }  // namespace zev
 

@@ -16,7 +16,7 @@ namespace {
 // [begin, e) as CenterText does, 82 bytes each with the CR LF, one byte at
 // a time, and stops at the first line that is longer or not regular;
 // returns the input bytes of the lines done and sets `written`.
-size_t CenterRegularLinesPlain(const char* begin, const char* e, char* out, size_t& written) {
+size_t CenterLinesRunPlain(const char* begin, const char* e, char* out, size_t& written) {
   const char* p = begin;
   char* const start = out;
   while (p != e) {
@@ -38,7 +38,7 @@ size_t CenterRegularLinesPlain(const char* begin, const char* e, char* out, size
 #define ZEV_KERNELS_2 "filters/center_lines.inc"
 #include "simd/per_level.inc"
 
-constexpr auto kCenterRegularLines = ZEV_PER_LEVEL(CenterRegularLinesPlain, CenterRegularLines);
+constexpr auto kCenterLinesRun = ZEV_PER_LEVEL(CenterLinesRunPlain, CenterLinesRun);
 
 }  // namespace
 
@@ -48,10 +48,10 @@ ShortString CenterText(std::string_view text, size_t width, char pad) {
   return result;
 }
 
-size_t CenterRegularLines(std::string_view bytes, char* out, size_t& written) {
+size_t CenterLinesRun(std::string_view bytes, char* out, size_t& written) {
   const char* begin = bytes.data();
   const char* e = begin + bytes.size();
-  return kCenterRegularLines(begin, e, out, written);
+  return kCenterLinesRun(begin, e, out, written);
 }
 
 namespace {
@@ -94,9 +94,9 @@ size_t CenterUtf8Line(std::string_view line, char* out, LineLoopState& state) {
 }  // namespace
 
 const LineRule kCenterRule = {
-    // The fused form takes no line longer than 80 characters: such a line
+    // The run kernel takes no line longer than 80 characters: such a line
     // goes to the line form, which stops the run.
-    {.line = CenterLine, .crlf = CountedKernelOf<CenterRegularLines>, .growth = kCenterGrowth},
+    {.line = CenterLine, .crlf = CountedKernelOf<CenterLinesRun>, .growth = kCenterGrowth},
     {.line = CenterUtf8Line},
 };
 

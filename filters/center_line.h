@@ -37,7 +37,7 @@ inline constexpr size_t kCenterGrowth = (kCenterWidth + 2) / 2;
 // not regular, each centred on 80 characters and followed by CR LF, at
 // `out`, which has room for kCenterGrowth times `bytes.size()`. Returns the
 // input bytes of those lines and sets `written` to the bytes written.
-size_t CenterRegularLines(std::string_view bytes, char* out, size_t& written);
+size_t CenterLinesRun(std::string_view bytes, char* out, size_t& written);
 
 // C's rule for the line loop: it stops the run (exit 1) at the first line
 // longer than 80 characters (UTF-8 text: display columns), keeping the lines

@@ -104,7 +104,7 @@ namespace plain {
 #define ZEV_KERNELS_5 "filters/line_number_fused.inc"
 #include "simd/per_level.inc"
 
-constexpr auto kNumberFused = ZEV_PER_LEVEL(plain::NumberRegularLines, NumberFused);
+constexpr auto kNumberRun = ZEV_PER_LEVEL(plain::NumberLineByLine, NumberRun);
 
 }  // namespace
 
@@ -121,12 +121,12 @@ ShortString PrefixLineNumber(std::string_view line, int64_t& line_counter) {
   return result;
 }
 
-FusedResult PrefixLineNumbersRegular(std::string_view bytes, int64_t& line_counter, char* out) {
+RunResult PrefixLineNumbersRun(std::string_view bytes, int64_t& line_counter, char* out) {
   NumberPrefix number(line_counter + 1);
   const char* p = bytes.data();
   const char* e = p + bytes.size();
-  FusedResult done;
-  done.taken = kNumberFused(number, p, e, out, done.written, done.lines_cut);
+  RunResult done;
+  done.taken = kNumberRun(number, p, e, out, done.written, done.lines_cut);
   line_counter = number.next() - 1;
   return done;
 }
@@ -141,15 +141,23 @@ size_t NumberUtf8Line(std::string_view line, char* out, LineLoopState& state) {
   return PrefixLineNumberText(line, state.line_counter, out);
 }
 
-FusedResult NumberFused(std::string_view bytes, char* out, LineLoopState& state) {
-  return PrefixLineNumbersRegular(bytes, state.line_counter, out);
+RunResult NumberKernel(std::string_view bytes, char* out, LineLoopState& state) {
+  return PrefixLineNumbersRun(bytes, state.line_counter, out);
+}
+
+template <bool kLfEnds>
+RunResult NumberUtf8Kernel(std::string_view bytes, char* out, LineLoopState& state) {
+  return PrefixLineNumbersTextRun(bytes, state.line_counter, out, kLfEnds);
 }
 
 }  // namespace
 
 const LineRule kNumberRule = {
-    {.line = NumberLine, .crlf = NumberFused, .growth = kNumberedGrowth},
-    {.line = NumberUtf8Line},
+    {.line = NumberLine, .crlf = NumberKernel, .growth = kNumberedGrowth},
+    {.line = NumberUtf8Line,
+     .crlf = NumberUtf8Kernel<false>,
+     .lf = NumberUtf8Kernel<true>,
+     .growth = kNumberedGrowth},
 };
 
 }  // namespace zev

@@ -24,11 +24,11 @@ ShortString PrefixLineNumber(std::string_view line, int64_t& line_counter);
 inline constexpr size_t kNumberedGrowth = 8;
 
 // The same for the whole lines at the start of `bytes` that end in CR LF
-// and hold no LF and no 26 (see PrefixSoundexRegular), up to the first line
+// and hold no LF and no 26 (see PrefixSoundexRun), up to the first line
 // that is not one, `line_counter` counting those lines only: says how many
 // input bytes it took, how many it wrote (at most kNumberedGrowth times
 // `bytes.size()`) and how many of the lines were longer than 255.
-FusedResult PrefixLineNumbersRegular(std::string_view bytes, int64_t& line_counter, char* out);
+RunResult PrefixLineNumbersRun(std::string_view bytes, int64_t& line_counter, char* out);
 
 // N's rule for the line loop.
 extern const LineRule kNumberRule;

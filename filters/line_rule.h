@@ -53,22 +53,22 @@ size_t LineFormOf(std::string_view line, char* out, LineLoopState&) {
 // A kernel that takes whole regular lines and says what it took and wrote
 // as a length and a count, as a kernel.
 template <size_t (*Kernel)(std::string_view bytes, char* out, size_t& written)>
-FusedResult CountedKernelOf(std::string_view bytes, char* out, LineLoopState&) {
-  FusedResult done;
+RunResult CountedKernelOf(std::string_view bytes, char* out, LineLoopState&) {
+  RunResult done;
   done.taken = Kernel(bytes, out, done.written);
   return done;
 }
 
 // A kernel of CR LF runs that keeps no state, as a kernel.
-template <FusedResult (*Kernel)(std::string_view bytes, char* out)>
-FusedResult CrLfKernelOf(std::string_view bytes, char* out, LineLoopState&) {
+template <RunResult (*Kernel)(std::string_view bytes, char* out)>
+RunResult CrLfKernelOf(std::string_view bytes, char* out, LineLoopState&) {
   return Kernel(bytes, out);
 }
 
 // A kernel for both line ends, `lf_ends` for runs that write a lone LF, as
 // the kernel of one of them.
-template <FusedResult (*Kernel)(std::string_view bytes, char* out, bool lf_ends), bool kLfEnds>
-FusedResult KernelOf(std::string_view bytes, char* out, LineLoopState&) {
+template <RunResult (*Kernel)(std::string_view bytes, char* out, bool lf_ends), bool kLfEnds>
+RunResult KernelOf(std::string_view bytes, char* out, LineLoopState&) {
   return Kernel(bytes, out, kLfEnds);
 }
 

@@ -1,11 +1,11 @@
-// Blocks of regular lines, the form in which the streaming filters take most
+// Runs of regular lines, the form in which the streaming filters take most
 // of their input: whole lines that each end in CR LF, hold at most 255
-// characters and no 26, as TextReader::ReadRegularLines hands them out. For
-// such lines no line is cut and every line end is already the CR LF the
-// output gets, so several filters come down to one pass over the bytes, line
-// ends included. Each filter's block form ("...InBlock") stands beside its
-// line form and writes exactly what the line form writes for each of the
-// lines in turn, CR LF after each.
+// characters and no 26 (text/line_scan.h). For such lines no line is cut
+// and every line end is already the CR LF the output gets, so several
+// filters come down to one pass over the bytes, line ends included. A
+// filter's run transform ("...InRun") stands beside its line form and
+// writes exactly what the line form writes for each of the lines in turn,
+// CR LF after each.
 #ifndef ZEV_FILTERS_REGULAR_LINES_H_
 #define ZEV_FILTERS_REGULAR_LINES_H_
 
@@ -19,19 +19,19 @@
 
 namespace zev {
 
-// A fused form made of a block form: the prefix of regular lines, then the
-// block form on it (which returns the bytes it wrote).
-template <typename BlockForm>
-FusedResult FuseBlockForm(std::string_view bytes, char* out, BlockForm block) {
+// A run kernel made of a run transform: the prefix of regular lines, then the
+// run transform on it (which returns the bytes it wrote).
+template <typename Transform>
+RunResult RunOfTransform(std::string_view bytes, char* out, Transform transform) {
   const size_t taken = RegularLinesPrefix(bytes);
-  return {taken, taken == 0 ? 0 : block(bytes.substr(0, taken), out)};
+  return {taken, taken == 0 ? 0 : transform(bytes.substr(0, taken), out)};
 }
 
 // Writes `transform(line, out)` and a CR LF for every line of a block of
 // regular lines; `transform` returns how many bytes it wrote. Returns the
 // bytes written in all.
 template <typename Transform>
-size_t ForEachRegularLine(std::string_view lines, char* out, Transform transform) {
+size_t ForEachLineOfRun(std::string_view lines, char* out, Transform transform) {
   const char* p = lines.data();
   const char* e = p + lines.size();
   size_t n = 0;

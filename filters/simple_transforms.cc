@@ -33,25 +33,23 @@ ShortString AsShortString(std::string_view line) {
 size_t MapNoAscii(const ByteMap&, int, int, const char*, size_t, char*) { return 0; }
 
 // The plain level takes lines that end in a lone LF the line way, and the
-// others through the block form.
+// others through the run transform.
 template <bool kLfEnds>
-FusedResult MapAsciiLinesPlain(const ByteMap& map, int first, int shift, const char* in, size_t n,
-                               char* out);
+RunResult MapAsciiRunPlain(const ByteMap& map, int first, int shift, const char* in, size_t n,
+                           char* out);
 
 // Without vectors, lines that end in a lone LF go the line way.
 template <bool kLfEnds>
-FusedResult DropEmptyLinesPlain(const char* in, size_t n, char* out, bool) {
+RunResult ZapBlankRunPlain(const char* in, size_t n, char* out, bool) {
   if (kLfEnds) return {};
-  return FuseBlockForm(std::string_view(in, n), out, DropEmptyLinesInBlock);
+  return RunOfTransform(std::string_view(in, n), out, ZapBlankInRun);
 }
 
 constexpr auto kMapAscii = ZEV_PER_LEVEL(MapNoAscii, MapAscii);
-constexpr auto kDropEmptyLines =
-    ZEV_PER_LEVEL(DropEmptyLinesPlain<false>, DropEmptyLinesFast<false>);
-constexpr auto kDropEmptyLfLines =
-    ZEV_PER_LEVEL(DropEmptyLinesPlain<true>, DropEmptyLinesFast<true>);
-constexpr auto kMapAsciiLines = ZEV_PER_LEVEL(MapAsciiLinesPlain<false>, MapAsciiLines<false>);
-constexpr auto kMapAsciiLfLines = ZEV_PER_LEVEL(MapAsciiLinesPlain<true>, MapAsciiLines<true>);
+constexpr auto kZapBlankRun = ZEV_PER_LEVEL(ZapBlankRunPlain<false>, ZapBlankRun<false>);
+constexpr auto kZapBlankLfRun = ZEV_PER_LEVEL(ZapBlankRunPlain<true>, ZapBlankRun<true>);
+constexpr auto kMapAsciiRun = ZEV_PER_LEVEL(MapAsciiRunPlain<false>, MapAsciiRun<false>);
+constexpr auto kMapAsciiLfRun = ZEV_PER_LEVEL(MapAsciiRunPlain<true>, MapAsciiRun<true>);
 
 // Codes 0-127 as the ASCII rule that moves `first`..`first + 25` by `shift`
 // sends them.
@@ -86,30 +84,30 @@ void MapCase(const ByteMap& map, int first, int shift, std::string_view lines, c
 }
 
 template <bool kLfEnds>
-FusedResult MapAsciiLinesPlain(const ByteMap& map, int first, int shift, const char* in, size_t n,
-                               char* out) {
+RunResult MapAsciiRunPlain(const ByteMap& map, int first, int shift, const char* in, size_t n,
+                           char* out) {
   if (kLfEnds) return {};
-  return FuseBlockForm(std::string_view(in, n), out, [&](std::string_view lines, char* to) {
+  return RunOfTransform(std::string_view(in, n), out, [&](std::string_view lines, char* to) {
     MapCase(map, first, shift, lines, to);
     return lines.size();
   });
 }
 
-FusedResult MapCaseFused(const ByteMap& map, int first, int shift, std::string_view bytes,
-                         char* out, bool lf_ends) {
+RunResult MapCaseRun(const ByteMap& map, int first, int shift, std::string_view bytes, char* out,
+                     bool lf_ends) {
   const char* in = bytes.data();
   const size_t n = bytes.size();
   if (!LowerHalfIsAsciiRule(map, first, shift)) {
-    return lf_ends ? MapAsciiLinesPlain<true>(map, first, shift, in, n, out)
-                   : MapAsciiLinesPlain<false>(map, first, shift, in, n, out);
+    return lf_ends ? MapAsciiRunPlain<true>(map, first, shift, in, n, out)
+                   : MapAsciiRunPlain<false>(map, first, shift, in, n, out);
   }
-  return lf_ends ? kMapAsciiLfLines(map, first, shift, in, n, out)
-                 : kMapAsciiLines(map, first, shift, in, n, out);
+  return lf_ends ? kMapAsciiLfRun(map, first, shift, in, n, out)
+                 : kMapAsciiRun(map, first, shift, in, n, out);
 }
 
 // ---- F
 
-// 64 bytes of F's block form, from `in` to `out`; `pending` goes in as the
+// 64 bytes of F's run transform, from `in` to `out`; `pending` goes in as the
 // state before them and comes out as the state after. As bit masks, with X
 // the non-letters and S the spaces and line feeds (S within X),
 // X + S + pending carries from each word start through the non-letters
@@ -177,32 +175,32 @@ inline const char* FindPair(const char* p, const char* e, char a, char b) {
 
 }  // namespace
 
-void MapUpperInBlock(const ByteMap& map, std::string_view lines, char* out) {
+void MapUpperInRun(const ByteMap& map, std::string_view lines, char* out) {
   MapCase(map, 'a', -32, lines, out);
 }
 
-void MapLowerInBlock(const ByteMap& map, std::string_view lines, char* out) {
+void MapLowerInRun(const ByteMap& map, std::string_view lines, char* out) {
   MapCase(map, 'A', 32, lines, out);
 }
 
-FusedResult MapUpperFused(const ByteMap& map, std::string_view bytes, char* out, bool lf_ends) {
-  return MapCaseFused(map, 'a', -32, bytes, out, lf_ends);
+RunResult MapUpperRun(const ByteMap& map, std::string_view bytes, char* out, bool lf_ends) {
+  return MapCaseRun(map, 'a', -32, bytes, out, lf_ends);
 }
 
-FusedResult MapLowerFused(const ByteMap& map, std::string_view bytes, char* out, bool lf_ends) {
-  return MapCaseFused(map, 'A', 32, bytes, out, lf_ends);
+RunResult MapLowerRun(const ByteMap& map, std::string_view bytes, char* out, bool lf_ends) {
+  return MapCaseRun(map, 'A', 32, bytes, out, lf_ends);
 }
 
 size_t CapitaliseWords(std::string_view line, char* out) {
   // A line holds no line feed, so the block rule is the line rule.
   line = Cut(line);
-  CapitaliseWordsInBlock(line, out);
+  CapitaliseWordsInRun(line, out);
   return line.size();
 }
 
 ShortString CapitaliseWords(std::string_view line) { return AsShortString<CapitaliseWords>(line); }
 
-void CapitaliseWordsInBlock(std::string_view lines, char* out) {
+void CapitaliseWordsInRun(std::string_view lines, char* out) {
   const char* in = lines.data();
   const size_t n = lines.size();
   size_t i = 0;
@@ -272,7 +270,7 @@ ShortString TrimTrailing(std::string_view line) {
   return ShortString(line.substr(0, TrimmedLength(line)));
 }
 
-size_t TrimTrailingInBlock(std::string_view lines, char* out) {
+size_t TrimTrailingInRun(std::string_view lines, char* out) {
   const char* begin = lines.data();
   const char* e = begin + lines.size();
   const char* copied = begin;  // input up to here is written
@@ -290,7 +288,7 @@ size_t TrimTrailingInBlock(std::string_view lines, char* out) {
   return n + static_cast<size_t>(e - copied);
 }
 
-size_t DropEmptyLinesInBlock(std::string_view lines, char* out) {
+size_t ZapBlankInRun(std::string_view lines, char* out) {
   const char* p = lines.data();
   const char* e = p + lines.size();
   size_t n = 0;
@@ -308,12 +306,11 @@ size_t DropEmptyLinesInBlock(std::string_view lines, char* out) {
   return n;
 }
 
-FusedResult DropEmptyLinesFused(std::string_view bytes, char* out, bool cut_long_lines,
-                                bool lf_ends) {
+RunResult ZapBlankRun(std::string_view bytes, char* out, bool cut_long_lines, bool lf_ends) {
   const char* in = bytes.data();
   const size_t n = bytes.size();
-  return lf_ends ? kDropEmptyLfLines(in, n, out, cut_long_lines)
-                 : kDropEmptyLines(in, n, out, cut_long_lines);
+  return lf_ends ? kZapBlankLfRun(in, n, out, cut_long_lines)
+                 : kZapBlankRun(in, n, out, cut_long_lines);
 }
 
 ShortString ReplaceAll(std::string_view text, std::string_view pattern,
@@ -348,12 +345,12 @@ ShortString ReplaceAll(std::string_view text, std::string_view pattern,
 
 size_t CollapseSpaces(std::string_view line, char* out) {
   // Line ends are not spaces, so the block rule is the line rule.
-  return CollapseSpacesInBlock(Cut(line), out);
+  return CollapseSpacesInRun(Cut(line), out);
 }
 
 ShortString CollapseSpaces(std::string_view line) { return AsShortString<CollapseSpaces>(line); }
 
-size_t CollapseSpacesInBlock(std::string_view lines, char* out) {
+size_t CollapseSpacesInRun(std::string_view lines, char* out) {
   const char* p = lines.data();
   const char* e = p + lines.size();
   size_t n = 0;
@@ -382,14 +379,14 @@ size_t MapCaseLine(std::string_view line, char* out, LineLoopState&) {
 }
 
 template <bool kUpper, bool kLfEnds>
-FusedResult MapCaseKernel(std::string_view bytes, char* out, LineLoopState&) {
-  return MapCaseFused(kUpper ? UpperNationalMap() : LowerNationalMap(), kUpper ? 'a' : 'A',
-                      kUpper ? -32 : 32, bytes, out, kLfEnds);
+RunResult MapCaseKernel(std::string_view bytes, char* out, LineLoopState&) {
+  return MapCaseRun(kUpper ? UpperNationalMap() : LowerNationalMap(), kUpper ? 'a' : 'A',
+                    kUpper ? -32 : 32, bytes, out, kLfEnds);
 }
 
 template <bool kCutLongLines, bool kLfEnds>
-FusedResult DropEmptyLinesKernel(std::string_view bytes, char* out, LineLoopState&) {
-  return DropEmptyLinesFused(bytes, out, kCutLongLines, kLfEnds);
+RunResult ZapBlankKernel(std::string_view bytes, char* out, LineLoopState&) {
+  return ZapBlankRun(bytes, out, kCutLongLines, kLfEnds);
 }
 
 size_t TrimLine(std::string_view line, char* out, LineLoopState&) {
@@ -422,8 +419,8 @@ const LineRule kLowerRule = {
      .crlf = MapCaseKernel<false, false>,
      .lf = MapCaseKernel<false, true>},
     {.line = LineFormOf<LowerText>,
-     .crlf = KernelOf<LowerTextFused, false>,
-     .lf = KernelOf<LowerTextFused, true>,
+     .crlf = KernelOf<LowerTextRun, false>,
+     .lf = KernelOf<LowerTextRun, true>,
      .growth = kCaseMapGrowth},
 };
 
@@ -432,43 +429,40 @@ const LineRule kUpperRule = {
      .crlf = MapCaseKernel<true, false>,
      .lf = MapCaseKernel<true, true>},
     {.line = LineFormOf<UpperText>,
-     .crlf = KernelOf<UpperTextFused, false>,
-     .lf = KernelOf<UpperTextFused, true>,
+     .crlf = KernelOf<UpperTextRun, false>,
+     .lf = KernelOf<UpperTextRun, true>,
      .growth = kCaseMapGrowth},
 };
 
 const LineRule kCapitaliseRule = {
-    {.line = LineFormOf<CapitaliseWords>, .crlf = CrLfKernelOf<CapitaliseWordsFused>},
+    {.line = LineFormOf<CapitaliseWords>, .crlf = CrLfKernelOf<CapitaliseWordsRun>},
     {.line = LineFormOf<CapitaliseText>,
-     .crlf = kRegularRunKernel<CapitaliseText>,
+     .crlf = KernelOf<CapitaliseTextRun, false>,
+     .lf = KernelOf<CapitaliseTextRun, true>,
      .growth = kCaseMapGrowth},
 };
 
 const LineRule kReverseRule = {
-    {.line = LineFormOf<ReverseText>, .crlf = CrLfKernelOf<ReverseTextFused>},
+    {.line = LineFormOf<ReverseText>, .crlf = CrLfKernelOf<ReverseTextRun>},
     {.line = LineFormOf<ReverseClusters>,
-     .crlf = KernelOf<ReverseClustersFused, false>,
-     .lf = KernelOf<ReverseClustersFused, true>},
+     .crlf = KernelOf<ReverseClustersRun, false>,
+     .lf = KernelOf<ReverseClustersRun, true>},
 };
 
 const LineRule kTrimRule = {
-    {.line = TrimLine, .crlf = CrLfKernelOf<TrimTrailingFused>},
-    {.line = TrimUtf8Line, .crlf = kRegularRunKernel<TrimTrailingInBlock>},
+    {.line = TrimLine, .crlf = CrLfKernelOf<TrimTrailingRun>},
+    {.line = TrimUtf8Line, .crlf = kRegularRunKernel<TrimTrailingInRun>},
 };
 
 const LineRule kCollapseRule = {
-    {.line = LineFormOf<CollapseSpaces>, .crlf = CrLfKernelOf<CollapseSpacesFused>},
-    {.line = LineFormOf<CollapseSpacesInBlock>, .crlf = kRegularRunKernel<CollapseSpacesInBlock>},
+    {.line = LineFormOf<CollapseSpaces>, .crlf = CrLfKernelOf<CollapseSpacesRun>},
+    {.line = LineFormOf<CollapseSpacesInRun>, .crlf = kRegularRunKernel<CollapseSpacesInRun>},
 };
 
 const LineRule kZapBlankRule = {
-    {.line = ZapBlankLine,
-     .crlf = DropEmptyLinesKernel<true, false>,
-     .lf = DropEmptyLinesKernel<true, true>},
+    {.line = ZapBlankLine, .crlf = ZapBlankKernel<true, false>, .lf = ZapBlankKernel<true, true>},
     // UTF-8 text: its long lines are cut in characters, so regular lines only.
-    {.line = ZapBlankLine,
-     .crlf = DropEmptyLinesKernel<false, false>,
-     .lf = DropEmptyLinesKernel<false, true>},
+    {.line = ZapBlankLine, .crlf = ZapBlankKernel<false, false>, .lf = ZapBlankKernel<false, true>},
 };
 
 }  // namespace zev

@@ -58,9 +58,9 @@ inline void CodeWord(std::string_view text, char* out) {
   }
 }
 
-// ---- The block form
+// ---- The run transform
 
-// What the block form needs to know of a byte at once: its digit, or that
+// What the run transform needs to know of a byte at once: its digit, or that
 // it ends the word (a delimiter, or the CR of the line end), or neither.
 struct SoundexCoding {
   enum : unsigned char { kNoCode = 0, kDelimiter = 1, kLineEnd = 2 };
@@ -155,12 +155,12 @@ inline void CodeFirstWord(const SoundexCoding& coding, const char* line, const c
 #define ZEV_KERNELS_2 "filters/soundex_code.inc"
 #define ZEV_KERNELS_3 "filters/line_copy.inc"
 #define ZEV_KERNELS_4 "filters/prefix_lines.inc"
-// The fused form, after what it builds on.
+// The run kernel, after what it builds on.
 #define ZEV_KERNELS_5 "filters/soundex_fused.inc"
 #define ZEV_KERNELS_6 "filters/soundex_lines.inc"
 #include "simd/per_level.inc"
 
-constexpr auto kSoundexFused = ZEV_PER_LEVEL(plain::SoundexRegularLines, SoundexFused);
+constexpr auto kSoundexRun = ZEV_PER_LEVEL(plain::SoundexLineByLine, SoundexRun);
 
 // The coding with the national map in force.
 SoundexCoding Coding() {
@@ -210,20 +210,23 @@ ShortString PrefixSoundex(std::string_view line) {
   return result;
 }
 
-FusedResult PrefixSoundexRegular(std::string_view bytes, char* out) {
+RunResult PrefixSoundexRun(std::string_view bytes, char* out) {
   const SoundexCoding coding = Coding();
   const char* p = bytes.data();
   const char* e = p + bytes.size();
-  FusedResult done;
-  done.taken = kSoundexFused(coding, p, e, out, done.written, done.lines_cut);
+  RunResult done;
+  done.taken = kSoundexRun(coding, p, e, out, done.written, done.lines_cut);
   return done;
 }
 
 const LineRule kSoundexRule = {
     {.line = LineFormOf<PrefixSoundex>,
-     .crlf = CrLfKernelOf<PrefixSoundexRegular>,
+     .crlf = CrLfKernelOf<PrefixSoundexRun>,
      .growth = kSoundexGrowth},
-    {.line = LineFormOf<PrefixSoundexText>},
+    {.line = LineFormOf<PrefixSoundexText>,
+     .crlf = KernelOf<PrefixSoundexTextRun, false>,
+     .lf = KernelOf<PrefixSoundexTextRun, true>,
+     .growth = kSoundexTextGrowth},
 };
 
 }  // namespace zev

@@ -50,7 +50,7 @@ inline constexpr size_t kSoundexGrowth = 4;
 // the reader's cut of it to 255 would be. Says how many input bytes it
 // took, how many it wrote (at most kSoundexGrowth times `bytes.size()`)
 // and how many of the lines were longer than 255.
-FusedResult PrefixSoundexRegular(std::string_view bytes, char* out);
+RunResult PrefixSoundexRun(std::string_view bytes, char* out);
 
 // S's rule for the line loop (UTF-8 text: Unicode letters, a letter with
 // diacritics coded as its base letter).

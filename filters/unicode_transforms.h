@@ -39,13 +39,19 @@ size_t LowerText(std::string_view text, char* out);
 // more than 255 characters cut to 255 as the line way cuts it; `out` has
 // room for kCaseMapGrowth times the bytes. Without vectors they take only
 // lines of at most 255 bytes that end in CR LF.
-FusedResult UpperTextFused(std::string_view bytes, char* out, bool lf_ends);
-FusedResult LowerTextFused(std::string_view bytes, char* out, bool lf_ends);
+RunResult UpperTextRun(std::string_view bytes, char* out, bool lf_ends);
+RunResult LowerTextRun(std::string_view bytes, char* out, bool lf_ends);
 
 // F: every character lowered, and the first letter after the start, a space
 // or a line feed upper-cased. Anything that is not a letter leaves a
 // pending word start pending. Any length of text, room as for UpperText.
 size_t CapitaliseText(std::string_view text, char* out);
+// F as a run kernel (see text/line_engine.h): the whole lines at the start of
+// `bytes` that end in CR LF (`lf_ends`: in a lone LF) and hold no 26 and no
+// other CR or LF, each capitalised as CapitaliseText capitalises it, a line
+// of more than 255 characters cut to 255 as the line way cuts it; `out` has
+// room for kCaseMapGrowth times the bytes.
+RunResult CapitaliseTextRun(std::string_view bytes, char* out, bool lf_ends);
 
 // R: the line's extended grapheme clusters in reverse order, so that a
 // letter keeps its combining marks and an emoji sequence stays whole.
@@ -57,7 +63,7 @@ size_t ReverseClusters(std::string_view line, char* out);
 // of room at `out` are enough. Returns the bytes taken and written. It may
 // leave such lines to the next call: those that end in the last 64 bytes
 // it looks at, and with 32-byte vectors all after the first 64 KiB.
-FusedResult ReverseClustersFused(std::string_view bytes, char* out, bool lone_lf);
+RunResult ReverseClustersRun(std::string_view bytes, char* out, bool lone_lf);
 
 // S: for a line of 0 or 1 characters five spaces; otherwise the Soundex code
 // of the first word (delimited by space ! , . ; ?, cut to 15 characters), a
@@ -65,9 +71,24 @@ FusedResult ReverseClustersFused(std::string_view bytes, char* out, bool lone_lf
 // the word's first character upper-cased; a letter with diacritics is coded
 // as its base letter.
 size_t PrefixSoundexText(std::string_view line, char* out);
+// S as a run kernel (see text/line_engine.h): the whole lines of at most 255
+// bytes at the start of `bytes` that end in CR LF (`lf_ends`: in a lone LF)
+// and hold no 26 and no other CR or LF, each as PrefixSoundexText writes
+// it, its line end after it; `out` has room for kSoundexTextGrowth times
+// the bytes (an empty line and its LF).
+inline constexpr size_t kSoundexTextGrowth = 6;
+RunResult PrefixSoundexTextRun(std::string_view bytes, char* out, bool lf_ends);
 
 // N: as PrefixLineNumber, with the line cut at 255 characters.
 size_t PrefixLineNumberText(std::string_view line, int64_t& line_counter, char* out);
+// N as a run kernel (see text/line_engine.h): the whole lines of at most 255
+// bytes at the start of `bytes` that end in CR LF (`lf_ends`: in a lone LF)
+// and hold no 26 and no other CR or LF, each numbered as
+// PrefixLineNumberText numbers it, its line end after it; `out` has room
+// for kNumberedGrowth (8) times the bytes. Stops at the line that would be
+// numbered 10^12.
+RunResult PrefixLineNumbersTextRun(std::string_view bytes, int64_t& line_counter, char* out,
+                                   bool lf_ends);
 
 // The same, as strings (tests and tools).
 std::string UpperText(std::string_view text);

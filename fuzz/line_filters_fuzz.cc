@@ -78,7 +78,7 @@ void CheckPureTransforms(std::string_view line, FuzzedDataProvider& in) {
   char buffer[256];
   std::string cut = Cut(line);
 
-  // No line holds a line feed (F's block form reads one as a word start).
+  // No line holds a line feed (F's run transform reads one as a word start).
   std::string no_lf(line);
   no_lf.erase(std::remove(no_lf.begin(), no_lf.end(), '\n'), no_lf.end());
   size_t n = zev::CapitaliseWords(no_lf, buffer);

@@ -26,8 +26,8 @@ size_t PullLeftLine(std::string_view line, char* out, LineLoopState&) {
 // other lines one by one. In UTF-8 text a long line is cut at a
 // character, so only the regular lines go in one pass there.
 const LineRule kPullLeftRule = {
-    {.line = PullLeftLine, .crlf = CrLfKernelOf<TrimLeadingFused>},
-    {.line = PullLeftLine, .crlf = kRegularRunKernel<TrimLeadingInBlock>},
+    {.line = PullLeftLine, .crlf = CrLfKernelOf<TrimLeadingRun>},
+    {.line = PullLeftLine, .crlf = kRegularRunKernel<TrimLeadingInRun>},
 };
 
 }  // namespace

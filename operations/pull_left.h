@@ -14,7 +14,7 @@ namespace zev {
 // `text` from its first character above code 32 on; empty when there is
 // none. The result is a view into `text`.
 std::string_view TrimLeading(std::string_view text);
-// Its block and fused forms are in filters/block_edits.h.
+// Its run transform and run kernel are in filters/block_edits.h.
 
 // Writes every input line, read again from the first, trimmed on the left.
 Outcome PullLeftLines(Run& run, const OperationArgs& args);

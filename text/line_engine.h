@@ -47,7 +47,7 @@ struct LineFormsOf {
   // they made and how many of them it cut to 255 characters; what it wrote
   // past those is not committed, and `state` must be left as the lines
   // taken leave it.
-  using Kernel = FusedResult (*)(std::string_view bytes, char* out, State& state);
+  using Kernel = RunResult (*)(std::string_view bytes, char* out, State& state);
 
   Line line = nullptr;
   Kernel crlf = nullptr;  // runs of lines that end in CR LF
@@ -62,7 +62,7 @@ struct LineFormsOf {
 // (which writes what the line form writes for each line, CR LF after it,
 // and returns the bytes it wrote): the lines are found by RegularRunLength.
 template <typename State, size_t (*Transform)(std::string_view lines, char* out)>
-FusedResult RegularRunKernel(std::string_view bytes, char* out, State&) {
+RunResult RegularRunKernel(std::string_view bytes, char* out, State&) {
   const size_t taken = RegularRunLength(bytes.data(), bytes.size());
   return {taken, taken == 0 ? 0 : Transform(bytes.substr(0, taken), out)};
 }
@@ -112,7 +112,7 @@ bool RunLines(TextReader& input, TextWriter& output, const LineFormsOf<State>& c
       if (room / forms.growth < kLeastKernelInput) room = TextWriter::kBufferSize;
       std::string_view bytes = input.Buffered(room / forms.growth);
       if (!bytes.empty()) {
-        const FusedResult done = kernel(bytes, output.Reserve(bytes.size() * forms.growth), state);
+        const RunResult done = kernel(bytes, output.Reserve(bytes.size() * forms.growth), state);
         if (done.taken != 0) {
           output.Commit(done.written);
           input.Skip(done.taken, done.lines_cut);

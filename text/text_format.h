@@ -36,7 +36,7 @@ enum class TextEncoding {
 // line rules, text/line_engine.h): the input bytes of the whole lines it
 // took from the start of what it was given, the output bytes it made of
 // them, and how many of those lines it cut to 255 characters.
-struct FusedResult {
+struct RunResult {
   size_t taken = 0;
   size_t written = 0;
   size_t lines_cut = 0;

@@ -130,7 +130,7 @@ class TextReader {
   // `max_bytes` of them, unconsumed; empty when the next line must be read
   // with ReadLine (nothing is buffered, or a line end split between two
   // reads is still to be settled). The next byte starts a line. For the
-  // fused block forms, which find the regular lines in them themselves and
+  // run kernels, which find the regular lines in them themselves and
   // then consume those with Skip. Valid until the next call on this reader.
   std::string_view Buffered(size_t max_bytes) {
     if (settle_ != 0) return {};

@@ -1,4 +1,4 @@
-// The block forms of the streaming filters against plain models of their
+// The run transforms of the streaming filters against plain models of their
 // rules (tests/models.h): the reader's runs of regular lines, each block
 // form on random blocks, and whole runs of the program on inputs whose line
 // ends, long lines and 26s fall on the read buffer's boundaries.
@@ -33,7 +33,7 @@ using test::ReferenceLines;
 using test::SameBytes;
 
 // The input bytes a kernel took; `written` gets the bytes it wrote.
-size_t Taken(FusedResult done, size_t& written) {
+size_t Taken(RunResult done, size_t& written) {
   written = done.written;
   return done.taken;
 }
@@ -106,7 +106,7 @@ std::string RegularBlock(std::mt19937_64& rng, size_t count,
   return block;
 }
 
-TEST(BlockForms, CapitalisingMatchesTheRuleOnEveryPairOfBytes) {
+TEST(RunTransforms, CapitalisingMatchesTheRuleOnEveryPairOfBytes) {
   // Every byte after every byte, at every offset of a 64-byte stretch, as
   // one line and as a block of lines.
   for (int a = 0; a < 256; a += 1) {
@@ -123,7 +123,7 @@ TEST(BlockForms, CapitalisingMatchesTheRuleOnEveryPairOfBytes) {
       std::string expected =
           test::CapitaliseModel(part) + "\r\n" + test::CapitaliseModel(part.substr(a % 7)) + "\r\n";
       std::string out(block.size(), '\0');
-      CapitaliseWordsInBlock(block, out.data());
+      CapitaliseWordsInRun(block, out.data());
       ASSERT_EQ(out, expected) << "byte " << a << " at " << at;
       ASSERT_EQ(std::string(CapitaliseWords(part).View()), test::CapitaliseModel(part))
           << "byte " << a;
@@ -131,7 +131,7 @@ TEST(BlockForms, CapitalisingMatchesTheRuleOnEveryPairOfBytes) {
   }
 }
 
-TEST(BlockForms, TransformsMatchTheirLineForms) {
+TEST(RunTransforms, TransformsMatchTheirLineForms) {
   InitNationalCase();
   std::mt19937_64 rng(5);
   for (int trial = 0; trial < 40; ++trial) {
@@ -156,16 +156,16 @@ TEST(BlockForms, TransformsMatchTheirLineForms) {
       words += test::WordCountModel(line);
     }
     std::string out(block.size(), '\0');
-    MapUpperInBlock(UpperNationalMap(), block, out.data());
+    MapUpperInRun(UpperNationalMap(), block, out.data());
     EXPECT_EQ(out, upper);
-    MapLowerInBlock(LowerNationalMap(), block, out.data());
+    MapLowerInRun(LowerNationalMap(), block, out.data());
     EXPECT_EQ(out, lower);
-    CapitaliseWordsInBlock(block, out.data());
+    CapitaliseWordsInRun(block, out.data());
     EXPECT_EQ(out, capitalised);
-    EXPECT_EQ(out.substr(0, TrimTrailingInBlock(block, out.data())), end_trimmed);
-    EXPECT_EQ(out.substr(0, TrimLeadingInBlock(block, out.data())), start_trimmed);
-    EXPECT_EQ(out.substr(0, DropEmptyLinesInBlock(block, out.data())), zapped);
-    EXPECT_EQ(out.substr(0, CollapseSpacesInBlock(block, out.data())), collapsed);
+    EXPECT_EQ(out.substr(0, TrimTrailingInRun(block, out.data())), end_trimmed);
+    EXPECT_EQ(out.substr(0, TrimLeadingInRun(block, out.data())), start_trimmed);
+    EXPECT_EQ(out.substr(0, ZapBlankInRun(block, out.data())), zapped);
+    EXPECT_EQ(out.substr(0, CollapseSpacesInRun(block, out.data())), collapsed);
     LineWordCount count = CountLinesAndWordsInBlock(block);
     EXPECT_EQ(count.lines, lines.size());
     EXPECT_EQ(count.words, words);
@@ -199,60 +199,56 @@ std::vector<std::string> SplitCrLf(std::string_view block) {
   return lines;
 }
 
-// The fused forms take whole lines from the start of what they are given:
+// The run kernels take whole lines from the start of what they are given:
 // regular ones (U, L and Z also longer ones, which they write cut to 255),
 // and at least every such line that ends before the 64-byte block in which
 // the regular lines end; they write for them what the line rules give. The
 // breaks fall on every position of three 64-byte blocks.
-// A fused form, the line rule it must give (on a line without its line end)
+// A run kernel, the line rule it must give (on a line without its line end)
 // and whether it takes lines of more than 255 characters.
-struct FusedForm {
+struct RunKernelCase {
   const char* name;
-  FusedResult (*fused)(std::string_view bytes, char* out);
+  RunResult (*fused)(std::string_view bytes, char* out);
   std::string (*model)(const std::string& line);
   bool takes_long_lines;
 };
 
-// Every fused form of runs of lines that end in CR LF.
-std::vector<FusedForm> CrLfFusedForms() {
+// Every run kernel of runs of lines that end in CR LF.
+std::vector<RunKernelCase> CrLfRunKernels() {
   return {
       {"U",
-       [](std::string_view b, char* out) {
-         return MapUpperFused(UpperNationalMap(), b, out, false);
-       },
+       [](std::string_view b, char* out) { return MapUpperRun(UpperNationalMap(), b, out, false); },
        [](const std::string& l) { return test::UpperModel(l.substr(0, 255)) + "\r\n"; }, true},
       {"L",
-       [](std::string_view b, char* out) {
-         return MapLowerFused(LowerNationalMap(), b, out, false);
-       },
+       [](std::string_view b, char* out) { return MapLowerRun(LowerNationalMap(), b, out, false); },
        [](const std::string& l) { return test::LowerModel(l.substr(0, 255)) + "\r\n"; }, true},
-      {"Z", [](std::string_view b, char* out) { return DropEmptyLinesFused(b, out, true, false); },
+      {"Z", [](std::string_view b, char* out) { return ZapBlankRun(b, out, true, false); },
        [](const std::string& l) { return l.empty() ? std::string() : l.substr(0, 255) + "\r\n"; },
        true},
       {"Z on UTF-8 text",
-       [](std::string_view b, char* out) { return DropEmptyLinesFused(b, out, false, false); },
+       [](std::string_view b, char* out) { return ZapBlankRun(b, out, false, false); },
        [](const std::string& l) { return l.empty() ? std::string() : l + "\r\n"; }, false},
-      {"F", CapitaliseWordsFused,
+      {"F", CapitaliseWordsRun,
        [](const std::string& l) { return test::CapitaliseModel(l) + "\r\n"; }, true},
-      {"R", ReverseTextFused,
+      {"R", ReverseTextRun,
        [](const std::string& l) {
          const std::string cut = l.substr(0, 255);
          return std::string(cut.rbegin(), cut.rend()) + "\r\n";
        },
        true},
-      {"H", TrimTrailingFused, [](const std::string& l) { return test::TrimEndModel(l) + "\r\n"; },
+      {"H", TrimTrailingRun, [](const std::string& l) { return test::TrimEndModel(l) + "\r\n"; },
        true},
-      {"J", CollapseSpacesFused,
-       [](const std::string& l) { return test::CollapseModel(l) + "\r\n"; }, true},
-      {"P", TrimLeadingFused, [](const std::string& l) { return test::TrimStartModel(l) + "\r\n"; },
+      {"J", CollapseSpacesRun, [](const std::string& l) { return test::CollapseModel(l) + "\r\n"; },
+       true},
+      {"P", TrimLeadingRun, [](const std::string& l) { return test::TrimStartModel(l) + "\r\n"; },
        true},
   };
 }
 
-TEST(FusedForms, TakeWholeRegularLinesAndWriteWhatTheLineRulesGive) {
+TEST(RunKernels, TakeWholeRegularLinesAndWriteWhatTheLineRulesGive) {
   InitNationalCase();
   std::mt19937_64 rng(23);
-  const std::vector<FusedForm> forms = CrLfFusedForms();
+  const std::vector<RunKernelCase> forms = CrLfRunKernels();
   const std::vector<std::string> breaks = {
       "", "\r", "\n", "\x1A", "\r\r\n", "\n\r\n", "\r\n\r\n\r\n", std::string(255, 'y') + "\r\n",
       std::string(256, 'y') + "\r\n", std::string(300, 'y'),
@@ -271,11 +267,11 @@ TEST(FusedForms, TakeWholeRegularLinesAndWriteWhatTheLineRulesGive) {
       bytes.insert(std::min(pos, bytes.size()), cut);
       bytes += RegularBlock(rng, 2);
       const size_t regular = CrLfPrefixModel(bytes, 255);
-      for (const FusedForm& form : forms) {
+      for (const RunKernelCase& form : forms) {
         SCOPED_TRACE(testing::Message() << form.name << ", break of " << cut.size() << " at " << pos
                                         << " in " << bytes.size());
         std::string out(bytes.size(), '\0');
-        const FusedResult done = form.fused(bytes, out.data());
+        const RunResult done = form.fused(bytes, out.data());
         ASSERT_LE(done.taken, CrLfPrefixModel(bytes, form.takes_long_lines ? bytes.size() : 255));
         ASSERT_TRUE(done.taken == 0 || bytes[done.taken - 1] == '\n');
         EXPECT_GE(done.taken, LineEndBefore(bytes, regular / 64 * 64));
@@ -306,33 +302,29 @@ std::string WithLfEnds(std::string text) {
 }
 
 // The same for runs that write a lone LF: their lines end in one, and any CR
-// ends what the fused forms take. Without vectors they take nothing.
-// Every fused form of runs of lines that end in a lone LF.
-std::vector<FusedForm> LfFusedForms() {
+// ends what the run kernels take. Without vectors they take nothing.
+// Every run kernel of runs of lines that end in a lone LF.
+std::vector<RunKernelCase> LfRunKernels() {
   return {
       {"U",
-       [](std::string_view b, char* out) {
-         return MapUpperFused(UpperNationalMap(), b, out, true);
-       },
+       [](std::string_view b, char* out) { return MapUpperRun(UpperNationalMap(), b, out, true); },
        [](const std::string& l) { return test::UpperModel(l.substr(0, 255)) + "\n"; }, true},
       {"L",
-       [](std::string_view b, char* out) {
-         return MapLowerFused(LowerNationalMap(), b, out, true);
-       },
+       [](std::string_view b, char* out) { return MapLowerRun(LowerNationalMap(), b, out, true); },
        [](const std::string& l) { return test::LowerModel(l.substr(0, 255)) + "\n"; }, true},
-      {"Z", [](std::string_view b, char* out) { return DropEmptyLinesFused(b, out, true, true); },
+      {"Z", [](std::string_view b, char* out) { return ZapBlankRun(b, out, true, true); },
        [](const std::string& l) { return l.empty() ? std::string() : l.substr(0, 255) + "\n"; },
        true},
       {"Z on UTF-8 text",
-       [](std::string_view b, char* out) { return DropEmptyLinesFused(b, out, false, true); },
+       [](std::string_view b, char* out) { return ZapBlankRun(b, out, false, true); },
        [](const std::string& l) { return l.empty() ? std::string() : l + "\n"; }, false},
   };
 }
 
-TEST(FusedForms, LinesThatEndInALoneLfTakeTheSameWay) {
+TEST(RunKernels, LinesThatEndInALoneLfTakeTheSameWay) {
   InitNationalCase();
   std::mt19937_64 rng(29);
-  const std::vector<FusedForm> forms = LfFusedForms();
+  const std::vector<RunKernelCase> forms = LfRunKernels();
   const std::vector<std::string> breaks = {
       "",
       "\r",
@@ -350,11 +342,11 @@ TEST(FusedForms, LinesThatEndInALoneLfTakeTheSameWay) {
       bytes.insert(std::min(pos, bytes.size()), cut);
       bytes += WithLfEnds(RegularBlock(rng, 2));
       const size_t regular = LfPrefixModel(bytes, 255);
-      for (const FusedForm& form : forms) {
+      for (const RunKernelCase& form : forms) {
         SCOPED_TRACE(testing::Message() << form.name << ", break of " << cut.size() << " at " << pos
                                         << " in " << bytes.size());
         std::string out(bytes.size(), '\0');
-        const FusedResult done = form.fused(bytes, out.data());
+        const RunResult done = form.fused(bytes, out.data());
         ASSERT_LE(done.taken, LfPrefixModel(bytes, form.takes_long_lines ? bytes.size() : 255));
         ASSERT_TRUE(done.taken == 0 || bytes[done.taken - 1] == '\n');
         if (VectorLevel() == Vectors::kPlain) {
@@ -390,15 +382,15 @@ std::string LinesOfSize(std::mt19937_64& rng, size_t size, const std::string& en
   return text;
 }
 
-// Checks one fused form on `bytes` against the line model: it takes whole
+// Checks one run kernel on `bytes` against the line model: it takes whole
 // lines that end in `end`, at least those that end before the 64-byte block
 // in which the regular lines end, and writes what the rule gives for them.
-void CheckFusedForm(const FusedForm& form, const std::string& bytes, const std::string& end) {
+void CheckRunKernel(const RunKernelCase& form, const std::string& bytes, const std::string& end) {
   const bool lf = end == "\n";
   const size_t most = form.takes_long_lines ? bytes.size() : 255;
   const size_t regular = lf ? LfPrefixModel(bytes, 255) : CrLfPrefixModel(bytes, 255);
   std::string out(bytes.size(), '\0');
-  const FusedResult done = form.fused(bytes, out.data());
+  const RunResult done = form.fused(bytes, out.data());
   ASSERT_LE(done.taken, lf ? LfPrefixModel(bytes, most) : CrLfPrefixModel(bytes, most));
   ASSERT_TRUE(done.taken == 0 || bytes[done.taken - 1] == '\n');
   if (!lf || VectorLevel() != Vectors::kPlain) {
@@ -428,7 +420,7 @@ std::string Varied(size_t n) {
 // a 26, a lone CR or LF, lines of 254 to 256 characters and a long one whose
 // LF is there, a byte of 128 or more, an empty line, blanks before a line
 // end and after a line start.
-TEST(FusedForms, StepEdgesTakeWhatTheLineRulesGive) {
+TEST(RunKernels, StepEdgesTakeWhatTheLineRulesGive) {
   InitNationalCase();
   std::mt19937_64 rng(31);
   struct Feature {
@@ -455,7 +447,7 @@ TEST(FusedForms, StepEdgesTakeWhatTheLineRulesGive) {
       {"E  \t x", 1},
   };
   for (const std::string end : {"\r\n", "\n"}) {
-    const std::vector<FusedForm> forms = end == "\n" ? LfFusedForms() : CrLfFusedForms();
+    const std::vector<RunKernelCase> forms = end == "\n" ? LfRunKernels() : CrLfRunKernels();
     for (const Feature& feature : features) {
       std::string text;
       for (char c : feature.text) text += c == 'E' ? end : std::string(1, c);
@@ -467,11 +459,11 @@ TEST(FusedForms, StepEdgesTakeWhatTheLineRulesGive) {
         std::string bytes = LinesOfSize(rng, pos - anchor, end);
         if (bytes.size() != pos - anchor) continue;
         bytes += text + LinesOfSize(rng, 300, end);
-        for (const FusedForm& form : forms) {
+        for (const RunKernelCase& form : forms) {
           SCOPED_TRACE(testing::Message() << form.name << ", line end " << end.size()
                                           << ", feature " << feature.text.substr(0, 8) << " ("
                                           << feature.text.size() << ") at " << pos);
-          CheckFusedForm(form, bytes, end);
+          CheckRunKernel(form, bytes, end);
         }
       }
     }
@@ -480,7 +472,7 @@ TEST(FusedForms, StepEdgesTakeWhatTheLineRulesGive) {
 
 // Whole runs on text whose first line, and most others, end in a lone LF:
 // the run writes LF, and what it writes is the line rules' lines.
-TEST(FusedForms, ProgramOutputsOfLfTextMatchTheLineRules) {
+TEST(RunKernels, ProgramOutputsOfLfTextMatchTheLineRules) {
   test::TempDir dir;
   InitNationalCase();
   std::mt19937_64 rng(31);
@@ -508,7 +500,7 @@ TEST(FusedForms, ProgramOutputsOfLfTextMatchTheLineRules) {
 
 // In UTF-8 text a long line is cut at 255 characters, not bytes: the fused
 // forms of code page 437 text must not take such lines.
-TEST(FusedForms, LongLinesOfUtf8TextAreCutInCharacters) {
+TEST(RunKernels, LongLinesOfUtf8TextAreCutInCharacters) {
   test::TempDir dir;
   std::string text, zapped, upper;
   auto times = [](size_t n, const std::string& s) {
@@ -575,7 +567,7 @@ std::string Utf8Lines(std::mt19937_64& rng, size_t count, const std::string& lin
 // position of three 64-byte blocks, characters cross the blocks' ends, and
 // the lines end in CR LF or in a lone LF. Without vectors they take only
 // lines of at most 255 bytes that end in CR LF.
-TEST(FusedForms, Utf8CaseFormsTakeWholeLinesAndCutLongOnes) {
+TEST(RunKernels, Utf8CaseFormsTakeWholeLinesAndCutLongOnes) {
   std::mt19937_64 rng(37);
   const std::string e3 = "\xe4\xb8\xad";      // 中, three bytes
   const std::string e4 = "\xf0\x9f\x98\x80";  // an emoji, four bytes
@@ -619,8 +611,8 @@ TEST(FusedForms, Utf8CaseFormsTakeWholeLinesAndCutLongOnes) {
           const size_t whole =
               lf ? LfPrefixModel(bytes, bytes.size()) : CrLfPrefixModel(bytes, bytes.size());
           std::string out(2 * bytes.size(), '\0');
-          const FusedResult done =
-              upper ? UpperTextFused(bytes, out.data(), lf) : LowerTextFused(bytes, out.data(), lf);
+          const RunResult done =
+              upper ? UpperTextRun(bytes, out.data(), lf) : LowerTextRun(bytes, out.data(), lf);
           ASSERT_TRUE(done.taken == 0 || bytes[done.taken - 1] == '\n');
           if (VectorLevel() == Vectors::kPlain) {
             EXPECT_LE(done.taken, lf ? 0 : CrLfPrefixModel(bytes, 255));
@@ -710,7 +702,7 @@ std::string ReverseClustersModel(std::string_view line) {
   return out;
 }
 
-// R's fused form for UTF-8 text, for runs that write CR LF and for those
+// R's run kernel for UTF-8 text, for runs that write CR LF and for those
 // that write a lone LF: it takes the whole lines at the start of what it is
 // given (of any length; it cuts a long one at 255 characters), at least
 // every one that ends before the 64-byte block in which they end, and
@@ -718,7 +710,7 @@ std::string ReverseClustersModel(std::string_view line) {
 // every kind, with lines of 254 to 256 bytes and long ones, and a break
 // falls on every position of three 64-byte blocks, so that characters and
 // clusters cross the edges of the vectors.
-TEST(FusedForms, ReverseOfUtf8TextKeepsClustersWhole) {
+TEST(RunKernels, ReverseOfUtf8TextKeepsClustersWhole) {
   std::mt19937_64 rng(37);
   const std::vector<std::string> pieces = {
       "a",
@@ -812,7 +804,7 @@ TEST(FusedForms, ReverseOfUtf8TextKeepsClustersWhole) {
         SCOPED_TRACE(testing::Message() << (lone_lf ? "LF" : "CR LF") << ", break of " << cut.size()
                                         << " at " << at << " in " << bytes.size());
         std::string out(bytes.size(), '\0');
-        const FusedResult done = ReverseClustersFused(bytes, out.data(), lone_lf);
+        const RunResult done = ReverseClustersRun(bytes, out.data(), lone_lf);
         ASSERT_LE(done.taken, regular);
         ASSERT_TRUE(done.taken == 0 || bytes[done.taken - 1] == '\n');
         EXPECT_GE(done.taken, LineEndBefore(bytes, regular / 64 * 64));
@@ -831,10 +823,10 @@ TEST(FusedForms, ReverseOfUtf8TextKeepsClustersWhole) {
     const std::string bytes = lines(4000, end);
     std::string expected, written;
     size_t taken = 0;
-    for (FusedResult done{1, 0}; done.taken != 0; taken += done.taken) {
+    for (RunResult done{1, 0}; done.taken != 0; taken += done.taken) {
       const std::string_view rest = std::string_view(bytes).substr(taken);
       std::string out(rest.size(), '\0');
-      done = ReverseClustersFused(rest, out.data(), lone_lf);
+      done = ReverseClustersRun(rest, out.data(), lone_lf);
       written += out.substr(0, done.written);
     }
     SCOPED_TRACE(lone_lf ? "LF" : "CR LF");
@@ -852,7 +844,7 @@ TEST(FusedForms, ReverseOfUtf8TextKeepsClustersWhole) {
 // Sequences cut short by a line end, and continuation bytes that start the
 // next line: each line is its own, its ill-formed pieces clusters of their
 // own, however the bytes on either side of the line end would combine.
-TEST(FusedForms, ReverseOfUtf8TextKeepsLinesApartAtCutSequences) {
+TEST(RunKernels, ReverseOfUtf8TextKeepsLinesApartAtCutSequences) {
   const std::vector<std::pair<std::string, std::string>> pairs = {{"abc\xE4", "\x80xyz"},
                                                                   {"ab\xE4\xB8", "\xADxy"},
                                                                   {"a\xC3",
@@ -875,7 +867,7 @@ TEST(FusedForms, ReverseOfUtf8TextKeepsLinesApartAtCutSequences) {
         expected += ReverseClustersModel(line) + end;
       }
       std::string out(bytes.size(), '\0');
-      const FusedResult done = ReverseClustersFused(bytes, out.data(), lone_lf);
+      const RunResult done = ReverseClustersRun(bytes, out.data(), lone_lf);
       EXPECT_GE(done.taken, LineEndBefore(bytes, bytes.size() / 64 * 64));
       EXPECT_EQ(out.substr(0, done.written), expected.substr(0, done.written));
     }
@@ -886,7 +878,7 @@ TEST(FusedForms, ReverseOfUtf8TextKeepsLinesApartAtCutSequences) {
 // lines (cut at 255 characters) and characters whose case is of another
 // size, across the read buffer's boundaries: every line as the line rule
 // gives it.
-TEST(FusedForms, ProgramOutputsOfUtf8TextMatchTheLineRule) {
+TEST(RunKernels, ProgramOutputsOfUtf8TextMatchTheLineRule) {
   test::TempDir dir;
   std::mt19937_64 rng(43);
   const size_t b = TextReader::kBufferSize;
@@ -914,7 +906,7 @@ TEST(FusedForms, ProgramOutputsOfUtf8TextMatchTheLineRule) {
 // The program end to end on UTF-8 files of CR LF and of LF lines: each line
 // of a table, in random order over several reads, reversed as the rules
 // say, long ones cut at 255 characters.
-TEST(FusedForms, ProgramReversesUtf8LinesByClusters) {
+TEST(RunKernels, ProgramReversesUtf8LinesByClusters) {
   test::TempDir dir;
   auto times = [](size_t n, const std::string& s) {
     std::string r;
@@ -957,24 +949,24 @@ TEST(FusedForms, ProgramReversesUtf8LinesByClusters) {
   }
 }
 
-// N and S on a block of regular lines through their fused forms, which
+// N and S on a block of regular lines through their run kernels, which
 // take all of it.
 std::string NumberAll(std::string_view block, int64_t& counter) {
   std::string out(block.size() * kNumberedGrowth, '\0');
   size_t written = 0;
-  EXPECT_EQ(Taken(PrefixLineNumbersRegular(block, counter, out.data()), written), block.size());
+  EXPECT_EQ(Taken(PrefixLineNumbersRun(block, counter, out.data()), written), block.size());
   out.resize(written);
   return out;
 }
 std::string SoundexAll(std::string_view block) {
   std::string out(block.size() * kSoundexGrowth, '\0');
   size_t written = 0;
-  EXPECT_EQ(Taken(PrefixSoundexRegular(block, out.data()), written), block.size());
+  EXPECT_EQ(Taken(PrefixSoundexRun(block, out.data()), written), block.size());
   out.resize(written);
   return out;
 }
 
-TEST(BlockForms, NumbersCountOnAcrossEveryCarry) {
+TEST(RunTransforms, NumbersCountOnAcrossEveryCarry) {
   // Counters that are about to gain a digit, with lines empty and full.
   std::mt19937_64 rng(8);
   for (int64_t start : {int64_t{0}, int64_t{7}, int64_t{95}, int64_t{997}, int64_t{99995},
@@ -998,7 +990,7 @@ TEST(BlockForms, NumbersCountOnAcrossEveryCarry) {
 // Lines whose first words take every letter, digit and delimiter, with
 // delimiters in front, words cut at 15 and lines of every length, each
 // block ending in a line short enough for the paths near a block's end.
-TEST(BlockForms, SoundexCodesEveryLetterAndEveryWordShape) {
+TEST(RunTransforms, SoundexCodesEveryLetterAndEveryWordShape) {
   InitNationalCase();
   std::mt19937_64 rng(31);
   const std::string letters =
@@ -1030,7 +1022,7 @@ TEST(BlockForms, SoundexCodesEveryLetterAndEveryWordShape) {
 
 // One line of every length from 0 to 255, alone and after others, so that
 // each length meets the end of the block at every place of a vector.
-TEST(BlockForms, PrefixesKeepLinesOfEveryLength) {
+TEST(RunTransforms, PrefixesKeepLinesOfEveryLength) {
   InitNationalCase();
   for (size_t length = 0; length <= 255; ++length) {
     for (size_t before : {size_t{0}, size_t{1}, size_t{40}}) {
@@ -1075,7 +1067,7 @@ std::vector<std::string> CrLfLinesAtStart(std::string_view bytes, size_t& taken)
 // are done (lines longer than 255 characters as their cut to 255; for C
 // only those of at most 80 characters), the break and what follows it are
 // left, whatever the break is and wherever it falls in the vectors.
-TEST(BlockForms, LinesAreTakenUpToTheFirstBreak) {
+TEST(RunTransforms, LinesAreTakenUpToTheFirstBreak) {
   InitNationalCase();
   std::mt19937_64 rng(41);
   const std::string alphabet = "Tymczak rides  Ashcroft, 1a.b\t\xe9;";
@@ -1119,27 +1111,27 @@ TEST(BlockForms, LinesAreTakenUpToTheFirstBreak) {
       }
       std::string out(bytes.size() * kSoundexGrowth, '\0');
       size_t written = 0;
-      EXPECT_EQ(Taken(PrefixSoundexRegular(bytes, out.data()), written), taken);
+      EXPECT_EQ(Taken(PrefixSoundexRun(bytes, out.data()), written), taken);
       EXPECT_EQ(out.substr(0, written), coded);
       out.assign(bytes.size() * kNumberedGrowth, '\0');
       int64_t counter = 97;
-      EXPECT_EQ(Taken(PrefixLineNumbersRegular(bytes, counter, out.data()), written), taken);
+      EXPECT_EQ(Taken(PrefixLineNumbersRun(bytes, counter, out.data()), written), taken);
       EXPECT_EQ(out.substr(0, written), numbered);
       EXPECT_EQ(counter, count);
       out.assign(bytes.size() * kCenterGrowth, '\0');
-      EXPECT_EQ(CenterRegularLines(bytes, out.data(), written), centred_taken);
+      EXPECT_EQ(CenterLinesRun(bytes, out.data(), written), centred_taken);
       EXPECT_EQ(out.substr(0, written), centred);
     }
   }
 }
 
-// S and N on inputs of many thousands of lines, which their fused forms
+// S and N on inputs of many thousands of lines, which their run kernels
 // take a window at a time: lines of every length across the windows' ends,
 // runs of empty lines (many line ends in one stretch of 64 bytes), a line
 // longer than a window, and a break late in the input; N from counters
 // whose next numbers gain a digit, up to the widest prefix held in a
 // vector and past it.
-TEST(FusedForms, PrefixesTakeLongInputsWindowByWindow) {
+TEST(RunKernels, PrefixesTakeLongInputsWindowByWindow) {
   InitNationalCase();
   std::mt19937_64 rng(43);
   const std::string alphabet = "Tymczak rides  Ashcroft, 1a.b\t\xe9;";
@@ -1172,7 +1164,7 @@ TEST(FusedForms, PrefixesTakeLongInputsWindowByWindow) {
     for (const std::string& line : lines) coded += test::SoundexModel(line) + "\r\n";
     std::string out(bytes.size() * kSoundexGrowth, '\0');
     size_t written = 0;
-    ASSERT_EQ(Taken(PrefixSoundexRegular(bytes, out.data()), written), taken);
+    ASSERT_EQ(Taken(PrefixSoundexRun(bytes, out.data()), written), taken);
     ASSERT_TRUE(out.substr(0, written) == coded);
     for (int64_t start : starts) {
       SCOPED_TRACE(start);
@@ -1181,14 +1173,14 @@ TEST(FusedForms, PrefixesTakeLongInputsWindowByWindow) {
       for (const std::string& line : lines) numbered += test::NumberModel(line, count) + "\r\n";
       out.assign(bytes.size() * kNumberedGrowth, '\0');
       int64_t counter = start;
-      ASSERT_EQ(Taken(PrefixLineNumbersRegular(bytes, counter, out.data()), written), taken);
+      ASSERT_EQ(Taken(PrefixLineNumbersRun(bytes, counter, out.data()), written), taken);
       ASSERT_TRUE(out.substr(0, written) == numbered);
       EXPECT_EQ(counter, count);
     }
   }
 }
 
-TEST(BlockForms, EveryByteIsADelimiterExactlyWhenTheTableSaysSo) {
+TEST(RunTransforms, EveryByteIsADelimiterExactlyWhenTheTableSaysSo) {
   // Each byte between letters (one word or two) and after a space, at every
   // place where a vector starts or ends, in the 32- and the 16-byte parts
   // and in the byte-by-byte tail.
@@ -1211,7 +1203,7 @@ TEST(BlockForms, EveryByteIsADelimiterExactlyWhenTheTableSaysSo) {
 // The program end to end: output bytes (or totals) as the line rules give
 // them, on inputs that put line ends and long lines on the 64 KiB
 // boundaries of the reads.
-TEST(BlockForms, ProgramOutputsMatchTheLineRules) {
+TEST(RunTransforms, ProgramOutputsMatchTheLineRules) {
   test::TempDir dir;
   InitNationalCase();
   std::mt19937_64 rng(11);
