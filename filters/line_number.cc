@@ -145,11 +145,19 @@ RunResult NumberKernel(std::string_view bytes, char* out, LineLoopState& state) 
   return PrefixLineNumbersRun(bytes, state.line_counter, out);
 }
 
+template <bool kLfEnds>
+RunResult NumberUtf8Kernel(std::string_view bytes, char* out, LineLoopState& state) {
+  return PrefixLineNumbersTextRun(bytes, state.line_counter, out, kLfEnds);
+}
+
 }  // namespace
 
 const LineRule kNumberRule = {
     {.line = NumberLine, .crlf = NumberKernel, .growth = kNumberedGrowth},
-    {.line = NumberUtf8Line},
+    {.line = NumberUtf8Line,
+     .crlf = NumberUtf8Kernel<false>,
+     .lf = NumberUtf8Kernel<true>,
+     .growth = kNumberedGrowth},
 };
 
 }  // namespace zev

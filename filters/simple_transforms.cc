@@ -437,7 +437,8 @@ const LineRule kUpperRule = {
 const LineRule kCapitaliseRule = {
     {.line = LineFormOf<CapitaliseWords>, .crlf = CrLfKernelOf<CapitaliseWordsRun>},
     {.line = LineFormOf<CapitaliseText>,
-     .crlf = kRegularRunKernel<CapitaliseText>,
+     .crlf = KernelOf<CapitaliseTextRun, false>,
+     .lf = KernelOf<CapitaliseTextRun, true>,
      .growth = kCaseMapGrowth},
 };
 

@@ -223,7 +223,10 @@ const LineRule kSoundexRule = {
     {.line = LineFormOf<PrefixSoundex>,
      .crlf = CrLfKernelOf<PrefixSoundexRun>,
      .growth = kSoundexGrowth},
-    {.line = LineFormOf<PrefixSoundexText>},
+    {.line = LineFormOf<PrefixSoundexText>,
+     .crlf = KernelOf<PrefixSoundexTextRun, false>,
+     .lf = KernelOf<PrefixSoundexTextRun, true>,
+     .growth = kSoundexTextGrowth},
 };
 
 }  // namespace zev

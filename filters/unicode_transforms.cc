@@ -181,8 +181,66 @@ struct TwoByteCases {
   uint8_t letter = 0;  // 1 for a letter
 };
 
+// The same for the three-byte characters, built a block of 64 code points
+// (one lead and second byte) at a time as the text brings them.
+struct ThreeByteCases {
+  // Its lower and title case, three bytes each, when both take three
+  // bytes (`same_size`).
+  char lower[3];
+  char title[3];
+  uint8_t letter;
+  uint8_t same_size;
+};
+
+class ThreeByteCaseTable {
+ public:
+  static ThreeByteCaseTable& Get() {
+    // Static storage starts as zeros: of its 512 KiB only the blocks the
+    // text holds are ever touched.
+    static ThreeByteCaseTable table;
+    return table;
+  }
+  // The cases of the character U+0800-U+FFFF (no surrogate) `code`.
+  const ThreeByteCases& Of(char32_t code) {
+    const unsigned block = static_cast<unsigned>(code >> 6);
+    if (!built_[block]) [[unlikely]]
+      Build(block);
+    return blocks_[block][code & 0x3F];
+  }
+
+ private:
+  void Build(unsigned block);
+
+  std::array<std::array<ThreeByteCases, 64>, 1024> blocks_;
+  std::array<bool, 1024> built_;
+};
+
+void ThreeByteCaseTable::Build(unsigned block) {
+  for (unsigned k = 0; k < 64; ++k) {
+    const char32_t c = (char32_t{block} << 6) | k;
+    ThreeByteCases& cases = blocks_[block][k];
+    cases.same_size = utf8::Encode(MapCached<utf8::SimpleLower>(c), cases.lower) == 3 &&
+                      utf8::Encode(MapCached<utf8::SimpleTitle>(c), cases.title) == 3;
+    cases.letter = utf8::IsLetter(c) ? 1 : 0;
+  }
+  built_[block] = true;
+}
+
+// The code of the well-formed three-byte character at `p` (three bytes
+// readable), or 0 when the bytes there are not one.
+inline char32_t ThreeByteCode(const char* p) {
+  const unsigned a = static_cast<unsigned char>(p[0]);
+  const unsigned b = static_cast<unsigned char>(p[1]);
+  const unsigned c = static_cast<unsigned char>(p[2]);
+  if ((a & 0xF0) != 0xE0 || (b & 0xC0) != 0x80 || (c & 0xC0) != 0x80) return 0;
+  const char32_t code = ((a & 0x0F) << 12) | ((b & 0x3F) << 6) | (c & 0x3F);
+  if (code < 0x800 || (code >= 0xD800 && code < 0xE000)) return 0;
+  return code;
+}
+
 struct CapitaliseForms {
   const TwoByteCases* two;  // kTwoByteCount of them
+  ThreeByteCaseTable* three;
   // Lowers the character at `p` (p < e) over its bytes at `o` when its
   // lower case, and for a letter its title case, take as many bytes as it
   // does, and returns that number, plus 256 for a letter; an ill-formed
@@ -245,10 +303,10 @@ char* CapitaliseChar(const char*& p, const char* e, char* o, bool& pending) {
   return o;
 }
 
-#define ZEV_KERNELS "filters/capitalise_text.inc"
-#define ZEV_KERNELS_2 "filters/map_case.inc"
 // The judgement of the runs of lines, for these kernels and R's below.
-#define ZEV_KERNELS_3 "text/line_blocks.inc"
+#define ZEV_KERNELS "text/line_blocks.inc"
+#define ZEV_KERNELS_2 "filters/capitalise_text.inc"
+#define ZEV_KERNELS_3 "filters/map_case.inc"
 #define ZEV_KERNELS_4 "filters/map_case_lines.inc"
 #include "simd/per_level.inc"
 
@@ -264,8 +322,39 @@ size_t CapitaliseNoVectors(const CapitaliseForms&, const char*, const char*, cha
   return 0;
 }
 
+size_t ShortLinesInBlocksNone(const char*, size_t, bool& long_line) {
+  long_line = false;
+  return 0;
+}
+
 constexpr auto kMapCaseVectors = ZEV_PER_LEVEL(MapCaseNoVectors, MapCaseVectors);
 constexpr auto kCapitaliseVectors = ZEV_PER_LEVEL(CapitaliseNoVectors, CapitaliseVectors);
+constexpr auto kShortCrLfLinesInBlocks =
+    ZEV_PER_LEVEL(ShortLinesInBlocksNone, ShortLinesInBlocks<false>);
+constexpr auto kShortLfLinesInBlocks =
+    ZEV_PER_LEVEL(ShortLinesInBlocksNone, ShortLinesInBlocks<true>);
+
+// The bytes of the whole lines at the start of `bytes` that end in CR LF
+// (`lf_ends`: in a lone LF, and hold no CR) and hold no 26 and at most 255
+// bytes before their line end: a vector form over the 64-byte blocks, then,
+// unless it stopped at a longer line, the rule a byte at a time from the
+// last line it took.
+size_t ShortRegularLines(std::string_view bytes, bool lf_ends) {
+  const char* const in = bytes.data();
+  const size_t n = bytes.size();
+  bool long_line = false;
+  const size_t blocks =
+      lf_ends ? kShortLfLinesInBlocks(in, n, long_line) : kShortCrLfLinesInBlocks(in, n, long_line);
+  if (long_line) return blocks;
+  if (!lf_ends) return blocks + RegularLinesPrefix(bytes.substr(blocks));
+  size_t whole = blocks;
+  for (size_t at = blocks; at < n; ++at) {
+    const char c = in[at];
+    if (c == kEndOfFileMark || c == '\r' || at - whole > kLineLimit) break;
+    if (c == '\n') whole = at + 1;
+  }
+  return whole;
+}
 
 template <char32_t (*Map)(char32_t), char kFirst, int kDelta>
 size_t MapCase(std::string_view text, char* out) {
@@ -630,7 +719,8 @@ size_t CapitaliseText(std::string_view text, char* out) {
   const char* const e = p + text.size();
   char* o = out;
   bool pending = true;
-  const CapitaliseForms forms{TwoByteCaseTable().data(), LowerOtherInPlace, TitleOtherInPlace};
+  const CapitaliseForms forms{TwoByteCaseTable().data(), &ThreeByteCaseTable::Get(),
+                              LowerOtherInPlace, TitleOtherInPlace};
   // The vector forms take 64 bytes at a time: a shorter text is left to
   // the byte loop at once.
   for (bool resized = true; resized && e - p >= 64;) {
@@ -662,6 +752,32 @@ size_t CapitaliseText(std::string_view text, char* out) {
     o = CapitaliseChar(p, e, o, pending);
   }
   return static_cast<size_t>(o - out);
+}
+
+RunResult CapitaliseTextRun(std::string_view bytes, char* out, bool lf_ends) {
+  RunResult done;
+  for (;;) {
+    std::string_view rest = bytes.substr(done.taken);
+    // Lines of at most 255 bytes are at most 255 characters: none is cut,
+    // and every line end starts a word as a line start does.
+    const size_t lines = ShortRegularLines(rest, lf_ends);
+    if (lines != 0) {
+      done.written += CapitaliseText(rest.substr(0, lines), out + done.written);
+      done.taken += lines;
+      rest.remove_prefix(lines);
+    }
+    // A longer line: as the line way takes it, its first 255 characters,
+    // and its line end.
+    const size_t length = WholeLineLength(rest, lf_ends);
+    if (length == std::string_view::npos) return done;
+    done.lines_cut +=
+        length > kLineLimit && CountStartsPast(rest.data(), length, kLineLimit) > kLineLimit;
+    size_t written = CapitaliseText(CutLine(rest.substr(0, length)), out + done.written);
+    if (!lf_ends) out[done.written + written++] = '\r';
+    out[done.written + written++] = '\n';
+    done.taken += length + (lf_ends ? 1 : 2);
+    done.written += written;
+  }
 }
 
 size_t ReverseClusters(std::string_view line, char* out) {
@@ -757,11 +873,29 @@ size_t PrefixSoundexText(std::string_view line, char* out) {
   }
   if (code == 0) return 5;
   char* o = out + code;
-  // The code and its space take five of the 255 characters.
-  const std::string_view kept = line.substr(0, utf8::PrefixBytes(line, kMaxLineChars - 5));
+  // The code and its space take five of the 255 characters (no more bytes
+  // than that is no more characters either).
+  const std::string_view kept = line.size() <= kMaxLineChars - 5
+                                    ? line
+                                    : line.substr(0, utf8::PrefixBytes(line, kMaxLineChars - 5));
   std::memcpy(o, kept.data(), kept.size());
   o += kept.size();
   return static_cast<size_t>(o - out);
+}
+
+RunResult PrefixSoundexTextRun(std::string_view bytes, char* out, bool lf_ends) {
+  const char* p = bytes.data();
+  const char* const e = p + ShortRegularLines(bytes, lf_ends);
+  char* o = out;
+  while (p != e) {
+    const char* const lf =
+        static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(e - p)));
+    o += PrefixSoundexText(std::string_view(p, static_cast<size_t>(lf - p) - (lf_ends ? 0 : 1)), o);
+    if (!lf_ends) *o++ = '\r';
+    *o++ = '\n';
+    p = lf + 1;
+  }
+  return {static_cast<size_t>(p - bytes.data()), static_cast<size_t>(o - out)};
 }
 
 size_t PrefixLineNumberText(std::string_view line, int64_t& line_counter, char* out) {
@@ -774,6 +908,51 @@ size_t PrefixLineNumberText(std::string_view line, int64_t& line_counter, char* 
   const std::string_view kept = line.substr(0, utf8::PrefixBytes(line, kMaxLineChars - n));
   std::memcpy(out + n, kept.data(), kept.size());
   return n + kept.size();
+}
+
+RunResult PrefixLineNumbersTextRun(std::string_view bytes, int64_t& line_counter, char* out,
+                                   bool lf_ends) {
+  // Up to twelve digits the output stays within eight times the input (a
+  // line of one character and its LF).
+  constexpr int64_t kMostNumbered = 999'999'999'999;
+  const char* p = bytes.data();
+  const char* const e = p + ShortRegularLines(bytes, lf_ends);
+  char* o = out;
+  // The next line's number as text, counted on as the lines go.
+  char next[20];
+  size_t digits = FormatNumber(line_counter + 1, next);
+  while (p != e && line_counter < kMostNumbered) {
+    const char* const lf =
+        static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(e - p)));
+    const std::string_view line(p, static_cast<size_t>(lf - p) - (lf_ends ? 0 : 1));
+    if (!line.empty()) {
+      ++line_counter;
+      std::memcpy(o, next, digits);
+      size_t n = digits;
+      const size_t filler = line_counter < 10 ? 3 : line_counter < 100 ? 2 : 1;
+      std::memset(o + n, ' ', filler);
+      n += filler;
+      // A line of at most 255 bytes is cut only where the number leaves
+      // fewer characters than it has bytes.
+      const size_t kept = line.size() + n <= kMaxLineChars
+                              ? line.size()
+                              : utf8::PrefixBytes(line, kMaxLineChars - n);
+      std::memcpy(o + n, line.data(), kept);
+      o += n + kept;
+      size_t i = digits;
+      while (i != 0 && next[i - 1] == '9') next[--i] = '0';
+      if (i != 0) {
+        ++next[i - 1];
+      } else {
+        std::memmove(next + 1, next, digits++);
+        next[0] = '1';
+      }
+    }
+    if (!lf_ends) *o++ = '\r';
+    *o++ = '\n';
+    p = lf + 1;
+  }
+  return {static_cast<size_t>(p - bytes.data()), static_cast<size_t>(o - out)};
 }
 
 std::string UpperText(std::string_view text) { return AsString<UpperText, kCaseMapGrowth>(text); }

@@ -46,6 +46,12 @@ RunResult LowerTextRun(std::string_view bytes, char* out, bool lf_ends);
 // or a line feed upper-cased. Anything that is not a letter leaves a
 // pending word start pending. Any length of text, room as for UpperText.
 size_t CapitaliseText(std::string_view text, char* out);
+// F as a run kernel (see text/line_engine.h): the whole lines at the start of
+// `bytes` that end in CR LF (`lf_ends`: in a lone LF) and hold no 26 and no
+// other CR or LF, each capitalised as CapitaliseText capitalises it, a line
+// of more than 255 characters cut to 255 as the line way cuts it; `out` has
+// room for kCaseMapGrowth times the bytes.
+RunResult CapitaliseTextRun(std::string_view bytes, char* out, bool lf_ends);
 
 // R: the line's extended grapheme clusters in reverse order, so that a
 // letter keeps its combining marks and an emoji sequence stays whole.
@@ -65,9 +71,24 @@ RunResult ReverseClustersRun(std::string_view bytes, char* out, bool lone_lf);
 // the word's first character upper-cased; a letter with diacritics is coded
 // as its base letter.
 size_t PrefixSoundexText(std::string_view line, char* out);
+// S as a run kernel (see text/line_engine.h): the whole lines of at most 255
+// bytes at the start of `bytes` that end in CR LF (`lf_ends`: in a lone LF)
+// and hold no 26 and no other CR or LF, each as PrefixSoundexText writes
+// it, its line end after it; `out` has room for kSoundexTextGrowth times
+// the bytes (an empty line and its LF).
+inline constexpr size_t kSoundexTextGrowth = 6;
+RunResult PrefixSoundexTextRun(std::string_view bytes, char* out, bool lf_ends);
 
 // N: as PrefixLineNumber, with the line cut at 255 characters.
 size_t PrefixLineNumberText(std::string_view line, int64_t& line_counter, char* out);
+// N as a run kernel (see text/line_engine.h): the whole lines of at most 255
+// bytes at the start of `bytes` that end in CR LF (`lf_ends`: in a lone LF)
+// and hold no 26 and no other CR or LF, each numbered as
+// PrefixLineNumberText numbers it, its line end after it; `out` has room
+// for kNumberedGrowth (8) times the bytes. Stops at the line that would be
+// numbered 10^12.
+RunResult PrefixLineNumbersTextRun(std::string_view bytes, int64_t& line_counter, char* out,
+                                   bool lf_ends);
 
 // The same, as strings (tests and tools).
 std::string UpperText(std::string_view text);

@@ -371,21 +371,27 @@ std::pair<size_t, size_t> ComposeWord(char* word, size_t bytes, size_t max_chars
   return {kept, utf8::CountChars(std::string_view(composed.data(), kept))};
 }
 
-// The same for the characters of two bytes, U+0080 to U+07FF, asked of the
-// Unicode data once each and kept (the characters of most alphabets with
-// accents, which words of such text meet over and over).
-WordChar TwoByteWordChar(char32_t code) {
+// The same for the characters of two and three bytes, U+0080 to U+FFFF,
+// asked of the Unicode data once each and kept (the letters of most
+// alphabets and syllabaries and the ideographs, which words of such text
+// meet over and over). Static storage starts as zeros, so only the pages
+// of the characters met are ever touched.
+WordChar KnownWordChar(char32_t code) {
   struct Known {
     bool known = false;
     WordChar what{};
   };
-  static Known known[0x800];
+  static Known known[0x10000];
   Known& k = known[code];
-  if (!k.known) k = Known{true, UnicodeWordChar(code)};
+  if (!k.known) [[unlikely]]
+    k = Known{true, UnicodeWordChar(code)};
   return k.what;
 }
 
 }  // namespace
+
+// The fewest bytes of ASCII worth the code page 437 scan.
+constexpr ptrdiff_t kLeastAsciiRun = 8;
 
 bool ScanUnicodeLineWords(std::string_view line, WordSet& words, SortTable& table) {
   const char* p = line.data();
@@ -407,18 +413,35 @@ bool ScanUnicodeLineWords(std::string_view line, WordSet& words, SortTable& tabl
     }
     if (b >= 0xC2 && b <= 0xDF && e - p >= 2 && (static_cast<unsigned char>(p[1]) & 0xC0) == 0x80) {
       // Two bytes, the most common kind: straight from the table.
-      c = TwoByteWordChar(((b & 0x1Fu) << 6) | (static_cast<unsigned char>(p[1]) & 0x3Fu));
+      c = KnownWordChar(((b & 0x1Fu) << 6) | (static_cast<unsigned char>(p[1]) & 0x3Fu));
       return 2;
     }
     const utf8::Char decoded = utf8::Decode(p, e);
     if (!decoded.valid) {
       c = {WordRole::kNone, decoded.code};
     } else {
-      c = decoded.code < 0x800 ? TwoByteWordChar(decoded.code) : UnicodeWordChar(decoded.code);
+      c = decoded.code < 0x10000 ? KnownWordChar(decoded.code) : UnicodeWordChar(decoded.code);
     }
     return decoded.length;
   };
+  // Between words, the text up to `ascii_end` holds no byte of 128 or more.
+  const char* ascii_end = p;
   while (p != e) {
+    if (p >= ascii_end) ascii_end = p + utf8::FirstNonAscii(p, e);
+    if (ascii_end - p >= kLeastAsciiRun) {
+      // A stretch of ASCII goes to the code page 437 scan, which takes
+      // ASCII words as this one does, up to the start of the word that
+      // runs into the byte of 128 or more.
+      const char* cut = ascii_end;
+      if (cut != e) {
+        while (cut != p && kWordChars[static_cast<unsigned char>(cut[-1])] != 0) --cut;
+      }
+      if (cut - p >= kLeastAsciiRun) {
+        if (!kScanWords(p, static_cast<size_t>(cut - p), words, table)) return false;
+        p = cut;
+        continue;
+      }
+    }
     // ASCII between words, the common kind, without classifying.
     const unsigned char first = static_cast<unsigned char>(*p);
     if (first < 0x80 && (kWordChars[first] == 0 || kWordChars[first] == '\'')) {

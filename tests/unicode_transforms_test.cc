@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "simd/level.h"
+#include "tests/models.h"
 
 namespace zev {
 namespace {
@@ -51,6 +52,16 @@ std::string Join(const std::vector<Piece>& pieces) {
   std::string s;
   for (const Piece& p : pieces) s += p.bytes;
   return s;
+}
+
+// `got` against `expected`, a long text: where they first differ.
+void ExpectSameText(const std::string& got, const std::string& expected) {
+  ASSERT_EQ(got.size(), expected.size());
+  if (got != expected) {
+    size_t at = 0;
+    while (got[at] == expected[at]) ++at;
+    FAIL() << "first difference at byte " << at;
+  }
 }
 
 // The simple case mappings as utf8proc gives them; ß has no one-character
@@ -107,12 +118,7 @@ TEST(UnicodeTransforms, EveryCharacterThroughTheCaseMappings) {
     SCOPED_TRACE(upper ? "upper" : "lower");
     const std::string expected = MapModel(pieces, upper);
     const std::string got = upper ? UpperText(text) : LowerText(text);
-    ASSERT_EQ(got.size(), expected.size());
-    if (got != expected) {
-      size_t at = 0;
-      while (got[at] == expected[at]) ++at;
-      FAIL() << "first difference at byte " << at;
-    }
+    ExpectSameText(got, expected);
   }
 }
 
@@ -167,12 +173,7 @@ TEST(UnicodeTransforms, EveryCharacterThroughTheFusedCaseForms) {
         EXPECT_GT(fused, text.size() / 10 * 9);
       }
       const std::string expected = MapModel(pieces, upper);
-      ASSERT_EQ(got.size(), expected.size());
-      if (got != expected) {
-        size_t at = 0;
-        while (got[at] == expected[at]) ++at;
-        FAIL() << "first difference at byte " << at;
-      }
+      ExpectSameText(got, expected);
     }
   }
 }
@@ -256,12 +257,7 @@ TEST(UnicodeTransforms, CapitaliseEveryCharacterAtAWordStartAndInside) {
   const std::vector<Piece> expected_pieces = pieces;
   const std::string got = CapitaliseText(Join(pieces));
   const std::string expected = CapitaliseModel(expected_pieces);
-  ASSERT_EQ(got.size(), expected.size());
-  if (got != expected) {
-    size_t at = 0;
-    while (got[at] == expected[at]) ++at;
-    FAIL() << "first difference at byte " << at;
-  }
+  ExpectSameText(got, expected);
 }
 
 TEST(UnicodeTransforms, CapitaliseTextsOfWords) {
@@ -287,6 +283,194 @@ TEST(UnicodeTransforms, CapitaliseTextsOfWords) {
     }
     SCOPED_TRACE("round " + std::to_string(round));
     ASSERT_EQ(CapitaliseText(Join(pieces)), CapitaliseModel(pieces));
+  }
+}
+
+TEST(UnicodeTransforms, CapitaliseFusedAsTheLineLoopDrivesIt) {
+  // Lines ended by CR LF or a lone LF, through F's fused form as the line
+  // loop drives it (a line it leaves goes the line way), against the rules
+  // a line at a time, each line first cut at 255 characters. The lines mix
+  // ASCII words with letters of two, three and four bytes, letters whose
+  // cases differ in size (ı İ ⱥ Ⱥ), a titlecase letter (ǅ), marks after
+  // ASCII letters, a ZWJ sequence, ill-formed pieces, and lines of more
+  // than 255 bytes (some of more than 255 characters), so that characters
+  // meet every place of the 64-byte blocks and their ends.
+  const std::vector<char32_t> letters = {'a',    'Q',    'z',    0xE9,    0x3A9, 0x434,
+                                         0x1EBF, 0x4E2D, 0x3042, 0x10428, 0x131, 0x130,
+                                         0x2C65, 0x23A,  0x1C5,  0xDF,    0x1F00};
+  const std::vector<char32_t> others = {' ', ' ', ' ', '.', '7', 0x2019, 0x301, 0xA0, 0x3000};
+  std::mt19937 random(26);
+  for (const std::string line_end : {"\r\n", "\n"}) {
+    const bool lf = line_end == "\n";
+    std::vector<std::vector<Piece>> lines;
+    for (int l = 0; l < 3000; ++l) {
+      std::vector<Piece> line;
+      const size_t length = l % 50 == 0 ? 200 + random() % 200 : random() % 90;
+      for (size_t i = 0; i < length; ++i) {
+        const unsigned pick = random() % 100;
+        if (pick < 20) {
+          line.push_back(Scalar(others[random() % others.size()]));
+        } else if (pick < 22) {
+          AppendBad(line, random());
+        } else if (pick < 23) {
+          // A woman technologist: a ZWJ sequence of two emoji.
+          for (char32_t c : {0x1F469, 0x200D, 0x1F4BB}) line.push_back(Scalar(c));
+        } else {
+          const size_t k = random() % 64;
+          line.push_back(Scalar(letters[k < 48 ? k % 3 : 3 + k % (letters.size() - 3)]));
+        }
+      }
+      lines.push_back(line);
+    }
+    std::string text;
+    std::string expected;
+    for (std::vector<Piece> line : lines) {
+      text += Join(line) + line_end;
+      if (line.size() > 255) line.resize(255);
+      expected += CapitaliseModel(line) + line_end;
+    }
+    SCOPED_TRACE(lf ? "LF" : "CR LF");
+    std::string got;
+    std::vector<char> out(2 * text.size() + kUnicodeLineRoom);
+    size_t fused = 0;
+    for (size_t at = 0; at < text.size();) {
+      const std::string_view rest = std::string_view(text).substr(at);
+      const RunResult done = CapitaliseTextRun(rest, out.data(), lf);
+      if (done.taken != 0) {
+        ASSERT_EQ(rest[done.taken - 1], '\n');
+        got.append(out.data(), done.written);
+        at += done.taken;
+        fused += done.taken;
+        continue;
+      }
+      const size_t end = rest.find('\n') + 1;
+      got += CapitaliseText(test::Utf8Cut255(rest.substr(0, end - line_end.size())));
+      got += line_end;
+      at += end;
+    }
+    EXPECT_GT(fused, text.size() / 10 * 9);
+    ExpectSameText(got, expected);
+  }
+}
+
+TEST(UnicodeTransforms, CapitaliseFusedStopsWhereTheRunBreaks) {
+  // What breaks a run of whole lines (a 26, a lone CR, the other line end),
+  // at every place of the first blocks: the fused form takes whole lines
+  // only, none past the break, every one that ends before it, each as the
+  // rules capitalise it.
+  for (const std::string line_end : {"\r\n", "\n"}) {
+    const bool lf = line_end == "\n";
+    for (const std::string cut : {"\x1A", "\r", lf ? "\r\n" : "\n"}) {
+      for (size_t pos = 0; pos < 200; ++pos) {
+        std::string text;
+        std::vector<std::vector<Piece>> lines;
+        for (int l = 0; l < 6; ++l) {
+          std::vector<Piece> line;
+          for (size_t i = 0; i < 5 + 7 * static_cast<size_t>(l); ++i) {
+            line.push_back(Scalar((i + l) % 4 == 0 ? ' ' : (i + pos) % 3 == 0 ? 0x3B1 : 'x'));
+          }
+          lines.push_back(line);
+          text += Join(line) + line_end;
+        }
+        const size_t at = std::min(pos, text.size());
+        text.insert(at, cut);
+        SCOPED_TRACE(testing::Message() << (lf ? "LF" : "CR LF") << ", break "
+                                        << static_cast<int>(cut[0]) << " at " << at);
+        std::vector<char> out(2 * text.size() + 16);
+        const RunResult done = CapitaliseTextRun(text, out.data(), lf);
+        ASSERT_LE(done.taken, at + 1);
+        ASSERT_TRUE(done.taken == 0 || text[done.taken - 1] == '\n');
+        size_t before = 0;  // the end of the lines that end before the break
+        for (size_t end = text.find('\n'); end != std::string::npos && end + 1 < at;
+             end = text.find('\n', end + 1)) {
+          before = end + 1;
+        }
+        EXPECT_GE(done.taken, before);
+        // The lines taken are the text's own (a CR LF that the break
+        // completes holds the line's own CR).
+        std::string expected;
+        for (size_t k = 0, l = 0; k < done.taken; k = text.find('\n', k) + 1, ++l) {
+          expected += CapitaliseModel(lines[l]) + line_end;
+        }
+        EXPECT_EQ(std::string(out.data(), done.written), expected);
+      }
+    }
+  }
+}
+
+// N on a line of well-formed UTF-8 by the rules: a non-empty line gets the
+// next number and a filler of three spaces below 10, two below 100 and one
+// from then on, all cut at 255 characters; an empty line stays empty and is
+// not counted.
+std::string NumberTextModel(std::string_view line, int64_t& counter) {
+  if (line.empty()) return "";
+  ++counter;
+  std::string text = std::to_string(counter);
+  text.append(counter < 10 ? 3 : counter < 100 ? 2 : 1, ' ');
+  size_t chars = text.size();
+  for (size_t at = 0; at < line.size(); ++at) {
+    const bool starts = (static_cast<unsigned char>(line[at]) & 0xC0) != 0x80;
+    if (starts && ++chars > 255) break;
+    text += line[at];
+  }
+  return text;
+}
+
+TEST(UnicodeTransforms, NumberFusedAsTheLineLoopDrivesIt) {
+  // Lines of every length up to 300 bytes, some of two-, three- and
+  // four-byte characters, empty ones between, numbered from where the
+  // number gains a digit or loses a filler space, and from just below
+  // where the fused form stops.
+  const std::vector<std::string> chars = {"a", "\xc3\xa9", "\xe4\xb8\xad", "\xf0\x9f\x98\x80", " "};
+  for (const std::string line_end : {"\r\n", "\n"}) {
+    const bool lf = line_end == "\n";
+    for (const int64_t first :
+         {int64_t{0}, int64_t{8}, int64_t{97}, int64_t{995}, int64_t{999'999'999'990}}) {
+      std::string text;
+      std::vector<std::string> lines;
+      for (size_t l = 0; l < 400; ++l) {
+        std::string line;
+        const size_t bytes = l % 7 == 3 ? 0 : (l * 37) % 301;
+        while (line.size() < bytes) line += chars[(l + line.size()) % (l % 3 == 0 ? 1 : 5)];
+        lines.push_back(line);
+        text += line + line_end;
+      }
+      SCOPED_TRACE(testing::Message() << (lf ? "LF" : "CR LF") << ", from " << first);
+      std::string expected;
+      int64_t model_counter = first;
+      for (const std::string& line : lines) {
+        expected += NumberTextModel(line, model_counter) + line_end;
+      }
+      std::string got;
+      std::vector<char> out(8 * text.size());
+      int64_t counter = first;
+      size_t fused = 0;
+      for (size_t at = 0; at < text.size();) {
+        const std::string_view rest = std::string_view(text).substr(at);
+        const RunResult done = PrefixLineNumbersTextRun(rest, counter, out.data(), lf);
+        ASSERT_LE(done.written, 8 * done.taken);
+        if (done.taken != 0) {
+          ASSERT_EQ(rest[done.taken - 1], '\n');
+          got.append(out.data(), done.written);
+          at += done.taken;
+          fused += done.taken;
+          continue;
+        }
+        const size_t end = rest.find('\n') + 1;
+        const std::string line = test::Utf8Cut255(rest.substr(0, end - line_end.size()));
+        got.append(out.data(), PrefixLineNumberText(line, counter, out.data()));
+        got += line_end;
+        at += end;
+      }
+      EXPECT_EQ(counter, model_counter);
+      if (first < 1000) {
+        EXPECT_GT(fused, text.size() / 2);
+      } else {
+        EXPECT_LT(fused, text.size() / 10);
+      }
+      ASSERT_EQ(got.size(), expected.size());
+      EXPECT_EQ(got, expected);
+    }
   }
 }
 

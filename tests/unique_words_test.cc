@@ -300,6 +300,60 @@ TEST(ScanUnicodeLineWords, EveryCharacterAgainstTheUnicodeData) {
   }
 }
 
+// ASCII stretches of every length before and after what is not ASCII: a
+// letter, a mark or U+2019 that goes on with the ASCII word before it, an
+// apostrophe before a letter, a character that ends a word, a word longer
+// than 85 characters and one of more than 16 bytes across the edge.
+TEST(ScanUnicodeLineWords, AsciiStretchesMeetOtherCharacters) {
+  const std::vector<std::string> joins = {
+      "\xc3\xa9",                                      // é
+      "\xcc\x81",                                      // a combining acute
+      "\xe2\x80\x99s",                                 // U+2019
+      "'\xc3\xa9t\xc3\xa9",                            // an apostrophe, then été
+      "\xe2\x80\x94",                                  // an em dash
+      "\xe4\xb8\xad\xe6\x96\x87",                      // two ideographs
+      "\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x92\xbb",  // a ZWJ sequence
+  };
+  const std::string filler = "Tom's dog, Ran a mile; the DOGS' yard  x y zz\r\nover";
+  for (const std::string& join : joins) {
+    for (size_t before = 0; before < 90; ++before) {
+      std::string text;
+      for (size_t i = 0; i < before; ++i) text += filler[(i * 7) % filler.size()];
+      text += "Word" + join + "tail ";
+      for (size_t i = 0; i < 70 + before % 30; ++i)
+        text += filler[(i * 5 + before) % filler.size()];
+      text += join + std::string(before % 3 == 0 ? 90 : 17, 'k') + join + " end";
+      SCOPED_TRACE(testing::Message() << "join " << join << ", " << before << " before");
+      WordSet set;
+      SortTable& table = ProgramSortTable();
+      ASSERT_TRUE(ScanUnicodeLineWords(text, set, table));
+      Words scanned;
+      for (int k = 1; k <= set.distinct(); ++k) scanned.emplace_back(table.View(k));
+      ASSERT_EQ(scanned, UnicodeWordsModel(text));
+    }
+  }
+}
+
+TEST(ScanUnicodeLineWords, The626thWordInAnAsciiStretchFindsTheTableFull) {
+  // 625 distinct words, each with a letter that is not ASCII, then ASCII
+  // words that are new.
+  std::string text;
+  for (char a = 'a'; a <= 'z'; ++a)
+    for (char b = 'a'; b <= 'z'; ++b)
+      if (text.size() < 625 * 5) {
+        text.push_back(a);
+        text.push_back(b);
+        text.append("\xc3\xa9 ");
+      }
+  WordSet set;
+  SortTable& table = ProgramSortTable();
+  ASSERT_TRUE(ScanUnicodeLineWords(text, set, table));
+  ASSERT_EQ(set.distinct(), 625);
+  EXPECT_TRUE(ScanUnicodeLineWords(text + "ab\xc3\xa9 and so on, the known words again", set,
+                                   table) == false);
+  EXPECT_EQ(set.distinct(), 625);
+}
+
 TEST(InsertWord, TheTableHoldsAtMost625Words) {
   WordSet set;
   SortTable& table = ProgramSortTable();

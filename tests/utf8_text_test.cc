@@ -128,6 +128,32 @@ TEST(Utf8Text, SoundexOfUnicodeWords) {
   });
 }
 
+// Files of lines that end in a lone LF, each option writing the whole file
+// at once, with the lines it takes in runs, a long line and an empty one
+// between them.
+TEST(Utf8Text, LfLinesOfFNAndS) {
+  const std::string x300 = Repeat("x", 300);
+  struct FileCase {
+    const char* option;
+    std::string input;
+    std::string expected;
+  };
+  const std::vector<FileCase> cases = {
+      {"F", "ärger ÖL\n\n中文 abc\n\u01c6emal 'x\n" + x300 + "\n\u0131i \u0130X\n",
+       "Ärger Öl\n\n中文 Abc\n\u01c5emal 'X\nX" + Repeat("x", 254) + "\n\u0049i \u0130x\n"},
+      {"N", Repeat("é\n", 9) + "\nab\n" + kLongE + "\nz\n",
+       "1   é\n2   é\n3   é\n4   é\n5   é\n6   é\n7   é\n8   é\n9   é\n\n10  ab\n11  " +
+           Repeat("é", 251) + "\n12  z\n"},
+      {"S", "élan vital\ne\u0301lan\n\né\nMëller, x\n" + kLongE + "\n",
+       "É450 élan vital\nÉ450 e\u0301lan\n     \n     \nM460 Mëller, x\nÉ000 " + Repeat("é", 250) +
+           "\n"},
+  };
+  for (const FileCase& c : cases) {
+    SCOPED_TRACE(std::string(c.option) + ": " + c.input);
+    EXPECT_EQ(RunOn(c.option, c.input), c.expected);
+  }
+}
+
 TEST(Utf8Text, ByteOptionsCutAtCharacters) {
   const std::string e254 = Repeat("é", 254);
   CheckLineCases({
