@@ -40,22 +40,22 @@ size_t ReverseTextInRun(std::string_view lines, char* out) {
 
 // The plain level: the regular lines at the start, then the run transform.
 RunResult CapitaliseWordsRunPlain(const char* in, size_t n, char* out) {
-  return RunOfTransform(std::string_view(in, n), out, [](std::string_view lines, char* to) {
+  return TakeRegularRun(std::string_view(in, n), out, [](std::string_view lines, char* to) {
     CapitaliseWordsInRun(lines, to);
     return lines.size();
   });
 }
 RunResult ReverseTextRunPlain(const char* in, size_t n, char* out) {
-  return RunOfTransform(std::string_view(in, n), out, ReverseTextInRun);
+  return TakeRegularRun(std::string_view(in, n), out, ReverseTextInRun);
 }
 RunResult TrimTrailingRunPlain(const char* in, size_t n, char* out) {
-  return RunOfTransform(std::string_view(in, n), out, TrimTrailingInRun);
+  return TakeRegularRun(std::string_view(in, n), out, TrimTrailingInRun);
 }
 RunResult CollapseSpacesRunPlain(const char* in, size_t n, char* out) {
-  return RunOfTransform(std::string_view(in, n), out, CollapseSpacesInRun);
+  return TakeRegularRun(std::string_view(in, n), out, CollapseSpacesInRun);
 }
 RunResult TrimLeadingRunPlain(const char* in, size_t n, char* out) {
-  return RunOfTransform(std::string_view(in, n), out, TrimLeadingInRun);
+  return TakeRegularRun(std::string_view(in, n), out, TrimLeadingInRun);
 }
 
 constexpr auto kCapitalise = ZEV_PER_LEVEL(CapitaliseWordsRunPlain, CapitaliseWordsRun);

@@ -14,18 +14,11 @@
 #include <string_view>
 
 #include "simd/dispatch.h"
+#include "text/line_engine.h"
 #include "text/line_scan.h"
 #include "text/text_format.h"
 
 namespace zev {
-
-// A run kernel made of a run transform: the prefix of regular lines, then the
-// run transform on it (which returns the bytes it wrote).
-template <typename Transform>
-RunResult RunOfTransform(std::string_view bytes, char* out, Transform transform) {
-  const size_t taken = RegularLinesPrefix(bytes);
-  return {taken, taken == 0 ? 0 : transform(bytes.substr(0, taken), out)};
-}
 
 // Writes `transform(line, out)` and a CR LF for every line of a block of
 // regular lines; `transform` returns how many bytes it wrote. Returns the

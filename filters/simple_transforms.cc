@@ -42,7 +42,7 @@ RunResult MapAsciiRunPlain(const ByteMap& map, int first, int shift, const char*
 template <bool kLfEnds>
 RunResult ZapBlankRunPlain(const char* in, size_t n, char* out, bool) {
   if (kLfEnds) return {};
-  return RunOfTransform(std::string_view(in, n), out, ZapBlankInRun);
+  return TakeRegularRun(std::string_view(in, n), out, ZapBlankInRun);
 }
 
 constexpr auto kMapAscii = ZEV_PER_LEVEL(MapNoAscii, MapAscii);
@@ -87,7 +87,7 @@ template <bool kLfEnds>
 RunResult MapAsciiRunPlain(const ByteMap& map, int first, int shift, const char* in, size_t n,
                            char* out) {
   if (kLfEnds) return {};
-  return RunOfTransform(std::string_view(in, n), out, [&](std::string_view lines, char* to) {
+  return TakeRegularRun(std::string_view(in, n), out, [&](std::string_view lines, char* to) {
     MapCase(map, first, shift, lines, to);
     return lines.size();
   });

@@ -427,7 +427,7 @@ RunResult MapCaseLinesPlain(const CaseForms&, int, int, const char* in, size_t n
                             bool& line_left) {
   line_left = false;
   if (kLf) return {};
-  return RunOfTransform(std::string_view(in, n), out, MapCase<Map, kFirst, kDelta>);
+  return TakeRegularRun(std::string_view(in, n), out, MapCase<Map, kFirst, kDelta>);
 }
 
 template <char32_t (*Map)(char32_t), char kFirst, int kDelta>

@@ -58,13 +58,20 @@ struct LineFormsOf {
   Kernel KernelFor(LineEnd end) const { return end == LineEnd::kLf ? lf : crlf; }
 };
 
-// A kernel for CR LF runs made of a transform of whole regular CR LF lines
-// (which writes what the line form writes for each line, CR LF after it,
-// and returns the bytes it wrote): the lines are found by RegularRunLength.
+// The run of whole regular CR LF lines at the start of `bytes`, found by
+// RegularRunLength, through `transform(lines, out)`, which writes what the
+// line form writes for each line, CR LF after it, and returns the bytes it
+// wrote.
+template <typename Transform>
+RunResult TakeRegularRun(std::string_view bytes, char* out, Transform transform) {
+  const size_t taken = RegularRunLength(bytes.data(), bytes.size());
+  return {taken, taken == 0 ? 0 : transform(bytes.substr(0, taken), out)};
+}
+
+// Such a transform as a kernel for CR LF runs.
 template <typename State, size_t (*Transform)(std::string_view lines, char* out)>
 RunResult RegularRunKernel(std::string_view bytes, char* out, State&) {
-  const size_t taken = RegularRunLength(bytes.data(), bytes.size());
-  return {taken, taken == 0 ? 0 : Transform(bytes.substr(0, taken), out)};
+  return TakeRegularRun(bytes, out, Transform);
 }
 
 // The fewest input bytes worth a call of a kernel.

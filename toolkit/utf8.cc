@@ -483,7 +483,7 @@ class WidthCache {
   // The two tables of those lead bytes, 16 bytes each: by low nibble, then
   // by high nibble.
   const uint8_t* OneColumnLeads() const { return one_column_leads_.data(); }
-  uint8_t Info(char32_t code) {
+  [[gnu::always_inline]] uint8_t Info(char32_t code) {
     if (code < 0x800) return below_800_[code];
     const uint8_t block = blocks_[code >> 6];
     if (block >= kFirstDetail && block != kMixed) return details_[block - kFirstDetail][code & 63];
@@ -507,7 +507,7 @@ class WidthCache {
   static constexpr uint8_t kMixed = 0xFF;
 
   // Looks up the block of `code` and keeps what it found.
-  uint8_t Learn(char32_t code) {
+  [[gnu::noinline]] uint8_t Learn(char32_t code) {
     const char32_t first = code & ~char32_t{0x3F};
     std::array<uint8_t, 64> infos;
     bool alike = true;
