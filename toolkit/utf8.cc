@@ -165,8 +165,7 @@ size_t NthCharStartIfWellFormed(std::string_view text, size_t n) {
     const uint64_t word = LoadLittle64(begin + at);
     // The top bit of each byte that starts a character: not 10xxxxxx.
     const uint64_t starts = ~(word & ~(word << 1)) & 0x8080808080808080ull;
-    // Their number: the bits brought down and added up in the top byte.
-    const size_t count = static_cast<size_t>(((starts >> 7) * 0x0101010101010101ull) >> 56);
+    const size_t count = TopBitsSet(starts);
     if (count > n) break;
     n -= count;
   }

@@ -270,6 +270,12 @@ struct ClusterSpan {
 };
 ClusterSpan NextCluster(const char* p, const char* e);
 
+// How many bytes of `bits` have their top bit set (no other bit may be):
+// the bits brought down and added up in the top byte.
+inline size_t TopBitsSet(uint64_t bits) {
+  return static_cast<size_t>(((bits >> 7) * 0x0101010101010101ull) >> 56);
+}
+
 // NextCluster, with the common kinds of cluster worked out inline: an
 // ASCII character or a character below U+0800 that joins nothing after it,
 // then ASCII or a two-byte character of no special class.
@@ -352,7 +358,7 @@ class ClusterStepper {
       uint64_t starts;
       size_t taken = OneColumnStep(p, starts);
       if (taken == 0) return {false, count, static_cast<size_t>(p - begin)};
-      const size_t n = static_cast<size_t>(((starts >> 7) * 0x0101010101010101ull) >> 56);
+      const size_t n = TopBitsSet(starts);
       if (count + n > at) {
         uint64_t past = starts;
         for (size_t k = count; k < at; ++k) past &= past - 1;
@@ -367,7 +373,7 @@ class ClusterStepper {
                 (((x & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | x) & 0x8080808080808080ull;
             const uint64_t kept = taken == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * taken)) - 1;
             const uint64_t past_from = ~uint64_t{0} << (8 * static_cast<size_t>(from - p));
-            count += static_cast<size_t>(((starts >> 7) * 0x0101010101010101ull) >> 56);
+            count += TopBitsSet(starts);
             if ((others & kept & past_from) != 0) return {true, count, offset};
             p += taken;
             from = p;
@@ -375,10 +381,6 @@ class ClusterStepper {
             taken = OneColumnStep(p, starts);
             if (taken == 0) return {false, count, static_cast<size_t>(p - begin)};
           }
-          const OneColumnText rest =
-              MeasureOneColumn(text.substr(static_cast<size_t>(p - begin)), text.size());
-          return {rest.one_column, count + rest.columns,
-                  rest.one_column ? offset : static_cast<size_t>(p - begin) + rest.offset};
         }
         const OneColumnText rest =
             MeasureOneColumn(text.substr(static_cast<size_t>(p - begin)), text.size());
@@ -404,7 +406,7 @@ class ClusterStepper {
         return {false, count + static_cast<size_t>(p - counted) - seconds,
                 static_cast<size_t>(p - begin)};
       }
-      seconds += taken - static_cast<size_t>(((starts >> 7) * 0x0101010101010101ull) >> 56);
+      seconds += taken - TopBitsSet(starts);
       p += taken;
     }
     count += static_cast<size_t>(p - counted) - seconds;
